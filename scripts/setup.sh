@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build needs that is not yet present; silent and fast when
+# all are there. `--tools` adds what the asset generators in tools/ need, `--fuzz` clang's
+# fuzzer runtime, `--bench` the benchmark helpers.
+set -euo pipefail
+
+packages=(cmake ninja-build pkg-config g++ libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libsqlite3-dev rapidjson-dev)
+for arg in "$@"; do
+  case "$arg" in
+    --tools) packages+=(libfreetype-dev librsvg2-bin sox fonts-dejavu-core) ;;
+    --fuzz) packages+=(clang libclang-rt-dev) ;;
+    --bench) packages+=(hyperfine) ;;
+    *) echo "setup.sh: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "setup.sh: installing ${missing[*]}"
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
