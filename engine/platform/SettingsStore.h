@@ -1,0 +1,93 @@
+// The player's persistent key-value settings: one SQLite database in the data folder.
+// set* writes inside an open transaction and flush() commits it, so a flushed value survives
+// the process being killed (WAL journal, synchronous FULL). Reads see every set, flushed or not.
+//
+// Each key holds one typed value. Reading a key with another type than it was written with
+// gives the default, as an absent key does (an int written as "energy" reads as the default
+// through getStringForKey). Floats are kept as doubles; a NaN reads as the default.
+//
+// A file that is not a readable store of ours (garbage, truncated, empty, another program's
+// SQLite file) is moved aside as "<file>.corrupt-<UTC time>" with its -wal and -shm files, a
+// fresh store starts and one line on stderr says so. A data folder that cannot be written
+// gives one line and an in-memory store: the game runs, progress lasts until it quits.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class SettingsStore {
+  public:
+    static constexpr const char* kFileName = "settings.db";
+
+    SettingsStore() = default;
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // The store of the game. Opened on first use in dataDirectory() unless open() or
+    // openInMemory() came first. (Any other instance used before an open is in memory.)
+    static SettingsStore* getInstance();
+
+    // --data-dir: the folder used by the first implicit open. "" restores the default,
+    // $XDG_DATA_HOME/velomind or else $HOME/.local/share/velomind.
+    static void setDataDirectory(std::string folder);
+    static std::string dataDirectory();
+
+    // Opens (creating with mode 0700) the store in folder; closes any store open before.
+    // Returns false when it fell back to memory (the line has been printed).
+    bool open(const std::string& folder);
+    void openInMemory();
+    // Commits what was set since the last flush, then closes.
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    bool isInMemory() const { return isOpen() && path_.empty(); }
+    // The database file, "" in memory.
+    const std::string& path() const { return path_; }
+
+    int getIntegerForKey(std::string_view key, int defaultValue = 0);
+    bool getBoolForKey(std::string_view key, bool defaultValue = false);
+    float getFloatForKey(std::string_view key, float defaultValue = 0.0f);
+    double getDoubleForKey(std::string_view key, double defaultValue = 0.0);
+    std::string getStringForKey(std::string_view key, std::string_view defaultValue = {});
+
+    void setIntegerForKey(std::string_view key, int value);
+    void setBoolForKey(std::string_view key, bool value);
+    void setFloatForKey(std::string_view key, float value);
+    void setDoubleForKey(std::string_view key, double value);
+    void setStringForKey(std::string_view key, std::string_view value);
+
+    // Commits every set since the last flush (durably, for a file store).
+    void flush();
+
+    void deleteValueForKey(std::string_view key);
+
+  private:
+    enum class Type { Integer = 1, Bool = 2, Double = 3, String = 4 };
+
+    bool openFile(const std::string& folder);
+    bool prepare();
+    void finalize();
+    void ensureOpen();
+    void ensureTransaction();
+    // The row's value statement positioned on key with the right type, or nullptr.
+    sqlite3_stmt* find(std::string_view key, Type type);
+    template <class Bind>
+    void write(std::string_view key, Type type, Bind bindValue);
+    void fail(const char* what);
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* select_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* remove_ = nullptr;
+    std::string path_;
+    bool autoOpen_ = false;  // the game's store opens itself on first use
+    bool inTransaction_ = false;
+    bool failureReported_ = false;
+};
+
+}  // namespace engine
