@@ -6,7 +6,7 @@
 namespace engine {
 
 class WallClock {
-public:
+  public:
     virtual ~WallClock() = default;
     // Seconds since the Unix epoch.
     virtual std::int64_t nowSeconds() const = 0;

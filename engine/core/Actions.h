@@ -1,0 +1,253 @@
+// The concrete actions: moves, rotations, scales, fades, progress, delays, calls, sequences,
+// spawns, endless repeats and easing. Every create() returns an autoreleased action.
+#pragma once
+
+#include "engine/core/Action.h"
+#include "engine/core/Types.h"
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+namespace engine {
+
+// What ProgressFromTo drives (progress timers implement it). Per cent, 0 to 100.
+class Percentage {
+  public:
+    virtual ~Percentage() = default;
+    virtual void setPercentage(float percentage) = 0;
+    virtual float getPercentage() const = 0;
+};
+
+class MoveTo : public ActionInterval {
+  public:
+    static MoveTo* create(float duration, Vec2 position);
+    MoveTo(float duration, Vec2 position) : ActionInterval(duration), end_(position) {}
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+  private:
+    Vec2 start_;
+    Vec2 end_;
+};
+
+// Moves by an offset. Moves of other actions running on the same node at the same time add
+// up instead of fighting: each tick applies only this action's share of the change.
+class MoveBy : public ActionInterval {
+  public:
+    static MoveBy* create(float duration, Vec2 delta);
+    MoveBy(float duration, Vec2 delta) : ActionInterval(duration), delta_(delta) {}
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+  private:
+    Vec2 delta_;
+    Vec2 start_;
+    Vec2 previous_;
+};
+
+// Turns to an angle the short way round (at most 180 degrees).
+class RotateTo : public ActionInterval {
+  public:
+    static RotateTo* create(float duration, float degrees);
+    RotateTo(float duration, float degrees) : ActionInterval(duration), end_(degrees) {}
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+  private:
+    float end_;
+    float start_ = 0.0f;
+    float diff_ = 0.0f;
+};
+
+class RotateBy : public ActionInterval {
+  public:
+    static RotateBy* create(float duration, float degrees);
+    RotateBy(float duration, float degrees) : ActionInterval(duration), delta_(degrees) {}
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+  private:
+    float delta_;
+    float start_ = 0.0f;
+};
+
+class ScaleTo : public ActionInterval {
+  public:
+    static ScaleTo* create(float duration, float scale);
+    static ScaleTo* create(float duration, float scaleX, float scaleY);
+    ScaleTo(float duration, float scaleX, float scaleY)
+        : ActionInterval(duration), endX_(scaleX), endY_(scaleY) {}
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+  private:
+    float endX_, endY_;
+    float startX_ = 1.0f, startY_ = 1.0f;
+};
+
+class FadeTo : public ActionInterval {
+  public:
+    static FadeTo* create(float duration, std::uint8_t opacity);
+    FadeTo(float duration, std::uint8_t opacity) : ActionInterval(duration), end_(opacity) {}
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+  private:
+    std::uint8_t end_;
+    std::uint8_t start_ = 255;
+};
+
+// Drives a target that implements Percentage; on any other node it does nothing.
+class ProgressFromTo : public ActionInterval {
+  public:
+    static ProgressFromTo* create(float duration, float fromPercentage, float toPercentage);
+    ProgressFromTo(float duration, float from, float to)
+        : ActionInterval(duration), from_(from), to_(to) {}
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+  private:
+    float from_, to_;
+    Percentage* percentage_ = nullptr;
+};
+
+class DelayTime : public ActionInterval {
+  public:
+    static DelayTime* create(float duration);
+    explicit DelayTime(float duration) : ActionInterval(duration) {}
+};
+
+// Calls the function once, when it is reached.
+class CallFunc : public ActionInstant {
+  public:
+    static CallFunc* create(std::function<void()> function);
+    explicit CallFunc(std::function<void()> function) : function_(std::move(function)) {}
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+  private:
+    std::function<void()> function_;
+    bool called_ = false;
+};
+
+// Runs its actions back to back. An action starts when the previous one ends; an instant one
+// fires in the first tick whose time reaches it. A null entry is a programming error and is
+// left out.
+class Sequence : public ActionInterval {
+  public:
+    static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
+    static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
+    template <class... More>
+    static Sequence* create(FiniteTimeAction* first, More*... more) {
+        return create(std::vector<FiniteTimeAction*>{first, more...});
+    }
+    explicit Sequence(const std::vector<FiniteTimeAction*>& actions);
+
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+
+  private:
+    std::vector<RefPtr<FiniteTimeAction>> actions_;
+    std::vector<float> ends_;  // end time of each action
+    std::size_t current_ = 0;  // the first action that has not finished
+    bool currentStarted_ = false;
+};
+
+// Runs its actions side by side; it lasts as long as the longest.
+class Spawn : public ActionInterval {
+  public:
+    static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
+    static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
+    template <class... More>
+    static Spawn* create(FiniteTimeAction* first, More*... more) {
+        return create(std::vector<FiniteTimeAction*>{first, more...});
+    }
+    explicit Spawn(const std::vector<FiniteTimeAction*>& actions);
+
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+
+  private:
+    std::vector<RefPtr<FiniteTimeAction>> actions_;
+    std::vector<bool> finished_;
+};
+
+// Restarts its action each time it ends, carrying the overshoot into the next round.
+class RepeatForever : public Action {
+  public:
+    static RepeatForever* create(ActionInterval* action);
+    explicit RepeatForever(ActionInterval* action) : inner_(action) {}
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+    bool isDone() const override { return false; }
+    ActionInterval* getInnerAction() const { return inner_.get(); }
+
+  private:
+    RefPtr<ActionInterval> inner_;
+};
+
+// Base of the easing wrappers: the inner action sees an eased progress.
+class ActionEase : public ActionInterval {
+  public:
+    explicit ActionEase(ActionInterval* inner);
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+    ActionInterval* getInnerAction() const { return inner_.get(); }
+    virtual float ease(float t) const = 0;
+
+  private:
+    RefPtr<ActionInterval> inner_;
+};
+
+// t^rate.
+class EaseIn : public ActionEase {
+  public:
+    static EaseIn* create(ActionInterval* action, float rate);
+    EaseIn(ActionInterval* action, float rate) : ActionEase(action), rate_(rate) {}
+    float ease(float t) const override;
+
+  private:
+    float rate_;
+};
+
+// t^(1/rate).
+class EaseOut : public ActionEase {
+  public:
+    static EaseOut* create(ActionInterval* action, float rate);
+    EaseOut(ActionInterval* action, float rate) : ActionEase(action), rate_(rate) {}
+    float ease(float t) const override;
+
+  private:
+    float rate_;
+};
+
+// EaseIn on the first half, its mirror image on the second: 0.5 at half time, symmetric.
+class EaseInOut : public ActionEase {
+  public:
+    static EaseInOut* create(ActionInterval* action, float rate);
+    EaseInOut(ActionInterval* action, float rate) : ActionEase(action), rate_(rate) {}
+    float ease(float t) const override;
+
+  private:
+    float rate_;
+};
+
+// Overshoots and settles like a spring: 2^(-10t) * sin((t - period/4) * 2pi / period) + 1.
+class EaseElasticOut : public ActionEase {
+  public:
+    static EaseElasticOut* create(ActionInterval* action, float period = 0.3f);
+    EaseElasticOut(ActionInterval* action, float period)
+        : ActionEase(action), period_(period > 0.0f ? period : 0.3f) {}
+    float ease(float t) const override;
+
+  private:
+    float period_;
+};
+
+}  // namespace engine

@@ -1,0 +1,16 @@
+// What a drawing backend implements. The Director calls render() at the end of every tick
+// while one is attached; headless runs attach none (or a recorder).
+#pragma once
+
+namespace engine {
+
+class Scene;
+
+class Renderer {
+  public:
+    virtual ~Renderer() = default;
+    // `running` is the running scene, possibly a TransitionScene (Transition.h), or nullptr.
+    virtual void render(Scene* running) = 0;
+};
+
+}  // namespace engine

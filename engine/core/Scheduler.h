@@ -1,0 +1,69 @@
+// Keyed per-node timers (Node::schedule and friends forward here).
+//
+// All timers sit in one vector in the order they were scheduled, so timers that fall due in
+// the same tick fire in scheduling order, across all nodes. A timer fires at most once per
+// tick: when one tick is longer than its interval the surplus is kept and it fires again in
+// the following ticks until it has caught up. A timer scheduled during a tick starts counting
+// in the next tick. A callback may unschedule itself or others, schedule new timers or remove
+// its node: the node is kept alive while its callback runs, and timers removed meanwhile are
+// deleted after the pass.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Node;
+
+using TimerCallback = std::function<void(float)>;
+
+struct Timer {
+    Node* node = nullptr;  // nullptr once unscheduled
+    std::string key;
+    TimerCallback callback;
+    double interval = 0.0;
+    double delay = 0.0;
+    double elapsed = 0.0;
+    unsigned repeat = 0;  // extra firings after the first, or kRepeatForever
+    unsigned fired = 0;
+    bool waitingForDelay = false;
+    std::uint64_t firstFrame = 0;
+};
+
+class Scheduler {
+  public:
+    Scheduler() = default;
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    // See Node::schedule.
+    void schedule(Node* node, TimerCallback callback, const std::string& key, float interval,
+                  unsigned repeat, float delay);
+    void unschedule(Node* node, const std::string& key);
+    void unscheduleAll(Node* node);
+    bool isScheduled(const Node* node, const std::string& key) const;
+
+    // The tick number the Director is in (or last finished, between ticks).
+    void setFrame(std::uint64_t frame) { frame_ = frame; }
+    void update(float dt);
+    // Live timers.
+    std::size_t getTimerCount() const { return timers_.size() - deadCount_; }
+
+  private:
+    void kill(Timer* timer);
+    void compact();
+
+    std::vector<std::unique_ptr<Timer>> timers_;
+    const Timer* firing_ = nullptr;
+    std::size_t deadCount_ = 0;
+    std::uint64_t frame_ = 0;
+    bool updating_ = false;
+};
+
+}  // namespace engine
