@@ -456,36 +456,34 @@ sqlite3_stmt* SettingsStore::find(std::string_view key, Type type) {
     return nullptr;
 }
 
-int SettingsStore::getIntegerForKey(std::string_view key, int defaultValue) {
-    sqlite3_stmt* row = find(key, Type::Integer);
+template <class T, class Extract>
+T SettingsStore::read(std::string_view key, Type type, T defaultValue, Extract extract) {
+    sqlite3_stmt* row = find(key, type);
     if (row == nullptr) {
         return defaultValue;
     }
-    sqlite3_int64 value = sqlite3_column_int64(row, 1);
+    T value = extract(row);
     sqlite3_reset(row);
-    constexpr sqlite3_int64 lo = std::numeric_limits<int>::min();
-    constexpr sqlite3_int64 hi = std::numeric_limits<int>::max();
-    return static_cast<int>(value < lo ? lo : value > hi ? hi : value);
+    return value;
+}
+
+int SettingsStore::getIntegerForKey(std::string_view key, int defaultValue) {
+    return read(key, Type::Integer, defaultValue, [](sqlite3_stmt* row) {
+        constexpr sqlite3_int64 lo = std::numeric_limits<int>::min();
+        constexpr sqlite3_int64 hi = std::numeric_limits<int>::max();
+        sqlite3_int64 value = sqlite3_column_int64(row, 1);
+        return static_cast<int>(value < lo ? lo : value > hi ? hi : value);
+    });
 }
 
 bool SettingsStore::getBoolForKey(std::string_view key, bool defaultValue) {
-    sqlite3_stmt* row = find(key, Type::Bool);
-    if (row == nullptr) {
-        return defaultValue;
-    }
-    bool value = sqlite3_column_int64(row, 1) != 0;
-    sqlite3_reset(row);
-    return value;
+    return read(key, Type::Bool, defaultValue,
+                [](sqlite3_stmt* row) { return sqlite3_column_int64(row, 1) != 0; });
 }
 
 double SettingsStore::getDoubleForKey(std::string_view key, double defaultValue) {
-    sqlite3_stmt* row = find(key, Type::Double);
-    if (row == nullptr) {
-        return defaultValue;
-    }
-    double value = sqlite3_column_double(row, 1);
-    sqlite3_reset(row);
-    return value;
+    return read(key, Type::Double, defaultValue,
+                [](sqlite3_stmt* row) { return sqlite3_column_double(row, 1); });
 }
 
 float SettingsStore::getFloatForKey(std::string_view key, float defaultValue) {
@@ -493,17 +491,11 @@ float SettingsStore::getFloatForKey(std::string_view key, float defaultValue) {
 }
 
 std::string SettingsStore::getStringForKey(std::string_view key, std::string_view defaultValue) {
-    sqlite3_stmt* row = find(key, Type::String);
-    if (row == nullptr) {
-        return std::string(defaultValue);
-    }
-    const void* text = sqlite3_column_blob(row, 1);
-    int size = sqlite3_column_bytes(row, 1);
-    std::string value = text != nullptr ? std::string(static_cast<const char*>(text),
-                                                      static_cast<std::size_t>(size))
-                                        : std::string();
-    sqlite3_reset(row);
-    return value;
+    return read(key, Type::String, std::string(defaultValue), [](sqlite3_stmt* row) {
+        const void* text = sqlite3_column_blob(row, 1);
+        auto size = static_cast<std::size_t>(sqlite3_column_bytes(row, 1));
+        return text != nullptr ? std::string(static_cast<const char*>(text), size) : std::string();
+    });
 }
 
 template <class Bind>

@@ -76,6 +76,8 @@ class SettingsStore {
     void ensureTransaction();
     // The row's value statement positioned on key with the right type, or nullptr.
     sqlite3_stmt* find(std::string_view key, Type type);
+    template <class T, class Extract>
+    T read(std::string_view key, Type type, T defaultValue, Extract extract);
     template <class Bind>
     void write(std::string_view key, Type type, Bind bindValue);
     void fail(const char* what);

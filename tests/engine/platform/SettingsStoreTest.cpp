@@ -4,8 +4,18 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 
 #include "TempDir.h"
 
@@ -16,6 +26,22 @@ namespace fs = std::filesystem;
 
 int linesIn(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The first column of the first row of sql on a read-only connection of its own.
+std::string queryOnce(const std::string& file, const char* sql) {
+    sqlite3* db = nullptr;
+    std::string text = "(none)";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        if (sqlite3_step(stmt) == SQLITE_ROW) {
+            text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return text;
 }
 
 std::vector<fs::path> asideFiles(const fs::path& folder) {
@@ -115,21 +141,12 @@ TEST(SettingsStoreTest, UnflushedSetsAreInvisibleToOtherReaders) {
     writer.flush();
     writer.setIntegerForKey("k", 2);
 
-    sqlite3* reader = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(writer.path().c_str(), &reader, SQLITE_OPEN_READONLY, nullptr),
-              SQLITE_OK);
     auto readK = [&] {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(reader, "SELECT value FROM settings WHERE key = 'k'", -1, &stmt,
-                           nullptr);
-        int value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
-        sqlite3_finalize(stmt);
-        return value;
+        return queryOnce(writer.path(), "SELECT value FROM settings WHERE key = 'k'");
     };
-    EXPECT_EQ(readK(), 1);
+    EXPECT_EQ(readK(), "1");
     writer.flush();
-    EXPECT_EQ(readK(), 2);
-    sqlite3_close(reader);
+    EXPECT_EQ(readK(), "2");
 }
 
 TEST(SettingsStoreTest, FileUsesWalWithFullSyncAndOurIdentity) {
@@ -148,21 +165,10 @@ TEST(SettingsStoreTest, FileUsesWalWithFullSyncAndOurIdentity) {
     EXPECT_TRUE(fs::exists(store.path() + "-wal"));
     EXPECT_FALSE(fs::exists(store.path() + ".new"));
 
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(store.path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    auto pragma = [&](const char* sql) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-        std::string text = sqlite3_step(stmt) == SQLITE_ROW
-                               ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))
-                               : "";
-        sqlite3_finalize(stmt);
-        return text;
-    };
+    auto pragma = [&](const char* sql) { return queryOnce(store.path(), sql); };
     EXPECT_EQ(pragma("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(pragma("PRAGMA application_id"), std::to_string(0x564C4D44));
     EXPECT_EQ(pragma("PRAGMA user_version"), "1");
-    sqlite3_close(db);
 }
 
 TEST(SettingsStoreTest, NotAStoreIsMovedAsideAndAFreshStoreStarts) {
@@ -318,6 +324,121 @@ TEST(SettingsStoreTest, TheGameStoreOpensItselfInTheDataDirectory) {
     // Left open in memory, so that nothing after this test touches the player's folder.
     store->openInMemory();
     EXPECT_EQ(store->getIntegerForKey("k"), 0);
+}
+
+// What the durability child writes with each counter value: a string whose length and letter
+// change every time, so that a half-written row cannot pass for a whole one.
+std::string textFor(int counter) {
+    return std::string(static_cast<std::size_t>(100 + counter % 700),
+                       static_cast<char>('a' + counter % 26));
+}
+
+// Runs in the forked child until it is killed: set and flush a rising counter with values
+// that depend on it, then report the flushed value through the pipe.
+[[noreturn]] void durabilityChild(const std::string& folder, int reportFd) {
+    SettingsStore store;
+    if (!store.open(folder)) {
+        ::_exit(2);
+    }
+    int counter = store.getIntegerForKey("counter");
+    for (;;) {
+        ++counter;
+        store.setIntegerForKey("counter", counter);
+        store.setIntegerForKey("b", counter * 2);
+        store.setStringForKey("s", textFor(counter));
+        store.setDoubleForKey("half", counter * 0.5);
+        store.flush();
+        if (::write(reportFd, &counter, sizeof counter) != static_cast<ssize_t>(sizeof counter)) {
+            ::_exit(3);
+        }
+    }
+}
+
+// Reads whole int reports from fd into last until the timeout (ms) passes or the pipe
+// closes; -1 waits for the close.
+void readReports(int fd, int timeoutMs, std::string& pending, int& last) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int wait = -1;
+        if (timeoutMs >= 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            wait = static_cast<int>(std::max<std::int64_t>(0, left.count()));
+        }
+        pollfd p{fd, POLLIN, 0};
+        int ready = ::poll(&p, 1, wait);
+        if (ready <= 0) {
+            return;  // timed out
+        }
+        char buffer[4096];
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            return;  // closed
+        }
+        pending.append(buffer, static_cast<std::size_t>(n));
+        while (pending.size() >= sizeof(int)) {
+            std::memcpy(&last, pending.data(), sizeof(int));
+            pending.erase(0, sizeof(int));
+        }
+    }
+}
+
+TEST(SettingsStoreDurabilityTest, FlushedValuesSurviveSigkillAtRandomMoments) {
+    std::uint32_t seed = std::random_device{}();
+    if (const char* fixed = std::getenv("VELOMIND_TEST_SEED")) {
+        seed = static_cast<std::uint32_t>(std::strtoul(fixed, nullptr, 10));
+    }
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (rerun with VELOMIND_TEST_SEED)");
+    std::mt19937 rng(seed);
+    // Most kills land in the set-and-flush loop; some in start-up and creation.
+    std::uniform_int_distribution<int> delayUs(0, 25000);
+
+    test::TempDir dir;
+    int lastReported = 0;
+    int maxSeen = 0;
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            durabilityChild(dir.str(), fds[1]);
+        }
+        ::close(fds[1]);
+        std::string pending;
+        int delay = delayUs(rng);
+        readReports(fds[0], delay / 1000, pending, lastReported);
+        ::usleep(static_cast<useconds_t>(delay % 1000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "child ended by itself, status " << status;
+        readReports(fds[0], -1, pending, lastReported);
+        ::close(fds[0]);
+        ASSERT_TRUE(pending.empty());
+
+        testing::internal::CaptureStderr();
+        SettingsStore store;
+        bool opened = store.open(dir.str());
+        std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(opened) << err;
+        ASSERT_EQ(err, "");
+        int counter = store.getIntegerForKey("counter");
+        // At least what was reported flushed; at most one more (flushed, not yet reported).
+        ASSERT_GE(counter, lastReported);
+        ASSERT_LE(counter, lastReported + 1);
+        ASSERT_EQ(store.getIntegerForKey("b"), counter * 2);
+        ASSERT_EQ(store.getStringForKey("s"), counter == 0 ? "" : textFor(counter));
+        ASSERT_EQ(store.getDoubleForKey("half"), counter * 0.5);
+        store.close();
+        lastReported = counter;
+        maxSeen = std::max(maxSeen, counter);
+    }
+    EXPECT_TRUE(asideFiles(dir.path()).empty());
+    // The kills did land among flushes, not only before the first one.
+    EXPECT_GT(maxSeen, 200);
 }
 
 }  // namespace
