@@ -1,0 +1,43 @@
+// Command-line options of the velomind executable.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace velomind {
+
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+};
+
+struct Options {
+    std::optional<WindowSize> window;
+    std::string language;  // "" = the device language
+    std::string dataDir;   // "" = the default data folder
+    std::optional<uint32_t> seed;
+    bool noAds = false;
+    bool headless = false;
+    std::string script;
+    std::string screenshot;
+    bool help = false;
+    bool version = false;
+};
+
+// The one-line reason an argument list was refused.
+struct OptionError {
+    std::string message;
+};
+
+// Accepts "--name value" and "--name=value"; a later repeat of an option wins.
+std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& args);
+
+// "WxH" with both sides in 1..16384.
+std::optional<WindowSize> parseWindowSize(const std::string& text);
+
+const char* usageText();
+
+}  // namespace velomind

@@ -1,0 +1,201 @@
+#include "engine/backend/script/Script.h"
+
+#include "engine/backend/script/NodeProperties.h"
+
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+std::vector<std::string_view> splitWords(std::string_view text) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
+            ++i;
+        }
+        const size_t start = i;
+        while (i < text.size() && text[i] != ' ' && text[i] != '\t') {
+            ++i;
+        }
+        if (i > start) {
+            words.push_back(text.substr(start, i - start));
+        }
+    }
+    return words;
+}
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::optional<float> parseNumber(std::string_view word) {
+    float value = 0;
+    const char* end = word.data() + word.size();
+    auto [ptr, ec] = std::from_chars(word.data(), end, value);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+struct KeyName {
+    std::string_view name;
+    KeyCode code;
+};
+
+constexpr KeyName kKeyNames[] = {
+    {"back", KeyCode::Escape}, {"escape", KeyCode::Escape}, {"backspace", KeyCode::Backspace},
+    {"enter", KeyCode::Enter}, {"space", KeyCode::Space},   {"0", KeyCode::Digit0},
+    {"1", KeyCode::Digit1},    {"2", KeyCode::Digit2},      {"3", KeyCode::Digit3},
+    {"4", KeyCode::Digit4},    {"5", KeyCode::Digit5},      {"6", KeyCode::Digit6},
+    {"7", KeyCode::Digit7},    {"8", KeyCode::Digit8},      {"9", KeyCode::Digit9},
+};
+
+// Longest accepted wait or drag; a typo like "wait 6000" would otherwise spin for minutes.
+constexpr float kMaxSeconds = 3600.0f;
+
+}  // namespace
+
+std::string ScriptError::describe() const {
+    return "script:" + std::to_string(line) + ": " + message;
+}
+
+std::optional<KeyCode> keyCodeForName(std::string_view name) {
+    for (const auto& k : kKeyNames) {
+        if (k.name == name) {
+            return k.code;
+        }
+    }
+    return std::nullopt;
+}
+
+ScriptParseResult parseScript(std::string_view text) {
+    std::vector<ScriptCommand> commands;
+    int lineNo = 0;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t nl = text.find('\n', pos);
+        if (nl == std::string_view::npos) {
+            nl = text.size();
+        }
+        const std::string_view line = trim(text.substr(pos, nl - pos));
+        pos = nl + 1;
+        ++lineNo;
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        const auto words = splitWords(line);
+        const std::string_view verb = words[0];
+        ScriptCommand cmd;
+        cmd.line = lineNo;
+        auto fail = [&](std::string message) -> ScriptParseResult {
+            return ScriptError{lineNo, std::move(message)};
+        };
+        auto wantArgs = [&](size_t n, const char* form) -> std::optional<ScriptError> {
+            if (words.size() != n + 1) {
+                return ScriptError{lineNo, std::string("expected '") + form + "'"};
+            }
+            return std::nullopt;
+        };
+        auto numbers = [&](std::initializer_list<float*> outs) -> std::optional<ScriptError> {
+            size_t i = 1;
+            for (float* out : outs) {
+                const auto v = parseNumber(words[i]);
+                if (!v) {
+                    return ScriptError{lineNo, "'" + std::string(words[i]) + "' is not a number"};
+                }
+                *out = *v;
+                ++i;
+            }
+            return std::nullopt;
+        };
+        auto seconds = [&]() -> std::optional<ScriptError> {
+            if (cmd.seconds < 0 || cmd.seconds > kMaxSeconds) {
+                return ScriptError{lineNo, "seconds must be between 0 and 3600"};
+            }
+            return std::nullopt;
+        };
+
+        std::optional<ScriptError> error;
+        if (verb == "wait") {
+            cmd.op = ScriptCommand::Op::Wait;
+            if (!(error = wantArgs(1, "wait SECONDS")) && !(error = numbers({&cmd.seconds}))) {
+                error = seconds();
+            }
+        } else if (verb == "tap") {
+            cmd.op = ScriptCommand::Op::Tap;
+            if (!(error = wantArgs(1, "tap NODE_NAME"))) {
+                cmd.node = words[1];
+            }
+        } else if (verb == "touch") {
+            cmd.op = ScriptCommand::Op::Touch;
+            if (!(error = wantArgs(2, "touch X Y"))) {
+                error = numbers({&cmd.x1, &cmd.y1});
+            }
+        } else if (verb == "drag") {
+            cmd.op = ScriptCommand::Op::Drag;
+            if (!(error = wantArgs(5, "drag X1 Y1 X2 Y2 SECONDS")) &&
+                !(error = numbers({&cmd.x1, &cmd.y1, &cmd.x2, &cmd.y2, &cmd.seconds}))) {
+                error = seconds();
+            }
+        } else if (verb == "key") {
+            cmd.op = ScriptCommand::Op::Key;
+            if (!(error = wantArgs(1, "key NAME"))) {
+                const auto code = keyCodeForName(words[1]);
+                if (!code) {
+                    error = ScriptError{lineNo, "unknown key '" + std::string(words[1]) +
+                                                    "' (back, backspace, enter, space, 0..9)"};
+                } else {
+                    cmd.key = *code;
+                }
+            }
+        } else if (verb == "shot") {
+            cmd.op = ScriptCommand::Op::Shot;
+            if (!(error = wantArgs(1, "shot FILE.png"))) {
+                cmd.file = words[1];
+                if (cmd.file.size() < 5 || cmd.file.compare(cmd.file.size() - 4, 4, ".png") != 0) {
+                    error = ScriptError{lineNo, "shot wants a file name ending in .png"};
+                }
+            }
+        } else if (verb == "dump") {
+            cmd.op = ScriptCommand::Op::Dump;
+            error = wantArgs(0, "dump");
+        } else if (verb == "quit") {
+            cmd.op = ScriptCommand::Op::Quit;
+            error = wantArgs(0, "quit");
+        } else if (verb == "expect") {
+            cmd.op = ScriptCommand::Op::Expect;
+            if (words.size() < 4) {
+                error = ScriptError{lineNo, "expected 'expect NODE_NAME PROPERTY VALUE'"};
+            } else {
+                cmd.node = words[1];
+                cmd.property = words[2];
+                if (!isNodeProperty(cmd.property)) {
+                    error = ScriptError{lineNo, "unknown property '" + cmd.property + "'"};
+                }
+                // The value is the rest of the line, so texts with spaces can be expected.
+                const size_t at = static_cast<size_t>(words[3].data() - line.data());
+                cmd.value = line.substr(at);
+            }
+        } else {
+            return fail("unknown command '" + std::string(verb) + "'");
+        }
+        if (error) {
+            return *error;
+        }
+        commands.push_back(std::move(cmd));
+    }
+    return commands;
+}
+
+}  // namespace engine

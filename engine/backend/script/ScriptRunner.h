@@ -1,0 +1,58 @@
+// Runs a parsed script against the Director, one frame at a time, so the same runner serves
+// headless runs (virtual time) and a real window (real time).
+//
+// The host calls step(dt) after every tick with the time that tick covered. Commands run
+// until one needs a tick: input (tap, touch, drag, key) is queued and delivered by the next
+// tick, and wait lets its seconds of ticks pass. The first step comes after the first frame,
+// so a script starts on a fully launched game.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/backend/script/Script.h"
+
+namespace engine {
+
+class ScriptRunner {
+  public:
+    enum class Status { Running, Finished, Failed };
+
+    struct Hooks {
+        // Writes a screenshot of the current frame; false with *error on failure.
+        std::function<bool(const std::string& file, std::string* error)> screenshot;
+        // Where dump writes (stdout when empty).
+        std::function<void(const std::string& text)> output;
+    };
+
+    ScriptRunner(std::vector<ScriptCommand> commands, Hooks hooks);
+
+    Status step(float dt);
+    Status status() const { return status_; }
+    // 0 after the last command or quit, 1 after a failure.
+    int exitCode() const { return status_ == Status::Failed ? 1 : 0; }
+    // "script:LINE: ..." after a failure.
+    const std::string& failure() const { return failure_; }
+
+    // Touch id of scripted touches, clear of mouse, finger and key-binding ids.
+    static constexpr int kTouchId = 900;
+
+  private:
+    // Runs one command; returns true when the next tick must come before the next command.
+    bool run(const ScriptCommand& cmd);
+    bool advanceDrag(float dt);
+    void fail(const ScriptCommand& cmd, const std::string& message);
+    bool checkExpect(const ScriptCommand& cmd, std::string* actual);
+
+    std::vector<ScriptCommand> commands_;
+    Hooks hooks_;
+    size_t next_ = 0;
+    Status status_ = Status::Running;
+    std::string failure_;
+    float waitLeft_ = 0.0f;
+    const ScriptCommand* drag_ = nullptr;
+    float dragElapsed_ = 0.0f;
+};
+
+}  // namespace engine

@@ -1,0 +1,176 @@
+#include "engine/backend/sdl/MixerAudioPlayer.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace engine {
+
+namespace {
+constexpr int kChannels = 16;
+}
+
+std::unique_ptr<AudioPlayer> MixerAudioPlayer::open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "audio: no sound device (%s); playing silently\n", SDL_GetError());
+        return std::make_unique<SilentAudioPlayer>();
+    }
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        std::fprintf(stderr, "audio: no sound device (%s); playing silently\n", Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return std::make_unique<SilentAudioPlayer>();
+    }
+    Mix_AllocateChannels(kChannels);
+    std::unique_ptr<MixerAudioPlayer> player(new MixerAudioPlayer());
+    player->setBackgroundMusicVolume(1.0f);
+    player->setEffectsVolume(1.0f);
+    return player;
+}
+
+MixerAudioPlayer::~MixerAudioPlayer() {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [path, chunk] : chunks_) {
+        Mix_FreeChunk(chunk);
+    }
+    if (music_ != nullptr) {
+        Mix_FreeMusic(music_);
+    }
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+int MixerAudioPlayer::mixerVolume(float volume) {
+    if (!(volume > 0.0f)) {
+        return 0;  // negative or NaN
+    }
+    return std::min(MIX_MAX_VOLUME, static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
+}
+
+void MixerAudioPlayer::reportOnce(const std::string& path, const char* what) {
+    if (reported_.insert(path).second) {
+        std::fprintf(stderr, "audio: cannot %s %s: %s\n", what, path.c_str(), Mix_GetError());
+    }
+}
+
+bool MixerAudioPlayer::loadMusic(const std::string& path) {
+    if (music_ != nullptr && musicPath_ == path) {
+        return true;
+    }
+    if (music_ != nullptr) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(music_);
+        music_ = nullptr;
+        musicPath_.clear();
+    }
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;  // a missing file is not reported, as everywhere in the engine
+    }
+    music_ = Mix_LoadMUS_RW(file, 1);
+    if (music_ == nullptr) {
+        reportOnce(path, "play music");
+        return false;
+    }
+    musicPath_ = path;
+    return true;
+}
+
+void MixerAudioPlayer::preloadBackgroundMusic(const std::string& path) {
+    loadMusic(path);
+}
+
+void MixerAudioPlayer::playBackgroundMusic(const std::string& path, bool loop) {
+    if (!loadMusic(path)) {
+        return;
+    }
+    Mix_VolumeMusic(mixerVolume(musicVolume_));
+    if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
+        reportOnce(path, "play music");
+    }
+}
+
+void MixerAudioPlayer::stopBackgroundMusic() {
+    Mix_HaltMusic();
+}
+
+void MixerAudioPlayer::pauseBackgroundMusic() {
+    Mix_PauseMusic();
+}
+
+void MixerAudioPlayer::resumeBackgroundMusic() {
+    Mix_ResumeMusic();
+}
+
+void MixerAudioPlayer::rewindBackgroundMusic() {
+    if (Mix_PlayingMusic() != 0) {
+        Mix_RewindMusic();
+    }
+}
+
+bool MixerAudioPlayer::isBackgroundMusicPlaying() const {
+    return Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0;
+}
+
+void MixerAudioPlayer::setBackgroundMusicVolume(float volume) {
+    musicVolume_ = volume;
+    Mix_VolumeMusic(mixerVolume(volume));
+}
+
+Mix_Chunk* MixerAudioPlayer::chunkFor(const std::string& path) {
+    if (auto it = chunks_.find(path); it != chunks_.end()) {
+        return it->second;
+    }
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (file == nullptr) {
+        return nullptr;
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 1);
+    if (chunk == nullptr) {
+        reportOnce(path, "play effect");
+        return nullptr;
+    }
+    chunks_.emplace(path, chunk);
+    return chunk;
+}
+
+unsigned MixerAudioPlayer::playEffect(const std::string& path, bool loop, float /*pitch*/,
+                                      float pan, float gain) {
+    Mix_Chunk* chunk = chunkFor(path);
+    if (chunk == nullptr) {
+        return 0;
+    }
+    const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (channel < 0) {
+        return 0;  // every channel busy: the effect is dropped, as fire-and-forget allows
+    }
+    Mix_Volume(channel, mixerVolume(effectsVolume_ * gain));
+    const float p = std::clamp(std::isfinite(pan) ? pan : 0.0f, -1.0f, 1.0f);
+    // Mix_SetPanning(…, 255, 255) unregisters the effect, so a centred pan costs nothing.
+    const auto left = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f - p)));
+    const auto right = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f + p)));
+    Mix_SetPanning(channel, left, right);
+    return static_cast<unsigned>(channel) + 1;
+}
+
+void MixerAudioPlayer::setEffectsVolume(float volume) {
+    effectsVolume_ = volume;
+    Mix_Volume(-1, mixerVolume(volume));
+}
+
+void MixerAudioPlayer::pauseAllEffects() {
+    Mix_Pause(-1);
+}
+
+void MixerAudioPlayer::resumeAllEffects() {
+    Mix_Resume(-1);
+}
+
+void MixerAudioPlayer::stopAllEffects() {
+    Mix_HaltChannel(-1);
+}
+
+}  // namespace engine
