@@ -1,0 +1,28 @@
+// The system's open-URL service behind an interface: the SDL backend opens the URL with the
+// system's handler (never through a shell), the headless backend records it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class UrlOpener {
+  public:
+    virtual ~UrlOpener() = default;
+    // Returns whether the URL was handed on.
+    virtual bool openURL(const std::string& url) = 0;
+};
+
+// Only an absolute URL ("scheme:rest", scheme letters first) without spaces or control
+// characters is handed to an opener: a text that a handler could take for an option or a
+// file name never leaves the game.
+bool isOpenableUrl(std::string_view url);
+
+// Refuses what isOpenableUrl refuses, else asks the installed opener. The default opener
+// opens nothing and returns false.
+bool openURL(const std::string& url);
+void setUrlOpener(std::unique_ptr<UrlOpener> opener);
+
+}  // namespace engine
