@@ -8,7 +8,7 @@ packages=(cmake ninja-build pkg-config g++ libgtest-dev libgmock-dev libbenchmar
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libsqlite3-dev rapidjson-dev)
 for arg in "$@"; do
   case "$arg" in
-    --tools) packages+=(libfreetype-dev librsvg2-bin sox fonts-dejavu-core) ;;
+    --tools) packages+=(libfreetype-dev libpng-dev librsvg2-bin sox optipng fonts-dejavu-core fonts-quicksand fonts-dseg) ;;
     --fuzz) packages+=(clang libclang-rt-dev) ;;
     --bench) packages+=(hyperfine) ;;
     *) echo "setup.sh: unknown option $arg" >&2; exit 2 ;;
