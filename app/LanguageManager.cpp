@@ -1,0 +1,62 @@
+#include "app/LanguageManager.h"
+
+#include <iostream>
+
+#include "engine/platform/Application.h"
+#include "engine/platform/Json.h"
+
+std::unique_ptr<LanguageManager> LanguageManager::instance_;
+
+LanguageManager* LanguageManager::getInstance() {
+    if (!instance_) {
+        const char* file =
+            engine::Application::getCurrentLanguage() == engine::LanguageType::SPANISH
+                ? kSpanishFile
+                : kEnglishFile;
+        instance_.reset(new LanguageManager(file));
+    }
+    return instance_.get();
+}
+
+std::string LanguageManager::getString(const std::string& key) {
+    return getInstance()->getStringForKey(key);
+}
+
+void LanguageManager::resetInstance() {
+    instance_.reset();
+}
+
+LanguageManager::LanguageManager(std::string fileName) : fileName_(std::move(fileName)) {
+    engine::json::ParseResult parsed = engine::json::parseFile(fileName_);
+    if (parsed.status == engine::json::ParseResult::Status::Missing) {
+        std::cerr << fileName_
+                  << ": not found along the resource search paths; texts show their keys\n";
+        return;
+    }
+    if (!parsed.ok()) {
+        std::cerr << parsed.error << '\n';
+        return;
+    }
+    const rapidjson::Value& root = parsed.document;
+    if (!root.IsObject()) {
+        std::cerr << fileName_ << ": the top level must be an object, not "
+                  << engine::json::typeName(root) << '\n';
+        return;
+    }
+    for (const auto& member : root.GetObject()) {
+        std::string name(member.name.GetString(), member.name.GetStringLength());
+        std::optional<std::string> text;
+        if (std::optional<std::string_view> value = engine::json::asString(member.value)) {
+            text.emplace(*value);
+        }
+        texts_.try_emplace(std::move(name), std::move(text));  // the first member wins
+    }
+}
+
+std::string LanguageManager::getStringForKey(const std::string& key) const {
+    auto it = texts_.find(key);
+    if (it == texts_.end() || !it->second) {
+        return key;
+    }
+    return *it->second;
+}

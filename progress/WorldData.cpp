@@ -1,0 +1,626 @@
+#include "progress/WorldData.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <unordered_map>
+#include <utility>
+
+#include "engine/platform/Json.h"
+#include "progress/GUIColor.h"
+#include "puzzle/Gameplay.h"
+
+namespace json = engine::json;
+
+namespace {
+
+// Level ids carry the world and level numbers in two digits each.
+constexpr std::size_t kMaxNumbered = 99;
+
+const char* typeKeyword(MINIGAME_ANSWERS_TYPE type) {
+    switch (type) {
+        case MINIGAME_ANSWERS_TYPE::NUMBERS:
+            return "NUMBERS";
+        case MINIGAME_ANSWERS_TYPE::ROMAN:
+            return "ROMAN";
+        case MINIGAME_ANSWERS_TYPE::CLOCKS:
+            return "CLOCKS";
+        case MINIGAME_ANSWERS_TYPE::DIGITAL_CLOCKS:
+            return "DIGITAL_CLOCKS";
+        case MINIGAME_ANSWERS_TYPE::SHAPES:
+            return "SHAPES";
+        case MINIGAME_ANSWERS_TYPE::ANIMALS:
+            return "ANIMALS";
+        case MINIGAME_ANSWERS_TYPE::BOOLEAN:
+            return "BOOLEAN";
+    }
+    return "?";
+}
+
+// A text from the file in double quotes, with anything that would garble a terminal line
+// escaped.
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7f) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
+            out += buffer;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string twoDigits(std::size_t n) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%02zu", n);
+    return buffer;
+}
+
+// What a value is, for "must be ..., not <this>".
+std::string describe(const rapidjson::Value& value) {
+    if (value.IsString()) {
+        return "a string";
+    }
+    if (value.IsObject()) {
+        return "an object";
+    }
+    if (value.IsArray()) {
+        return "an array";
+    }
+    if (value.IsInt64()) {
+        return std::to_string(value.GetInt64());
+    }
+    if (value.IsUint64()) {
+        return std::to_string(value.GetUint64());
+    }
+    if (value.IsNumber()) {
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.17g", value.GetDouble());
+        std::string text = buffer;
+        if (text.find_first_of(".eEn") == std::string::npos) {
+            text += ".0";  // 3.0 in the file is not the integer 3
+        }
+        return text;
+    }
+    return json::typeName(value);  // null, true, false
+}
+
+bool isFourDigits(std::string_view id) {
+    return id.size() == 4 &&
+           std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isTypeListWord(std::string_view word) {
+    if (word == "MIX") {
+        return true;
+    }
+    try {
+        MiniGame::parseType(std::string(word));
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+// The first word of text that is neither a type keyword nor the marker, or "".
+std::string_view unknownWord(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = std::min(text.find(' ', pos), text.size());
+        std::string_view word = text.substr(pos, end - pos);
+        if (!word.empty() && !isTypeListWord(word)) {
+            return word;
+        }
+        pos = end + 1;
+    }
+    return {};
+}
+
+constexpr std::string_view kMalformed =
+    ": keywords go one blank apart and \"MIX \" only before a keyword";
+
+// The candidate types of a type list, or one clear sentence saying what is wrong with it. The
+// game's own reading decides what plays; on top of it a list must be keywords and the marker
+// one blank apart, since a keyword glued to a stray letter or a trailing blank would still
+// play but is a typo (and "NUMBERS " no longer gets the numbers icon).
+std::vector<MINIGAME_ANSWERS_TYPE> readTypeList(const std::string& tipo, std::string& problem) {
+    if (tipo.empty()) {
+        problem = "is empty";
+        return {};
+    }
+    if (std::string_view word = unknownWord(tipo); !word.empty()) {
+        problem = "unknown type keyword " + quoted(word);
+        if (word != tipo) {
+            problem += " in " + quoted(tipo);
+        }
+        return {};
+    }
+    std::vector<MINIGAME_ANSWERS_TYPE> types;
+    try {
+        types = MiniGame::parseTypeList(tipo);
+    } catch (const std::runtime_error& error) {
+        static constexpr std::string_view kRemaining = "Invalid remaining type: [";
+        std::string what = error.what();
+        std::size_t at = what.find(kRemaining);
+        if (at == std::string::npos || what.back() != ']') {
+            problem = "no type keyword in " + quoted(tipo);
+        } else {
+            std::size_t begin = at + kRemaining.size();
+            problem = "malformed type list " + quoted(tipo) + std::string(kMalformed) +
+                      " (left over: " + quoted(what.substr(begin, what.size() - 1 - begin)) + ")";
+        }
+        return {};
+    }
+    if (tipo.front() == ' ' || tipo.back() == ' ' || tipo.find("  ") != std::string::npos) {
+        problem = "malformed type list " + quoted(tipo) + std::string(kMalformed);
+        return {};
+    }
+    return types;
+}
+
+// Level values brought within the check's bounds, so that a reference score never overflows
+// whatever a file holds.
+LevelData clampedForScoring(const LevelData& level) {
+    LevelData out = level;
+    out.pruebas = std::clamp(level.pruebas, 0, WorldData::kMaxTests);
+    out.dificultad = std::clamp(level.dificultad, 0, WorldData::kMaxDifficulty);
+    out.tiempo = std::clamp(level.tiempo, 0, WorldData::kMaxTime);
+    int room = (WorldData::kMaxDifficulty - out.dificultad) / std::max(1, out.pruebas - 1);
+    out.difporprueba = std::clamp(level.difporprueba, 0, room);
+    return out;
+}
+
+}  // namespace
+
+// Builds a WorldData from a parsed document, checking as it goes.
+class WorldDataReader {
+  public:
+    WorldDataReader(WorldData& data, std::string_view fileName) : data_(data), file_(fileName) {}
+
+    void read(json::ParseResult&& parsed) {
+        if (parsed.status == json::ParseResult::Status::Missing) {
+            data_.problems_.push_back(file_ + ": not found along the resource search paths");
+            return;
+        }
+        if (!parsed.ok()) {
+            data_.problems_.push_back(parsed.error);
+            return;
+        }
+        data_.parsed_ = true;
+        const rapidjson::Value& root = parsed.document;
+        if (!root.IsObject()) {
+            data_.problems_.push_back(file_ + ": the top level must be an object, not " +
+                                      describe(root));
+            return;
+        }
+        const rapidjson::Value* mundos = json::member(root, "mundos");
+        if (mundos == nullptr) {
+            data_.problems_.push_back(file_ + ": member \"mundos\": missing");
+            return;
+        }
+        if (!mundos->IsArray()) {
+            data_.problems_.push_back(file_ + ": member \"mundos\": must be an array, not " +
+                                      describe(*mundos));
+            return;
+        }
+        if (mundos->Empty()) {
+            data_.problems_.push_back(file_ + ": member \"mundos\": no worlds");
+            return;
+        }
+        if (mundos->Size() > kMaxNumbered) {
+            data_.problems_.push_back(file_ +
+                                      ": member \"mundos\": " + std::to_string(mundos->Size()) +
+                                      " worlds, but level ids have room for 99");
+        }
+        indexIds(*mundos);
+        std::size_t w = 0;
+        for (const rapidjson::Value& world : mundos->GetArray()) {
+            readWorld(world, w++);
+        }
+    }
+
+  private:
+    struct Place {
+        std::size_t world;  // 0-based
+        std::size_t level;  // 0-based within the world
+        std::size_t flat;   // 0-based over the file
+    };
+
+    // Where each id first appears, so requirements can be checked in one pass in file order.
+    void indexIds(const rapidjson::Value& mundos) {
+        std::size_t flat = 0;
+        std::size_t w = 0;
+        for (const rapidjson::Value& world : mundos.GetArray()) {
+            if (const rapidjson::Value* niveles = json::getArray(world, "niveles")) {
+                std::size_t l = 0;
+                for (const rapidjson::Value& level : niveles->GetArray()) {
+                    if (std::optional<std::string_view> id = json::getString(level, "id")) {
+                        firstPlace_.try_emplace(std::string(*id), Place{w, l, flat});
+                    }
+                    ++l;
+                    ++flat;
+                }
+            }
+            ++w;
+        }
+    }
+
+    void report(const std::string& where, const std::string& member, const std::string& what) {
+        std::string line = file_ + ": " + where;
+        if (!member.empty()) {
+            line += ": " + member;
+        }
+        data_.problems_.push_back(line + ": " + what);
+    }
+
+    static std::string memberName(std::string_view key) { return "member " + quoted(key); }
+
+    std::string readString(const rapidjson::Value& object, std::string_view key,
+                           const std::string& where, const std::string& member) {
+        const rapidjson::Value* value = json::member(object, key);
+        if (value == nullptr) {
+            report(where, member, "missing");
+            return {};
+        }
+        if (std::optional<std::string_view> text = json::asString(*value)) {
+            return std::string(*text);
+        }
+        report(where, member, "must be a string, not " + describe(*value));
+        return {};
+    }
+
+    // A missing or mistyped integer reads as 0 after its problem is reported.
+    std::optional<int> readInt(const rapidjson::Value& object, std::string_view key,
+                               const std::string& where, const std::string& member) {
+        const rapidjson::Value* value = json::member(object, key);
+        if (value == nullptr) {
+            report(where, member, "missing");
+            return std::nullopt;
+        }
+        if (std::optional<int> number = json::asInt(*value)) {
+            return number;
+        }
+        if (value->IsInt64() || value->IsUint64()) {
+            report(where, member, describe(*value) + " is outside the 32-bit integer range");
+        } else {
+            report(where, member, "must be an integer, not " + describe(*value));
+        }
+        return std::nullopt;
+    }
+
+    int readBoundedInt(const rapidjson::Value& object, std::string_view key,
+                       const std::string& where, int lo, int hi) {
+        std::string member = memberName(key);
+        std::optional<int> value = readInt(object, key, where, member);
+        if (!value) {
+            return 0;
+        }
+        if (*value < lo || *value > hi) {
+            report(where, member,
+                   std::to_string(*value) + " is outside " + std::to_string(lo) + " to " +
+                       std::to_string(hi));
+        }
+        return *value;
+    }
+
+    void readWorld(const rapidjson::Value& world, std::size_t w) {
+        WorldInfo& info = data_.worlds_.emplace_back();
+        std::string where = "world " + std::to_string(w + 1);
+        if (!world.IsObject()) {
+            report(where, "", "must be an object, not " + describe(world));
+            return;
+        }
+        std::string nombreMember = memberName("nombre");
+        bool hasName = json::getString(world, "nombre").has_value();
+        info.nombre = readString(world, "nombre", where, nombreMember);
+        if (hasName && w == 0 && !WorldData::isFreeWorld(info.nombre)) {
+            report(where, nombreMember,
+                   "the first world must be \"Mundo1\", the free world whose level ids begin "
+                   "with \"01\"");
+        } else if (w > 0 && WorldData::isFreeWorld(info.nombre)) {
+            report(where, nombreMember, "\"Mundo1\" is the free world and must come first");
+        }
+        std::string colorMember = memberName("color");
+        if (std::optional<int> color = readInt(world, "color", where, colorMember)) {
+            info.color = *color;
+            if (!GUIColorTheme::isValidCombinationIndex(*color)) {
+                report(where, colorMember,
+                       std::to_string(*color) + " is not a colour index (0 to " +
+                           std::to_string(GUIColorTheme::kCombinationCount - 1) + ")");
+            }
+        }
+        std::string nivelesMember = memberName("niveles");
+        const rapidjson::Value* niveles = json::member(world, "niveles");
+        if (niveles == nullptr) {
+            report(where, nivelesMember, "missing");
+            return;
+        }
+        if (!niveles->IsArray()) {
+            report(where, nivelesMember, "must be an array, not " + describe(*niveles));
+            return;
+        }
+        if (niveles->Empty()) {
+            report(where, nivelesMember, "no levels, so the world can never open");
+            return;
+        }
+        if (niveles->Size() > kMaxNumbered) {
+            report(where, nivelesMember,
+                   std::to_string(niveles->Size()) + " levels, but level ids have room for 99");
+        }
+        std::size_t l = 0;
+        for (const rapidjson::Value& level : niveles->GetArray()) {
+            std::size_t before = data_.problems_.size();
+            LevelData& read = info.niveles.emplace_back();
+            readLevel(level, Place{w, l++, flat_}, read);
+            read.valid = data_.problems_.size() == before;
+            // A reference score of a level with problems means nothing to its followers.
+            references_.push_back(read.valid ? std::optional<int>(WorldData::referenceScore(read))
+                                             : std::nullopt);
+            ++flat_;
+        }
+    }
+
+    void readLevel(const rapidjson::Value& level, const Place& place, LevelData& out) {
+        std::string expected;
+        if (place.world < kMaxNumbered && place.level < kMaxNumbered) {
+            expected = twoDigits(place.world + 1) + twoDigits(place.level + 1);
+        }
+        std::optional<std::string_view> id = json::getString(level, "id");
+        std::string where = id && *id == expected
+                                ? "level " + expected
+                                : "world " + std::to_string(place.world + 1) + ", level " +
+                                      std::to_string(place.level + 1);
+        if (!level.IsObject()) {
+            report(where, "", "must be an object, not " + describe(level));
+            return;
+        }
+        readId(level, place, expected, where, out);
+
+        std::string comandoMember = memberName("comando");
+        std::string tipoMember = memberName("tipo");
+        bool hasComando = json::getString(level, "comando").has_value();
+        bool hasTipo = json::getString(level, "tipo").has_value();
+        out.comando = readString(level, "comando", where, comandoMember);
+        out.tipo = readString(level, "tipo", where, tipoMember);
+        std::optional<MiniGame::CommandKeyword> command;
+        if (hasComando) {
+            try {
+                command = MiniGame::parseCommand(out.comando);
+            } catch (const std::runtime_error&) {
+                report(where, comandoMember,
+                       out.comando == "QUESTION"
+                           ? "\"QUESTION\" is reserved and cannot be played"
+                           : "unknown command keyword " + quoted(out.comando));
+            }
+        }
+        std::vector<MINIGAME_ANSWERS_TYPE> types;
+        if (hasTipo) {
+            std::string problem;
+            types = readTypeList(out.tipo, problem);
+            if (!problem.empty()) {
+                report(where, tipoMember, problem);
+            }
+        }
+        if (command) {
+            std::vector<MINIGAME_ANSWERS_TYPE> reported;
+            for (MINIGAME_ANSWERS_TYPE type : types) {
+                if (!MiniGame::isSupportedCombination(command->generated, type) &&
+                    std::find(reported.begin(), reported.end(), type) == reported.end()) {
+                    reported.push_back(type);
+                    report(where, tipoMember,
+                           out.comando + " cannot be played with " + typeKeyword(type));
+                }
+            }
+        }
+
+        out.dificultad = readBoundedInt(level, "dificultad", where, 0, WorldData::kMaxDifficulty);
+        out.difporprueba =
+            readBoundedInt(level, "difporprueba", where, 0, WorldData::kMaxDifficulty);
+        out.tiempo = readBoundedInt(level, "tiempo", where, 0, WorldData::kMaxTime);
+        out.pruebas = readBoundedInt(level, "pruebas", where, 1, WorldData::kMaxTests);
+        out.vidas = readBoundedInt(level, "vidas", where, 1, WorldData::kMaxLives);
+        bool boundedInputs = out.dificultad >= 0 && out.dificultad <= WorldData::kMaxDifficulty &&
+                             out.pruebas >= 1 && out.pruebas <= WorldData::kMaxTests &&
+                             out.difporprueba >= 0 && out.difporprueba <= WorldData::kMaxDifficulty;
+        std::int64_t last = std::int64_t{out.dificultad} +
+                            std::int64_t{out.pruebas - 1} * std::int64_t{out.difporprueba};
+        if (boundedInputs && last > WorldData::kMaxDifficulty) {
+            report(where, memberName("difporprueba"),
+                   "the difficulty would reach " + std::to_string(last) +
+                       " by the last test, above " + std::to_string(WorldData::kMaxDifficulty));
+        }
+
+        readRequirements(level, place, where, out);
+    }
+
+    void readId(const rapidjson::Value& level, const Place& place, const std::string& expected,
+                const std::string& where, LevelData& out) {
+        std::string idMember = memberName("id");
+        bool hasId = json::getString(level, "id").has_value();
+        out.id = readString(level, "id", where, idMember);
+        if (!hasId) {
+            return;
+        }
+        if (!isFourDigits(out.id)) {
+            report(where, idMember, quoted(out.id) + " is not four digits");
+            return;
+        }
+        if (expected.empty() || out.id == expected) {
+            return;
+        }
+        const Place& first = firstPlace_.at(out.id);
+        if (first.flat != place.flat) {
+            report(where, idMember,
+                   quoted(out.id) + " repeats the id of world " + std::to_string(first.world + 1) +
+                       ", level " + std::to_string(first.level + 1) + "; it must be " +
+                       quoted(expected));
+        } else {
+            report(
+                where, idMember,
+                quoted(out.id) + " must be " + quoted(expected) + ", the world and level numbers");
+        }
+    }
+
+    void readRequirements(const rapidjson::Value& level, const Place& place,
+                          const std::string& where, LevelData& out) {
+        const rapidjson::Value* necesario = json::member(level, "necesario");
+        if (necesario == nullptr) {
+            return;  // no requirement: always unlocked
+        }
+        std::string member = memberName("necesario");
+        if (!necesario->IsArray()) {
+            report(where, member, "must be an array, not " + describe(*necesario));
+            return;
+        }
+        bool firstOfAll = place.flat == 0;
+        if (firstOfAll && !necesario->Empty()) {
+            report(where, member, "the first level of the first world must have no requirement");
+        }
+        std::size_t i = 0;
+        for (const rapidjson::Value& requirement : necesario->GetArray()) {
+            std::string element = member + "[" + std::to_string(i++) + "]";
+            if (!requirement.IsObject()) {
+                report(where, element, "must be an object, not " + describe(requirement));
+                continue;
+            }
+            LevelRequirement& read = out.necesario.emplace_back();
+            bool hasId = json::getString(requirement, "id").has_value();
+            read.id = readString(requirement, "id", where, element + ".id");
+            std::optional<int> puntos = readInt(requirement, "puntos", where, element + ".puntos");
+            read.puntos = puntos.value_or(0);
+            if (!hasId || firstOfAll) {
+                continue;
+            }
+            auto found = firstPlace_.find(read.id);
+            if (found == firstPlace_.end()) {
+                report(where, element + ".id", "no level " + quoted(read.id) + " in the file");
+            } else if (found->second.flat == place.flat) {
+                report(where, element + ".id", "names this level itself");
+            } else if (found->second.flat > place.flat) {
+                report(where, element + ".id",
+                       "names level " + read.id + ", which comes later in the file");
+            } else if (std::optional<int> reference = references_[found->second.flat];
+                       puntos && reference && *puntos > *reference) {
+                report(where, element + ".puntos",
+                       std::to_string(*puntos) + " is above " + std::to_string(*reference) +
+                           ", the reference score of level " + read.id);
+            }
+        }
+    }
+
+    WorldData& data_;
+    std::string file_;
+    std::unordered_map<std::string, Place> firstPlace_;
+    std::vector<std::optional<int>> references_;  // by flat index, for the levels read so far
+    std::size_t flat_ = 0;
+};
+
+WorldData WorldData::load(std::string_view fileName) {
+    WorldData data;
+    WorldDataReader(data, fileName).read(json::parseFile(fileName));
+    return data;
+}
+
+WorldData WorldData::parse(std::string_view text, std::string_view fileName) {
+    WorldData data;
+    WorldDataReader(data, fileName).read(json::parse(text, fileName));
+    return data;
+}
+
+std::vector<std::string> WorldData::getLevelIds() const {
+    std::vector<std::string> ids;
+    for (const WorldInfo& world : worlds_) {
+        for (const LevelData& level : world.niveles) {
+            if (!level.id.empty()) {
+                ids.push_back(level.id);
+            }
+        }
+    }
+    return ids;
+}
+
+int WorldData::countReachableWorlds(const ScoreLookup& scoreOf) const {
+    return static_cast<int>(std::count_if(worlds_.begin(), worlds_.end(), [&](const WorldInfo& w) {
+        const LevelData* first = w.firstLevel();
+        return first != nullptr && isLevelUnlocked(*first, scoreOf);
+    }));
+}
+
+bool WorldData::isLevelUnlocked(const LevelData& level, const ScoreLookup& scoreOf) {
+    bool unlocked = true;
+    for (const LevelRequirement& requirement : level.necesario) {
+        if (requirement.puntos > scoreOf(requirement.id)) {
+            unlocked = false;
+        }
+    }
+    return unlocked;
+}
+
+std::string WorldData::levelIcon(std::string_view tipo, std::string_view comando) {
+    if (tipo == "CLOCKS") {
+        return "icono_relojes_125.png";
+    }
+    if (tipo == "ROMAN") {
+        return "icono_romanos_125.png";
+    }
+    if (tipo == "NUMBERS") {
+        if (comando == "ADD") {
+            return "icono_suma_125.png";
+        }
+        if (comando == "SUBTRACT") {
+            return "icono_resta_125.png";
+        }
+        if (comando == "MULTIPLY") {
+            return "icono_multiplicacion_125.png";
+        }
+        if (comando == "DIVIDE") {
+            return "icono_division_125.png";
+        }
+        return "icono_numeros_125.png";
+    }
+    if (tipo == "DIGITAL_CLOCKS") {
+        return "icono_digital.png";
+    }
+    if (tipo.find("MIX") != std::string_view::npos) {
+        return "icono_mix_125.png";
+    }
+    if (tipo == "SHAPES") {
+        return "icono_geometrica_125.png";
+    }
+    if (tipo == "ANIMALS") {
+        return "icono_vaca_125.png";
+    }
+    return {};
+}
+
+int WorldData::referenceScore(const LevelData& level) {
+    LevelData bounded = clampedForScoring(level);
+    return Gameplay::maxScoreForAdventureLevel(bounded.pruebas, bounded.dificultad,
+                                               bounded.difporprueba,
+                                               static_cast<float>(bounded.tiempo));
+}
+
+int WorldData::litStars(int score, int referenceScore) {
+    if (score <= 0) {
+        return 0;
+    }
+    // Exact integer forms of s <= 0.5 r and s <= 0.8 r: a score of exactly 80 per cent is two
+    // stars however the reference rounds in floating point.
+    std::int64_t s = score;
+    std::int64_t r = referenceScore;
+    if (2 * s <= r) {
+        return 1;
+    }
+    if (5 * s <= 4 * r) {
+        return 2;
+    }
+    return 3;
+}
