@@ -39,6 +39,7 @@ class Action : public Ref {
 
   private:
     friend class ActionManager;
+    friend class Node;
     int tag_ = kInvalidTag;
     std::uint64_t firstFrame_ = 0;  // the first tick in which the engine steps it
     Node* owner_ = nullptr;         // the node whose list holds it
@@ -98,15 +99,19 @@ class ActionManager {
     // Nodes that currently hold actions.
     std::size_t getTargetCount() const;
 
+    // For a node being destroyed: stops its actions and forgets it.
+    void forgetTarget(Node* target);
+
   private:
     void detach(Node* target, std::size_t index);
-    void compactTarget(Node* target);
-    void compactTargets();
+    // Ends an operation; the outermost one compacts the lists and releases stopped actions.
+    void finish();
 
-    std::vector<Node*> targets_;
-    std::vector<Action*> released_;  // stopped during the pass, released after it
+    std::vector<Node*> targets_;     // null slots are compacted by finish()
+    std::vector<Node*> dirty_;       // targets with null action slots
+    std::vector<Action*> released_;  // stopped, released by finish()
     std::uint64_t frame_ = 0;
-    bool updating_ = false;
+    int busy_ = 0;
     bool targetsDirty_ = false;
 };
 

@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -105,6 +106,7 @@ class Director {
     static Director* peekInstance();
 
   private:
+    friend struct std::default_delete<Director>;
     Director();
     ~Director();
 
@@ -118,7 +120,7 @@ class Director {
     };
 
     bool isOnStack(const Scene* scene) const;
-    void requestScene(Scene* scene, bool leavingIsPopped);
+    bool canShow(Scene* scene, const char* who) const;
     void applySceneChange();
     void finishTransition();
     void dispatchInput();
@@ -127,6 +129,8 @@ class Director {
     std::vector<RefPtr<Scene>> stack_;
     RefPtr<Scene> running_;
     RefPtr<Scene> next_;
+    TransitionScene* transition_ = nullptr;  // running_ while a transition runs
+    bool transitionOutPopped_ = false;       // its outgoing scene leaves by a pop
     // Scenes popped since the last change; the one on stage among them leaves with cleanup.
     std::vector<RefPtr<Scene>> popped_;
     RefPtr<View> view_;

@@ -116,6 +116,7 @@ class EventListener : public Ref {
 
   private:
     friend class EventDispatcher;
+    friend class Node;
     bool enabled_ = true;
     Node* node_ = nullptr;
 };
@@ -178,11 +179,13 @@ class EventDispatcher {
         std::vector<Claim> claims;
     };
 
+    // Touches are looked up by id after every handler call: handlers run arbitrary code.
     ActiveTouch* findTouch(int id);
-    void began(Scene* scene, ActiveTouch& active);
-    void deliver(ActiveTouch& active, TouchPhase phase);
-    void deliverToClaim(ActiveTouch& active, std::size_t index, TouchPhase phase, Event& event);
-    bool interceptByAncestor(ActiveTouch& active, std::size_t index, TouchPhase phase);
+    void eraseTouch(int id);
+    void began(Scene* scene, int id);
+    void deliver(int id, TouchPhase phase);
+    // Asks the intercepting ancestors of `child`; true when one took the touch over.
+    bool askAncestors(int id, Widget* child, TouchPhase phase);
 
     std::vector<ActiveTouch> touches_;
 };

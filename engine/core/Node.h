@@ -98,6 +98,8 @@ class Node : public Ref {
     AffineTransform getWorldToNodeTransform() const;
     Vec2 convertToNodeSpace(Vec2 worldPoint) const;
     Vec2 convertToWorldSpace(Vec2 nodePoint) const;
+    // Whether a world point lies in the content rectangle (edges included).
+    bool containsWorldPoint(Vec2 worldPoint) const;
 
     // --- colour and opacity ---------------------------------------------------------------
     // The displayed colour/opacity multiplies in the parent's displayed value when the parent

@@ -10,7 +10,9 @@ std::mt19937& randomEngine() {
     return engine;
 }
 
-void seedRandom(std::uint32_t seed) { randomEngine().seed(seed); }
+void seedRandom(std::uint32_t seed) {
+    randomEngine().seed(seed);
+}
 
 int random(int lo, int hi) {
     assert(lo <= hi && "random(lo, hi) needs lo <= hi");
@@ -31,9 +33,12 @@ int random(int lo, int hi) {
     do {
         raw = randomEngine()();
     } while (raw >= limit);
-    return static_cast<int>(static_cast<std::int64_t>(lo) + static_cast<std::int64_t>(raw / quotient));
+    return static_cast<int>(static_cast<std::int64_t>(lo) +
+                            static_cast<std::int64_t>(raw / quotient));
 }
 
-int randomCoin() { return random(0, 1); }
+int randomCoin() {
+    return random(0, 1);
+}
 
 }  // namespace engine

@@ -57,6 +57,7 @@ class Scheduler {
 
   private:
     void kill(Timer* timer);
+    void unscheduleTimer(Timer* timer);
     void compact();
 
     std::vector<std::unique_ptr<Timer>> timers_;

@@ -31,11 +31,13 @@ class TransitionScene : public Scene {
 
   private:
     friend class Director;
-    // Director side: start over `out`, advance, and end (delivering the stage events).
+    // Director side: start over `out`, advance, and end in two halves (the outgoing scene
+    // leaves, then the incoming one finishes entering), delivering the stage events.
     void begin(Scene* out);
     void advance(float dt);
     bool reachedEnd() const;
-    void finish();
+    void finishOut();
+    void finishIn();
 
     RefPtr<Scene> inScene_;
     RefPtr<Scene> outScene_;

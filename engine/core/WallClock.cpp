@@ -6,7 +6,7 @@ namespace engine {
 namespace {
 
 class SystemClock final : public WallClock {
-public:
+  public:
     std::int64_t nowSeconds() const override {
         using namespace std::chrono;
         return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
@@ -18,8 +18,12 @@ const WallClock* gClock = &kSystemClock;
 
 }  // namespace
 
-const WallClock& wallClock() { return *gClock; }
+const WallClock& wallClock() {
+    return *gClock;
+}
 
-void setWallClock(const WallClock* clock) { gClock = clock != nullptr ? clock : &kSystemClock; }
+void setWallClock(const WallClock* clock) {
+    gClock = clock != nullptr ? clock : &kSystemClock;
+}
 
 }  // namespace engine

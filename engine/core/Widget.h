@@ -9,10 +9,11 @@
 //
 // Take-over hook (scroll views): a widget that sets setInterceptsChildTouches(true) is asked,
 // through interceptTouchFromChild(), about every phase of every touch that one of its
-// descendant widgets owns, before that descendant gets the phase. Returning true takes the
-// touch over: the descendant gets CANCELED at once, and this phase and the rest of the touch go
-// to this widget's own onTouchMoved/onTouchEnded/onTouchCancelled. A scroll view returns true
-// from a Moved phase once the finger has moved far enough. Ancestors are asked nearest first.
+// descendant widgets owns, before that descendant gets the phase (nearest ancestor first).
+// Returning true from a Moved phase takes the touch over: the descendant gets CANCELED at
+// once, and this move and the rest of the touch go to this widget's own onTouchMoved /
+// onTouchEnded / onTouchCancelled. A scroll view does so once the finger has moved far
+// enough. For the other phases the answer is ignored (they only keep the container informed).
 #pragma once
 
 #include "engine/core/Events.h"

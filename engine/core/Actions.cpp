@@ -1,0 +1,411 @@
+#include "engine/core/Actions.h"
+
+#include "engine/core/Node.h"
+#include "engine/core/ProgrammingError.h"
+#include "engine/core/Time.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace engine {
+namespace {
+
+float lerp(float from, float to, float t) {
+    return from + (to - from) * t;
+}
+
+std::vector<FiniteTimeAction*> withoutNulls(const std::vector<FiniteTimeAction*>& actions,
+                                            const char* who) {
+    std::vector<FiniteTimeAction*> kept;
+    for (FiniteTimeAction* action : actions) {
+        if (action == nullptr) {
+            programmingError(who);
+        } else {
+            kept.push_back(action);
+        }
+    }
+    return kept;
+}
+
+float totalDuration(const std::vector<FiniteTimeAction*>& actions) {
+    float total = 0.0f;
+    for (const FiniteTimeAction* action : actions) {
+        total += action->getDuration();
+    }
+    return total;
+}
+
+float longestDuration(const std::vector<FiniteTimeAction*>& actions) {
+    float longest = 0.0f;
+    for (const FiniteTimeAction* action : actions) {
+        longest = std::max(longest, action->getDuration());
+    }
+    return longest;
+}
+
+template <class T>
+T* wrap(ActionInterval* inner, const char* who, float parameter) {
+    if (inner == nullptr) {
+        programmingError(who);
+        return nullptr;
+    }
+    return makeAutoreleased<T>(inner, parameter);
+}
+
+}  // namespace
+
+// --- simple actions ---------------------------------------------------------------------------
+
+MoveTo* MoveTo::create(float duration, Vec2 position) {
+    return makeAutoreleased<MoveTo>(duration, position);
+}
+
+void MoveTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    start_ = target->getPosition();
+}
+
+void MoveTo::update(float t) {
+    if (target_ != nullptr) {
+        target_->setPosition(start_ + (end_ - start_) * t);
+    }
+}
+
+MoveBy* MoveBy::create(float duration, Vec2 delta) {
+    return makeAutoreleased<MoveBy>(duration, delta);
+}
+
+void MoveBy::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    start_ = previous_ = target->getPosition();
+}
+
+void MoveBy::update(float t) {
+    if (target_ == nullptr) {
+        return;
+    }
+    // Whatever else moved the node since our last update is kept.
+    start_ += target_->getPosition() - previous_;
+    const Vec2 position = start_ + delta_ * t;
+    target_->setPosition(position);
+    previous_ = position;
+}
+
+RotateTo* RotateTo::create(float duration, float degrees) {
+    return makeAutoreleased<RotateTo>(duration, degrees);
+}
+
+void RotateTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    start_ = std::fmod(target->getRotation(), 360.0f);
+    diff_ = std::remainder(end_ - start_, 360.0f);  // in [-180, 180]
+}
+
+void RotateTo::update(float t) {
+    if (target_ != nullptr) {
+        target_->setRotation(start_ + diff_ * t);
+    }
+}
+
+RotateBy* RotateBy::create(float duration, float degrees) {
+    return makeAutoreleased<RotateBy>(duration, degrees);
+}
+
+void RotateBy::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    start_ = target->getRotation();
+}
+
+void RotateBy::update(float t) {
+    if (target_ != nullptr) {
+        target_->setRotation(start_ + delta_ * t);
+    }
+}
+
+ScaleTo* ScaleTo::create(float duration, float scale) {
+    return makeAutoreleased<ScaleTo>(duration, scale, scale);
+}
+
+ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
+    return makeAutoreleased<ScaleTo>(duration, scaleX, scaleY);
+}
+
+void ScaleTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    startX_ = target->getScaleX();
+    startY_ = target->getScaleY();
+}
+
+void ScaleTo::update(float t) {
+    if (target_ != nullptr) {
+        target_->setScale(lerp(startX_, endX_, t), lerp(startY_, endY_, t));
+    }
+}
+
+FadeTo* FadeTo::create(float duration, std::uint8_t opacity) {
+    return makeAutoreleased<FadeTo>(duration, opacity);
+}
+
+void FadeTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    start_ = target->getOpacity();
+}
+
+void FadeTo::update(float t) {
+    if (target_ != nullptr) {
+        const float value = lerp(static_cast<float>(start_), static_cast<float>(end_), t);
+        target_->setOpacity(static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L)));
+    }
+}
+
+ProgressFromTo* ProgressFromTo::create(float duration, float fromPercentage, float toPercentage) {
+    return makeAutoreleased<ProgressFromTo>(duration, fromPercentage, toPercentage);
+}
+
+void ProgressFromTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    percentage_ = dynamic_cast<Percentage*>(target);
+}
+
+void ProgressFromTo::update(float t) {
+    if (target_ != nullptr && percentage_ != nullptr) {
+        percentage_->setPercentage(lerp(from_, to_, t));
+    }
+}
+
+DelayTime* DelayTime::create(float duration) {
+    return makeAutoreleased<DelayTime>(duration);
+}
+
+CallFunc* CallFunc::create(std::function<void()> function) {
+    return makeAutoreleased<CallFunc>(std::move(function));
+}
+
+void CallFunc::startWithTarget(Node* target) {
+    ActionInstant::startWithTarget(target);
+    called_ = false;
+}
+
+void CallFunc::update(float) {
+    if (!called_) {
+        called_ = true;
+        if (function_) {
+            function_();
+        }
+    }
+}
+
+// --- Sequence ---------------------------------------------------------------------------------
+
+Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
+    return create(std::vector<FiniteTimeAction*>(actions));
+}
+
+Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
+    return makeAutoreleased<Sequence>(withoutNulls(actions, "Sequence: a null action"));
+}
+
+Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions)
+    : ActionInterval(totalDuration(actions)) {
+    float end = 0.0f;
+    for (FiniteTimeAction* action : actions) {
+        actions_.emplace_back(action);
+        end += action->getDuration();
+        ends_.push_back(end);
+    }
+}
+
+void Sequence::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    current_ = 0;
+    currentStarted_ = false;
+}
+
+void Sequence::stop() {
+    if (currentStarted_ && current_ < actions_.size()) {
+        actions_[current_]->stop();
+    }
+    currentStarted_ = false;
+    ActionInterval::stop();
+}
+
+void Sequence::update(float t) {
+    const double time = static_cast<double>(t) * duration_;
+    while (target_ != nullptr && current_ < actions_.size()) {
+        FiniteTimeAction* action = actions_[current_].get();
+        if (!currentStarted_) {
+            currentStarted_ = true;
+            action->startWithTarget(target_);
+        }
+        const double start = current_ == 0 ? 0.0 : ends_[current_ - 1];
+        const double end = ends_[current_];
+        if (t >= 1.0f || time + kTimeEpsilon >= end) {
+            action->update(1.0f);
+            if (target_ == nullptr) {
+                return;  // the step stopped this sequence
+            }
+            action->stop();
+            currentStarted_ = false;
+            ++current_;
+            continue;
+        }
+        action->update(static_cast<float>(std::max(0.0, (time - start) / (end - start))));
+        return;
+    }
+}
+
+// --- Spawn ------------------------------------------------------------------------------------
+
+Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
+    return create(std::vector<FiniteTimeAction*>(actions));
+}
+
+Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
+    return makeAutoreleased<Spawn>(withoutNulls(actions, "Spawn: a null action"));
+}
+
+Spawn::Spawn(const std::vector<FiniteTimeAction*>& actions)
+    : ActionInterval(longestDuration(actions)), actions_(actions.begin(), actions.end()) {}
+
+void Spawn::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    finished_.assign(actions_.size(), false);
+    for (const RefPtr<FiniteTimeAction>& action : actions_) {
+        action->startWithTarget(target);
+    }
+}
+
+void Spawn::stop() {
+    for (std::size_t i = 0; i < actions_.size() && i < finished_.size(); ++i) {
+        if (!finished_[i]) {
+            finished_[i] = true;
+            actions_[i]->stop();
+        }
+    }
+    ActionInterval::stop();
+}
+
+void Spawn::update(float t) {
+    const double time = static_cast<double>(t) * duration_;
+    for (std::size_t i = 0; i < actions_.size() && target_ != nullptr; ++i) {
+        if (finished_[i]) {
+            continue;
+        }
+        FiniteTimeAction* action = actions_[i].get();
+        const double duration = action->getDuration();
+        if (t >= 1.0f || time + kTimeEpsilon >= duration) {
+            finished_[i] = true;
+            action->update(1.0f);
+            if (target_ != nullptr) {
+                action->stop();
+            }
+        } else {
+            action->update(static_cast<float>(time / duration));
+        }
+    }
+}
+
+// --- RepeatForever ----------------------------------------------------------------------------
+
+RepeatForever* RepeatForever::create(ActionInterval* action) {
+    if (action == nullptr) {
+        programmingError("RepeatForever: the action is null");
+        return nullptr;
+    }
+    return makeAutoreleased<RepeatForever>(action);
+}
+
+void RepeatForever::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    inner_->startWithTarget(target);
+}
+
+void RepeatForever::stop() {
+    if (inner_->getTarget() != nullptr) {
+        inner_->stop();
+    }
+    Action::stop();
+}
+
+void RepeatForever::step(float dt) {
+    inner_->step(dt);
+    if (target_ == nullptr || !inner_->isDone()) {
+        return;
+    }
+    const float duration = inner_->getDuration();
+    float overshoot = inner_->getElapsed() - duration;
+    if (duration > 0.0f) {
+        overshoot = std::fmod(std::max(overshoot, 0.0f), duration);
+    }
+    inner_->stop();
+    inner_->startWithTarget(target_);
+    if (duration > 0.0f && overshoot > 0.0f) {
+        inner_->step(overshoot);
+    }
+}
+
+// --- easing -----------------------------------------------------------------------------------
+
+ActionEase::ActionEase(ActionInterval* inner)
+    : ActionInterval(inner->getDuration()), inner_(inner) {}
+
+void ActionEase::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    inner_->startWithTarget(target);
+}
+
+void ActionEase::stop() {
+    if (inner_->getTarget() != nullptr) {
+        inner_->stop();
+    }
+    ActionInterval::stop();
+}
+
+void ActionEase::update(float t) {
+    inner_->update(ease(t));
+}
+
+EaseIn* EaseIn::create(ActionInterval* action, float rate) {
+    return wrap<EaseIn>(action, "EaseIn: the action is null", rate);
+}
+
+float EaseIn::ease(float t) const {
+    return std::pow(t, rate_);
+}
+
+EaseOut* EaseOut::create(ActionInterval* action, float rate) {
+    return wrap<EaseOut>(action, "EaseOut: the action is null", rate);
+}
+
+float EaseOut::ease(float t) const {
+    return std::pow(t, 1.0f / rate_);
+}
+
+EaseInOut* EaseInOut::create(ActionInterval* action, float rate) {
+    return wrap<EaseInOut>(action, "EaseInOut: the action is null", rate);
+}
+
+float EaseInOut::ease(float t) const {
+    const float doubled = t * 2.0f;
+    if (doubled < 1.0f) {
+        return 0.5f * std::pow(doubled, rate_);
+    }
+    return 1.0f - 0.5f * std::pow(2.0f - doubled, rate_);
+}
+
+EaseElasticOut* EaseElasticOut::create(ActionInterval* action, float period) {
+    return wrap<EaseElasticOut>(action, "EaseElasticOut: the action is null", period);
+}
+
+float EaseElasticOut::ease(float t) const {
+    if (t <= 0.0f || t >= 1.0f) {
+        return t <= 0.0f ? 0.0f : 1.0f;
+    }
+    const float shift = period_ / 4.0f;
+    return std::pow(2.0f, -10.0f * t) *
+               std::sin((t - shift) * 2.0f * std::numbers::pi_v<float> / period_) +
+           1.0f;
+}
+
+}  // namespace engine
