@@ -5,14 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build-assets"
 out="$root/resources/fonts"
-mkdir -p "$build"
-
-# fontgen is a tool of its own, never part of the game's build.
-src="$root/tools/assets/fontgen/fontgen.cpp"
-if [[ ! -x "$build/fontgen" || "$src" -nt "$build/fontgen" ]]; then
-  g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror "$src" \
-    $(pkg-config --cflags --libs freetype2 libpng) -o "$build/fontgen"
-fi
+"$root/tools/assets/build-native.sh"
 
 faces=/usr/share/fonts/truetype
 light_sans="$faces/quicksand/Quicksand-Light.ttf"
@@ -46,7 +39,7 @@ for entry in "${fonts[@]}"; do
     "$build/fontgen" --font "$face" --out "$out/$folder/$name" --line-height "$line" \
       --scale "$scale" --fit "$fit" --face "$face_name" $extra --chars "$chars"
     if command -v optipng >/dev/null; then
-      optipng -quiet -o2 -strip all "$out/$folder/$name"*.png
+      optipng -quiet -o2 -nc -nb -strip all "$out/$folder/$name"*.png
     fi
   done
   echo "  fonts: $name.fnt"

@@ -18,6 +18,7 @@ import sys
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SVG_DIR = os.path.join(ROOT, "tools", "assets", "svg")
 OUT_DIR = os.path.join(ROOT, "resources", "images")
+BLEED = os.path.join(ROOT, "build-assets", "pngbleed")
 SETS = (("Width_320px", 0.5), ("Width_640px", 1.0), ("Width_768px", 1.2), ("Width_1536px", 2.4))
 
 
@@ -42,15 +43,19 @@ def pixels(units, factor):
 
 
 def render(job):
+    # optipng stays lossless and keeps 8-bit RGBA (-nc -nb): every loader and texture path
+    # then sees the same pixel format.
     svg, out, w, h = job
     subprocess.run(["rsvg-convert", "-w", str(w), "-h", str(h), "-f", "png", "-o", out, svg],
                    check=True)
+    subprocess.run([BLEED, out], check=True)
     if shutil.which("optipng"):
-        subprocess.run(["optipng", "-quiet", "-o2", "-strip", "all", out], check=True)
+        subprocess.run(["optipng", "-quiet", "-o2", "-nc", "-nb", "-strip", "all", out], check=True)
     return out
 
 
 def main():
+    subprocess.run([os.path.join(ROOT, "tools", "assets", "build-native.sh")], check=True)
     only = set(sys.argv[1:])
     sources = sorted(f for f in os.listdir(SVG_DIR) if f.endswith(".svg"))
     names = [f[:-4] for f in sources if not only or f[:-4] in only]

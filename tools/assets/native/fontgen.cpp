@@ -13,7 +13,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,10 +22,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "RgbaPng.h"
 
 namespace {
 
@@ -168,40 +168,18 @@ int pack(std::vector<Glyph*>& order, int w, int h, bool multiPage) {
     return page + 1;
 }
 
-void writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& alpha) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        fail("cannot write " + path);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (!png || !info || setjmp(png_jmpbuf(png)))
-        fail("libpng failed on " + path);
-    png_init_io(png, file);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 9);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(static_cast<size_t>(w) * 4);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const uint8_t a = alpha[static_cast<size_t>(y) * w + x];
-            // Fully transparent pixels stay black so they compress to nothing.
-            const uint8_t c = a ? 255 : 0;
-            row[x * 4 + 0] = c;
-            row[x * 4 + 1] = c;
-            row[x * 4 + 2] = c;
-            row[x * 4 + 3] = a;
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
+// Glyph pixels are white everywhere, transparent ones included, so filtering at the glyph
+// edges blends towards white and never darkens the outline.
+assets::RgbaImage whitePage(int w, int h, const std::vector<uint8_t>& alpha) {
+    assets::RgbaImage image{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 4, 255)};
+    for (size_t i = 0; i < alpha.size(); ++i)
+        image.pixels[i * 4 + 3] = alpha[i];
+    return image;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     const Options o = parse(argc, argv);
     const std::vector<uint32_t> codes = decodeUtf8(o.chars);
 
@@ -322,7 +300,8 @@ int main(int argc, char** argv) {
         }
         const std::string file =
             pages == 1 ? name + ".png" : name + "_" + std::to_string(p) + ".png";
-        writePng((outPath.parent_path() / file).string(), pageW, pageH, alpha);
+        assets::writeRgbaPng((outPath.parent_path() / file).string(),
+                             whitePage(pageW, pageH, alpha));
         pageFiles.push_back(file);
     }
 
@@ -368,4 +347,12 @@ int main(int argc, char** argv) {
     FT_Done_Face(face);
     FT_Done_FreeType(library);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
 }
