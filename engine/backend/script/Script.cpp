@@ -76,6 +76,9 @@ std::optional<KeyCode> keyCodeForName(std::string_view name) {
             return k.code;
         }
     }
+    if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') {
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (name[0] - 'a'));
+    }
     return std::nullopt;
 }
 
@@ -153,8 +156,9 @@ ScriptParseResult parseScript(std::string_view text) {
             if (!(error = wantArgs(1, "key NAME"))) {
                 const auto code = keyCodeForName(words[1]);
                 if (!code) {
-                    error = ScriptError{lineNo, "unknown key '" + std::string(words[1]) +
-                                                    "' (back, backspace, enter, space, 0..9)"};
+                    error =
+                        ScriptError{lineNo, "unknown key '" + std::string(words[1]) +
+                                                "' (back, backspace, enter, space, 0..9, a..z)"};
                 } else {
                     cmd.key = *code;
                 }

@@ -4,7 +4,8 @@
 //   tap NODE_NAME                 touch down and up at the centre of the named node
 //   touch X Y                     touch down and up at a design point
 //   drag X1 Y1 X2 Y2 SECONDS      touch down at the first point, move, lift at the second
-//   key NAME                      press and release a key: back, backspace, enter, space, 0..9
+//   key NAME                      press and release a key: back, backspace, enter, space,
+//                                 0..9, a..z
 //   shot FILE.png                 write a screenshot
 //   dump                          print the running scene's node tree
 //   expect NODE_NAME PROPERTY VALUE   stop with status 1 unless the property reads VALUE

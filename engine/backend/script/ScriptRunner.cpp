@@ -102,6 +102,7 @@ bool ScriptRunner::run(const ScriptCommand& cmd) {
         }
         case ScriptCommand::Op::Quit:
             next_ = commands_.size();
+            quit_ = true;
             status_ = Status::Finished;
             return false;
     }

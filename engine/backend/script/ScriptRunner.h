@@ -34,6 +34,8 @@ class ScriptRunner {
     int exitCode() const { return status_ == Status::Failed ? 1 : 0; }
     // "script:LINE: ..." after a failure.
     const std::string& failure() const { return failure_; }
+    // The script ended with `quit` (rather than running out of lines).
+    bool quitRequested() const { return quit_; }
 
     // Touch id of scripted touches, clear of mouse, finger and key-binding ids.
     static constexpr int kTouchId = 900;
@@ -50,6 +52,7 @@ class ScriptRunner {
     size_t next_ = 0;
     Status status_ = Status::Running;
     std::string failure_;
+    bool quit_ = false;
     float waitLeft_ = 0.0f;
     const ScriptCommand* drag_ = nullptr;
     float dragElapsed_ = 0.0f;

@@ -28,6 +28,8 @@ class ScreenMapping {
     // Design point (y up) of a window point (y down), letterbox bars included: points on the
     // bars land outside the visible design area.
     Vec2 windowToDesign(Vec2 window) const;
+    Size windowSize() const { return window_; }
+    Size drawableSize() const { return drawable_; }
     // Drawable pixels per design unit.
     float pixelsPerUnitX() const { return ax_; }
     float pixelsPerUnitY() const { return ay_; }

@@ -1,0 +1,86 @@
+// The velomind executable: options, then the game in a window (or headless) on the SDL host.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "app/main/GalleryScene.h"
+#include "app/main/Options.h"
+#include "engine/backend/script/Script.h"
+#include "engine/backend/sdl/SdlHost.h"
+#include "engine/core/Random.h"
+#include "engine/platform/Ads.h"
+#include "engine/platform/Language.h"
+#include "engine/platform/SettingsStore.h"
+
+#ifndef VELOMIND_VERSION
+#define VELOMIND_VERSION "0"
+#endif
+
+namespace {
+
+// The key-binding table of keyboard play, in resources/data.
+constexpr const char* kKeyBindings = "keyboard.txt";
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "velomind: %s\n%s", message.c_str(), velomind::usageText());
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto parsed = velomind::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (const auto* error = std::get_if<velomind::OptionError>(&parsed)) {
+        return usageError(error->message);
+    }
+    const velomind::Options& options = std::get<velomind::Options>(parsed);
+    if (options.help) {
+        std::fputs(velomind::usageText(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("velomind %s\n", VELOMIND_VERSION);
+        return 0;
+    }
+
+    engine::HostOptions host;
+    host.headless = options.headless;
+    host.screenshot = options.screenshot;
+    host.keyBindings = kKeyBindings;
+    if (options.window) {
+        host.window = std::pair{options.window->width, options.window->height};
+    }
+    if (!options.script.empty()) {
+        std::ifstream in(options.script, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "velomind: cannot read script %s\n", options.script.c_str());
+            return 2;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        auto script = engine::parseScript(text.str());
+        if (const auto* error = std::get_if<engine::ScriptError>(&script)) {
+            std::fprintf(stderr, "%s\n", error->describe().c_str());
+            return 2;
+        }
+        host.script = std::move(std::get<std::vector<engine::ScriptCommand>>(script));
+    }
+
+    if (!options.language.empty()) {
+        engine::setLanguageOverride(options.language);
+    }
+    if (!options.dataDir.empty()) {
+        engine::SettingsStore::setDataDirectory(options.dataDir);
+    }
+    if (options.seed) {
+        engine::seedRandom(*options.seed);
+    }
+    engine::ads().setInterstitialsEnabled(!options.noAds);
+
+    // The gallery stands in for the main menu until that screen exists.
+    AppDelegate app([] { return velomind::createGalleryScene(); });
+    return engine::runHost(app, host);
+}

@@ -1,0 +1,620 @@
+#include "engine/backend/sdl/SdlRenderer.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+
+#include "engine/core/Director.h"
+#include "engine/core/Transition.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/ui/BitmapText.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Panel.h"
+#include "engine/ui/ParticleSystem.h"
+#include "engine/ui/ProgressTimer.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+
+namespace {
+
+// Text textures unused for this many frames are dropped, so changing labels (scores,
+// countdowns) do not pile up.
+constexpr std::uint64_t kTextCacheFrames = 120;
+constexpr int kMaxFontPixels = 512;
+
+SDL_Color toSdl(Color3B c, std::uint8_t a) {
+    return SDL_Color{c.r, c.g, c.b, a};
+}
+
+Color3B tint(Color3B a, Color3B b) {
+    return {multiplyChannel(a.r, b.r), multiplyChannel(a.g, b.g), multiplyChannel(a.b, b.b)};
+}
+
+SDL_FPoint apply(const AffineTransform& t, float x, float y) {
+    return SDL_FPoint{t.a * x + t.c * y + t.tx, t.b * x + t.d * y + t.ty};
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+    if (TTF_WasInit() == 0 && TTF_Init() == 0) {
+        ownsTtf_ = true;
+    }
+    vertices_.reserve(4096);
+    indices_.reserve(6144);
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (auto& [path, t] : textures_) {
+        if (t.texture != nullptr) {
+            SDL_DestroyTexture(t.texture);
+        }
+    }
+    for (auto& [key, t] : texts_) {
+        SDL_DestroyTexture(t.texture);
+    }
+    for (auto& [key, f] : fonts_) {
+        TTF_CloseFont(f);
+    }
+    if (outTarget_ != nullptr) {
+        SDL_DestroyTexture(outTarget_);
+    }
+    if (ownsTtf_) {
+        TTF_Quit();
+    }
+}
+
+std::string SdlRenderer::defaultFontPath() {
+    return FileUtils::getInstance()->fullPathForFilename("fonts/DejaVuSans.ttf");
+}
+
+// --- frame ------------------------------------------------------------------------------------
+
+void SdlRenderer::render(Scene* running) {
+    stats_ = {};
+    ++frame_;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, 255);
+    SDL_RenderClear(renderer_);
+    if (running != nullptr) {
+        if (auto* transition = dynamic_cast<TransitionScene*>(running)) {
+            drawTransition(transition);
+        } else {
+            drawScene(running);
+        }
+    }
+    flush();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (frame_ % 60 == 0) {
+        sweepTextCache();
+    }
+}
+
+void SdlRenderer::drawScene(Node* scene) {
+    // Nothing is drawn on the letterbox bars.
+    const PixelRect box = mapping_.letterbox();
+    clips_.clear();
+    pushClip(SDL_Rect{box.x, box.y, box.w, box.h});
+    // World (design, y up) to drawable pixels (y down).
+    AffineTransform worldToPixel;
+    worldToPixel.a = mapping_.pixelsPerUnitX();
+    worldToPixel.d = -mapping_.pixelsPerUnitY();
+    const Vec2 origin = mapping_.designToPixel({0, 0});
+    worldToPixel.tx = origin.x;
+    worldToPixel.ty = origin.y;
+    drawNode(scene, worldToPixel, 255, Color3B::WHITE, false, false);
+    flush();
+    popClip();
+}
+
+SDL_Texture* SdlRenderer::outSceneTexture() {
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (outTarget_ != nullptr && (w != outTargetW_ || h != outTargetH_)) {
+        SDL_DestroyTexture(outTarget_);
+        outTarget_ = nullptr;
+    }
+    if (outTarget_ == nullptr) {
+        outTarget_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        outTargetW_ = w;
+        outTargetH_ = h;
+    }
+    return outTarget_;
+}
+
+void SdlRenderer::drawTransition(TransitionScene* transition) {
+    if (Scene* in = transition->getInScene()) {
+        drawScene(in);
+    }
+    Scene* out = transition->getOutScene();
+    if (out == nullptr) {
+        return;
+    }
+    SDL_Texture* target = outSceneTexture();
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    if (target == nullptr || SDL_SetRenderTarget(renderer_, target) != 0) {
+        // No render targets: the outgoing scene is simply not drawn over the incoming one.
+        return;
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, 255);
+    SDL_RenderClear(renderer_);
+    drawScene(out);
+    flush();
+    SDL_SetRenderTarget(renderer_, previous);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
+
+    const float tw = static_cast<float>(outTargetW_);
+    const float th = static_cast<float>(outTargetH_);
+    const PixelRect box = mapping_.letterbox();
+    if (auto* fade = dynamic_cast<TransitionFadeTR*>(transition)) {
+        const int columns = fade->getGridColumns();
+        const int rows = fade->getGridRows();
+        const float p = fade->getProgress();
+        const float cw = static_cast<float>(box.w) / columns;
+        const float rh = static_cast<float>(box.h) / rows;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const float s = TransitionFadeTR::outTileScale(c, r, columns, rows, p);
+                if (s <= 0.0f) {
+                    continue;
+                }
+                // Row 0 is the bottom row, drawn lowest on screen (largest y).
+                const float x0 = box.x + c * cw;
+                const float y0 = box.y + (rows - 1 - r) * rh;
+                const SDL_FRect uv{x0 / tw, y0 / th, cw / tw, rh / th};
+                const float w = cw * s;
+                const float h = rh * s;
+                quadPixels(target, SDL_FRect{x0 + (cw - w) / 2, y0 + (rh - h) / 2, w, h}, uv,
+                           SDL_Color{255, 255, 255, 255});
+            }
+        }
+    } else if (auto* cross = dynamic_cast<TransitionCrossFade*>(transition)) {
+        quadPixels(target, SDL_FRect{float(box.x), float(box.y), float(box.w), float(box.h)},
+                   SDL_FRect{box.x / tw, box.y / th, box.w / tw, box.h / th},
+                   SDL_Color{255, 255, 255, cross->getOutOpacity()});
+    }
+    flush();
+}
+
+// --- the tree ---------------------------------------------------------------------------------
+
+SdlRenderer::Kind SdlRenderer::kindOf(const Node* node) {
+    // dynamic_cast once per concrete type, then a pointer compare per node.
+    const std::type_info* type = &typeid(*node);
+    for (const auto& [t, kind] : kinds_) {
+        if (t == type) {
+            return kind;
+        }
+    }
+    Kind kind = Kind::Plain;
+    if (dynamic_cast<const Panel*>(node) != nullptr) {
+        kind = Kind::Panel;
+    } else if (dynamic_cast<const Image*>(node) != nullptr) {
+        kind = Kind::Image;
+    } else if (dynamic_cast<const Sprite*>(node) != nullptr) {
+        kind = Kind::Sprite;
+    } else if (dynamic_cast<const Button*>(node) != nullptr) {
+        kind = Kind::Button;
+    } else if (dynamic_cast<const Text*>(node) != nullptr) {
+        kind = Kind::Text;
+    } else if (dynamic_cast<const BitmapText*>(node) != nullptr) {
+        kind = Kind::BitmapText;
+    } else if (dynamic_cast<const ProgressTimer*>(node) != nullptr) {
+        kind = Kind::ProgressTimer;
+    } else if (dynamic_cast<const ParticleSystem*>(node) != nullptr) {
+        kind = Kind::Particles;
+    }
+    kinds_.emplace_back(type, kind);
+    return kind;
+}
+
+void SdlRenderer::drawNode(Node* node, const AffineTransform& parentToPixel,
+                           std::uint8_t parentOpacity, Color3B parentColor,
+                           bool parentCascadesOpacity, bool parentCascadesColor) {
+    if (!node->isVisible()) {
+        return;
+    }
+    const AffineTransform toPixel = node->getNodeToParentTransform().concat(parentToPixel);
+    // The same rule as Node::getDisplayedOpacity/Color, carried down instead of walked up.
+    const std::uint8_t opacity = parentCascadesOpacity
+                                     ? multiplyChannel(node->getOpacity(), parentOpacity)
+                                     : node->getOpacity();
+    const Color3B color =
+        parentCascadesColor ? tint(node->getColor(), parentColor) : node->getColor();
+    const Kind kind = kindOf(node);
+    drawContent(node, kind, toPixel, opacity, color);
+
+    const auto& children = node->getChildren();
+    if (children.empty()) {
+        return;
+    }
+    bool clipped = false;
+    if (node->isClippingChildren()) {
+        const Size size = node->getContentSize();
+        const SDL_FPoint p[4] = {apply(toPixel, 0, 0), apply(toPixel, size.width, 0),
+                                 apply(toPixel, size.width, size.height),
+                                 apply(toPixel, 0, size.height)};
+        float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
+        for (const auto& q : p) {
+            minX = std::min(minX, q.x);
+            maxX = std::max(maxX, q.x);
+            minY = std::min(minY, q.y);
+            maxY = std::max(maxY, q.y);
+        }
+        const int x0 = static_cast<int>(std::lround(minX));
+        const int y0 = static_cast<int>(std::lround(minY));
+        pushClip(SDL_Rect{x0, y0, static_cast<int>(std::lround(maxX)) - x0,
+                          static_cast<int>(std::lround(maxY)) - y0});
+        clipped = true;
+    }
+    const bool cascadeOpacity = node->isCascadeOpacityEnabled();
+    const bool cascadeColor = node->isCascadeColorEnabled();
+    for (Node* child : children) {
+        drawNode(child, toPixel, opacity, color, cascadeOpacity, cascadeColor);
+    }
+    if (clipped) {
+        popClip();
+    }
+}
+
+void SdlRenderer::drawContent(Node* node, Kind kind, const AffineTransform& toPixel,
+                              std::uint8_t opacity, Color3B color) {
+    const Size size = node->getContentSize();
+    const Rect whole{0, 0, size.width, size.height};
+    const Rect fullUv{0, 0, 1, 1};
+    switch (kind) {
+        case Kind::Plain:
+            return;
+        case Kind::Panel: {
+            const auto* panel = static_cast<const Panel*>(node);
+            if (panel->getBackGroundColorType() != Panel::BackGroundColorType::SOLID) {
+                return;
+            }
+            const std::uint8_t a = multiplyChannel(panel->getBackGroundColorOpacity(), opacity);
+            if (a > 0) {
+                quad(nullptr, toPixel, whole, fullUv,
+                     toSdl(tint(panel->getBackGroundColor(), color), a));
+            }
+            return;
+        }
+        case Kind::Image:
+        case Kind::Sprite:
+        case Kind::Button: {
+            const std::string& path =
+                kind == Kind::Image    ? static_cast<const Image*>(node)->getTexturePath()
+                : kind == Kind::Sprite ? static_cast<const Sprite*>(node)->getTexturePath()
+                                       : static_cast<const Button*>(node)->getCurrentPicture().path;
+            if (opacity == 0 || path.empty()) {
+                return;
+            }
+            if (SDL_Texture* t = texture(path)) {
+                quad(t, toPixel, whole, fullUv, toSdl(color, opacity));
+            }
+            return;
+        }
+        case Kind::Text: {
+            const auto* text = static_cast<const Text*>(node);
+            const Color4B c = text->getTextColor();
+            const Color3B rgb = tint(c.rgb(), color);
+            const std::uint8_t a = multiplyChannel(c.a, opacity);
+            if (a == 0) {
+                return;
+            }
+            // Rasterised at the size it covers on screen, so text stays sharp at any scale.
+            const float unitsToPixels = std::sqrt(toPixel.c * toPixel.c + toPixel.d * toPixel.d);
+            const int px =
+                std::clamp(static_cast<int>(std::lround(text->getFontSize() * unitsToPixels)), 1,
+                           kMaxFontPixels);
+            const std::string fontPath =
+                text->getFontPath().empty() ? defaultFontPath() : text->getFontPath();
+            for (const auto& line : text->lines()) {
+                if (line.text.empty()) {
+                    continue;
+                }
+                if (SDL_Texture* t = textTexture(fontPath, px, line.text)) {
+                    quad(t, toPixel, line.rect, fullUv, toSdl(rgb, a));
+                }
+            }
+            return;
+        }
+        case Kind::BitmapText: {
+            const auto* label = static_cast<const BitmapText*>(node);
+            if (opacity == 0) {
+                return;
+            }
+            const auto& pages = label->pageFiles();
+            const SDL_Color c = toSdl(color, opacity);
+            for (const GlyphQuad& g : label->glyphQuads()) {
+                if (g.page < 0 || static_cast<size_t>(g.page) >= pages.size()) {
+                    continue;
+                }
+                const CachedTexture* page = cachedTexture(pages[static_cast<size_t>(g.page)]);
+                if (page == nullptr) {
+                    continue;
+                }
+                const float pw = static_cast<float>(page->width);
+                const float ph = static_cast<float>(page->height);
+                const Rect uv{g.textureRect.origin.x / pw, g.textureRect.origin.y / ph,
+                              g.textureRect.size.width / pw, g.textureRect.size.height / ph};
+                quad(page->texture, toPixel, g.rect, uv, c);
+            }
+            return;
+        }
+        case Kind::ProgressTimer: {
+            const auto* timer = static_cast<const ProgressTimer*>(node);
+            const auto& fan = timer->fanVertices();
+            const Sprite* sprite = timer->getSprite();
+            if (fan.size() < 3 || sprite == nullptr || sprite->getTexturePath().empty() ||
+                opacity == 0) {
+                return;
+            }
+            SDL_Texture* t = texture(sprite->getTexturePath());
+            if (t == nullptr) {
+                return;
+            }
+            useBatch(t, SDL_BLENDMODE_BLEND);
+            const Color3B rgb = tint(color, sprite->getColor());
+            const SDL_Color c = toSdl(rgb, opacity);
+            const int base = static_cast<int>(vertices_.size());
+            for (const auto& v : fan) {
+                vertices_.push_back(SDL_Vertex{apply(toPixel, v.position.x, v.position.y), c,
+                                               SDL_FPoint{v.texCoord.x, v.texCoord.y}});
+            }
+            for (size_t i = 1; i + 1 < fan.size(); ++i) {
+                indices_.push_back(base);
+                indices_.push_back(base + static_cast<int>(i));
+                indices_.push_back(base + static_cast<int>(i) + 1);
+            }
+            stats_.triangles += static_cast<int>(fan.size()) - 2;
+            return;
+        }
+        case Kind::Particles: {
+            const auto* system = static_cast<const ParticleSystem*>(node);
+            const std::string& path = system->getPicture().path;
+            SDL_Texture* t = path.empty() ? nullptr : texture(path);
+            const SDL_BlendMode blend =
+                system->getConfig().additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+            for (const auto& p : system->particles()) {
+                const auto channel = [](float v, std::uint8_t by) {
+                    const float f = std::clamp(v, 0.0f, 1.0f) * by;
+                    return static_cast<std::uint8_t>(std::lround(f));
+                };
+                const SDL_Color c{channel(p.color.r, color.r), channel(p.color.g, color.g),
+                                  channel(p.color.b, color.b), channel(p.color.a, opacity)};
+                if (c.a == 0 || p.size <= 0.0f) {
+                    continue;
+                }
+                // The particle's own square: centred on its position, rotated clockwise.
+                const float rad = p.rotation * static_cast<float>(M_PI) / 180.0f;
+                AffineTransform local;
+                local.a = std::cos(rad);
+                local.b = -std::sin(rad);
+                local.c = std::sin(rad);
+                local.d = std::cos(rad);
+                local.tx = p.position.x;
+                local.ty = p.position.y;
+                const float h = p.size / 2;
+                quad(t, local.concat(toPixel), Rect{-h, -h, p.size, p.size}, fullUv, c, blend);
+            }
+            return;
+        }
+    }
+}
+
+// --- batching ---------------------------------------------------------------------------------
+
+void SdlRenderer::useBatch(SDL_Texture* texture, SDL_BlendMode blend) {
+    if (texture != batch_.texture || blend != batch_.blend) {
+        flush();
+        batch_.texture = texture;
+        batch_.blend = blend;
+    }
+}
+
+void SdlRenderer::quad(SDL_Texture* texture, const AffineTransform& t, const Rect& local,
+                       const Rect& uv, SDL_Color color, SDL_BlendMode blend) {
+    useBatch(texture, blend);
+    const float x0 = local.minX();
+    const float x1 = local.maxX();
+    const float y0 = local.minY();
+    const float y1 = local.maxY();
+    const float u0 = uv.minX();
+    const float u1 = uv.maxX();
+    const float v0 = uv.minY();
+    const float v1 = uv.maxY();
+    const int base = static_cast<int>(vertices_.size());
+    // Local y is up and texture v is down: the bottom edge takes v1.
+    vertices_.push_back(SDL_Vertex{apply(t, x0, y0), color, SDL_FPoint{u0, v1}});
+    vertices_.push_back(SDL_Vertex{apply(t, x1, y0), color, SDL_FPoint{u1, v1}});
+    vertices_.push_back(SDL_Vertex{apply(t, x1, y1), color, SDL_FPoint{u1, v0}});
+    vertices_.push_back(SDL_Vertex{apply(t, x0, y1), color, SDL_FPoint{u0, v0}});
+    for (int i : {0, 1, 2, 0, 2, 3}) {
+        indices_.push_back(base + i);
+    }
+    stats_.triangles += 2;
+}
+
+void SdlRenderer::quadPixels(SDL_Texture* texture, const SDL_FRect& dst, const SDL_FRect& uv,
+                             SDL_Color color) {
+    AffineTransform identity;
+    // dst is y down already; quad() maps local y0 (min) to v1, so flip the uv rectangle.
+    quad(texture, identity, Rect{dst.x, dst.y, dst.w, dst.h}, Rect{uv.x, uv.y + uv.h, uv.w, -uv.h},
+         color);
+}
+
+void SdlRenderer::flush() {
+    if (indices_.empty()) {
+        vertices_.clear();
+        return;
+    }
+    if (batch_.texture != nullptr) {
+        SDL_SetTextureBlendMode(batch_.texture, batch_.blend);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, batch_.blend);
+    }
+    SDL_RenderGeometry(renderer_, batch_.texture, vertices_.data(),
+                       static_cast<int>(vertices_.size()), indices_.data(),
+                       static_cast<int>(indices_.size()));
+    ++stats_.geometryCalls;
+    vertices_.clear();
+    indices_.clear();
+}
+
+void SdlRenderer::pushClip(const SDL_Rect& rect) {
+    flush();
+    SDL_Rect r = rect;
+    if (!clips_.empty()) {
+        SDL_Rect out;
+        if (SDL_IntersectRect(&clips_.back(), &rect, &out) == SDL_TRUE) {
+            r = out;
+        } else {
+            r = SDL_Rect{clips_.back().x, clips_.back().y, 0, 0};
+        }
+    }
+    clips_.push_back(r);
+    applyClip();
+}
+
+void SdlRenderer::popClip() {
+    flush();
+    clips_.pop_back();
+    applyClip();
+}
+
+void SdlRenderer::applyClip() {
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    SDL_Rect r = clips_.back();
+    if (r.w <= 0 || r.h <= 0) {
+        // An empty clip rectangle means "no clipping" to SDL; clip to one pixel off-screen.
+        r = SDL_Rect{-2, -2, 1, 1};
+    }
+    SDL_RenderSetClipRect(renderer_, &r);
+}
+
+// --- caches -----------------------------------------------------------------------------------
+
+const SdlRenderer::CachedTexture* SdlRenderer::cachedTexture(const std::string& fullPath) {
+    auto it = textures_.find(fullPath);
+    if (it == textures_.end()) {
+        CachedTexture entry;
+        if (SDL_Surface* surface = IMG_Load(fullPath.c_str())) {
+            entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+            entry.width = surface->w;
+            entry.height = surface->h;
+            SDL_FreeSurface(surface);
+            if (entry.texture != nullptr) {
+                SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+            }
+        }
+        // A picture that cannot be read is remembered as such and not tried every frame.
+        it = textures_.emplace(fullPath, entry).first;
+    }
+    return it->second.texture != nullptr ? &it->second : nullptr;
+}
+
+SDL_Texture* SdlRenderer::texture(const std::string& fullPath) {
+    const CachedTexture* t = cachedTexture(fullPath);
+    return t != nullptr ? t->texture : nullptr;
+}
+
+TTF_Font* SdlRenderer::font(const std::string& path, int pixelSize) {
+    const std::string key = path + '\n' + std::to_string(pixelSize);
+    auto it = fonts_.find(key);
+    if (it == fonts_.end()) {
+        it = fonts_.emplace(key, path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelSize))
+                 .first;
+    }
+    return it->second;
+}
+
+SDL_Texture* SdlRenderer::textTexture(const std::string& fontPath, int pixelSize,
+                                      const std::string& text) {
+    std::string key = fontPath;
+    key += '\n';
+    key += std::to_string(pixelSize);
+    key += '\n';
+    key += text;
+    auto it = texts_.find(key);
+    if (it != texts_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.texture;
+    }
+    TTF_Font* f = font(fontPath, pixelSize);
+    if (f == nullptr) {
+        return nullptr;
+    }
+    // White glyphs, tinted by the vertex colour like every other picture.
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (surface == nullptr) {
+        return nullptr;
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+    if (t == nullptr) {
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    texts_.emplace(std::move(key), CachedText{t, frame_});
+    return t;
+}
+
+void SdlRenderer::sweepTextCache() {
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (frame_ - it->second.lastUsed > kTextCacheFrames) {
+            SDL_DestroyTexture(it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool SdlRenderer::writeScreenshot(const std::string& path, std::string* error) {
+    int w = 0;
+    int h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) {
+        *error = SDL_GetError();
+        return false;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) {
+        *error = SDL_GetError();
+        return false;
+    }
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels,
+                                   surface->pitch) == 0;
+    if (ok) {
+        // Screens are opaque; a target read back without alpha must not save as transparent.
+        auto* px = static_cast<Uint32*>(surface->pixels);
+        for (int y = 0; y < h; ++y) {
+            Uint32* row =
+                reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(px) + y * surface->pitch);
+            for (int x = 0; x < w; ++x) {
+                row[x] |= 0xFF000000u;
+            }
+        }
+        ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    }
+    if (!ok) {
+        *error = SDL_GetError();
+    }
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+}  // namespace engine

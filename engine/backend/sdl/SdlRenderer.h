@@ -1,0 +1,140 @@
+// The engine's renderer on SDL_Renderer: draws the running scene (both scenes of a transition)
+// as batched textured triangles through SDL_RenderGeometry.
+//
+// Every node kind of engine/ui is drawn: panel backgrounds, images, sprites, buttons, system-
+// font labels (SDL2_ttf, cached textures), bitmap-font glyphs, radial progress timers (a
+// triangle fan), particles; children in draw order with full affine transforms, colour tint
+// and cascaded opacity. Consecutive quads share one SDL_RenderGeometry call until the texture,
+// the blend mode or the clip rectangle changes.
+//
+// Clipping (clipping panels, scroll views) uses SDL_RenderSetClipRect: exact for clippers that
+// are not rotated; a rotated clipper clips to its axis-aligned bounding box.
+//
+// Transitions: the incoming scene is drawn, the outgoing one is drawn into a target texture
+// over the clear colour and laid over it, as shrinking tiles (tiled fade from the top-right)
+// or at the cross-fade's opacity.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <typeinfo>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/backend/sdl/ScreenMapping.h"
+#include "engine/core/Renderer.h"
+#include "engine/core/Types.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+class Node;
+class Scene;
+class TransitionScene;
+
+class SdlRenderer : public Renderer {
+  public:
+    struct Stats {
+        int geometryCalls = 0;  // SDL_RenderGeometry calls in the last frame
+        int triangles = 0;
+    };
+
+    // Does not own the SDL renderer. Needs SDL_ttf initialised for system-font labels
+    // (the constructor initialises it if needed).
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    void setMapping(const ScreenMapping& mapping) { mapping_ = mapping; }
+    const ScreenMapping& getMapping() const { return mapping_; }
+    // The colour behind every scene and of the letterbox bars.
+    void setClearColor(Color3B color) { clearColor_ = color; }
+
+    // Clears the current target and draws `running` into it; the caller presents.
+    void render(Scene* running) override;
+    const Stats& getStats() const { return stats_; }
+
+    // Writes the current target (after render, before present) as a PNG.
+    bool writeScreenshot(const std::string& path, std::string* error);
+
+    // The texture of a picture file by full path, loaded once; nullptr when it cannot be read.
+    SDL_Texture* texture(const std::string& fullPath);
+    // The TTF used for labels without a font of their own.
+    static std::string defaultFontPath();
+
+  private:
+    struct CachedTexture {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+    };
+    struct CachedText {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t lastUsed = 0;
+    };
+    enum class Kind {
+        Plain,
+        Panel,
+        Image,
+        Sprite,
+        Button,
+        Text,
+        BitmapText,
+        ProgressTimer,
+        Particles
+    };
+    struct Batch {
+        SDL_Texture* texture = nullptr;
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    };
+
+    void drawScene(Node* scene);
+    void drawTransition(TransitionScene* transition);
+    SDL_Texture* outSceneTexture();
+    void drawNode(Node* node, const AffineTransform& parentToPixel, std::uint8_t parentOpacity,
+                  Color3B parentColor, bool parentCascadesOpacity, bool parentCascadesColor);
+    void drawContent(Node* node, Kind kind, const AffineTransform& toPixel, std::uint8_t opacity,
+                     Color3B color);
+    Kind kindOf(const Node* node);
+
+    // Quads in a node's local space (y up); uv in texture space (v down, 0..1).
+    void quad(SDL_Texture* texture, const AffineTransform& toPixel, const Rect& local,
+              const Rect& uv, SDL_Color color, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
+    void quadPixels(SDL_Texture* texture, const SDL_FRect& dst, const SDL_FRect& uv,
+                    SDL_Color color);
+    void useBatch(SDL_Texture* texture, SDL_BlendMode blend);
+    void flush();
+    void pushClip(const SDL_Rect& rect);
+    void popClip();
+    void applyClip();
+
+    const CachedTexture* cachedTexture(const std::string& fullPath);
+    SDL_Texture* textTexture(const std::string& fontPath, int pixelSize, const std::string& text);
+    TTF_Font* font(const std::string& path, int pixelSize);
+    void sweepTextCache();
+
+    SDL_Renderer* renderer_;
+    ScreenMapping mapping_;
+    Color3B clearColor_ = Color3B::BLACK;
+    Stats stats_;
+    std::uint64_t frame_ = 0;
+    bool ownsTtf_ = false;
+
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    Batch batch_;
+    std::vector<SDL_Rect> clips_;
+
+    std::unordered_map<std::string, CachedTexture> textures_;
+    std::unordered_map<std::string, CachedText> texts_;
+    std::unordered_map<std::string, TTF_Font*> fonts_;
+    std::vector<std::pair<const std::type_info*, Kind>> kinds_;
+    SDL_Texture* outTarget_ = nullptr;
+    int outTargetW_ = 0, outTargetH_ = 0;
+};
+
+}  // namespace engine

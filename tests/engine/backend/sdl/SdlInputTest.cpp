@@ -1,0 +1,202 @@
+#include "engine/backend/sdl/SdlInput.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/backend/script/KeyBindings.h"
+#include "engine/ui/Panel.h"
+#include "tests/support/EngineTest.h"
+#include "tests/support/VirtualTime.h"
+
+namespace engine {
+namespace {
+
+SDL_Event mouseButton(Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.which = which;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event mouseMotion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+SDL_Event key(Uint32 type, SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    return e;
+}
+
+// A 640 x 1136 frame at scale 1 (the fixture's view) and a 100 x 100 panel whose design
+// rectangle is (200, 500)-(300, 600): window pixels x 200..300, y 536..636 at launch.
+class SdlInputTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        scene_ = runScene();
+        panel_ = Panel::create();
+        panel_->setContentSize({100, 100});
+        panel_->setPosition({200, 500});
+        panel_->addTouchEventListener(
+            [this](Ref*, Widget::TouchEventType t) { events_.push_back(t); });
+        scene_->addChild(panel_);
+        mapping_.setFrame({640, 1136});
+        mapping_.setView({640, 1136}, 1, 1);
+        mapping_.setOutput({640, 1136}, {640, 1136});
+    }
+
+    void send(const SDL_Event& e) {
+        EXPECT_TRUE(input_.handle(e, mapping_));
+        test::tickFrames(1);
+    }
+
+    Scene* scene_ = nullptr;
+    Panel* panel_ = nullptr;
+    ScreenMapping mapping_;
+    SdlInput input_;
+    std::vector<Widget::TouchEventType> events_;
+};
+
+using T = Widget::TouchEventType;
+
+TEST_F(SdlInputTest, PressAndReleaseInsideGiveBeganAndEnded) {
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, 250, 586));
+    send(mouseMotion(260, 590));
+    send(mouseButton(SDL_MOUSEBUTTONUP, 260, 590));
+    EXPECT_EQ(events_, (std::vector<T>{T::BEGAN, T::MOVED, T::ENDED}));
+}
+
+TEST_F(SdlInputTest, ReleaseOutsideGivesCancelled) {
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, 250, 586));
+    send(mouseMotion(500, 100));
+    send(mouseButton(SDL_MOUSEBUTTONUP, 500, 100));
+    ASSERT_FALSE(events_.empty());
+    EXPECT_EQ(events_.front(), T::BEGAN);
+    EXPECT_EQ(events_.back(), T::CANCELED);
+}
+
+TEST_F(SdlInputTest, MotionWithoutAButtonAndOtherButtonsAreNoTouch) {
+    send(mouseMotion(250, 586));
+    SDL_Event right = mouseButton(SDL_MOUSEBUTTONDOWN, 250, 586);
+    right.button.button = SDL_BUTTON_RIGHT;
+    send(right);
+    // Mouse events SDL makes from fingers are dropped: the finger events carry the touch.
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, 250, 586, SDL_TOUCH_MOUSEID));
+    EXPECT_TRUE(events_.empty());
+}
+
+struct Shape {
+    const char* name;
+    Size drawable;
+    Size window;
+    Vec2 windowPoint;  // where the panel's centre (250, 550) is on that window
+};
+
+class SdlInputLetterbox : public SdlInputTest, public ::testing::WithParamInterface<Shape> {};
+
+TEST_P(SdlInputLetterbox, AClickOnThePanelWhereTheLetterboxPutsItHitsIt) {
+    const Shape& s = GetParam();
+    mapping_.setOutput(s.drawable, s.window);
+    const int x = static_cast<int>(s.windowPoint.x);
+    const int y = static_cast<int>(s.windowPoint.y);
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, x, y));
+    send(mouseButton(SDL_MOUSEBUTTONUP, x, y));
+    EXPECT_EQ(events_, (std::vector<T>{T::BEGAN, T::ENDED})) << s.name;
+    EXPECT_NEAR(panel_->getTouchEndPosition().x, 250, 2);
+    EXPECT_NEAR(panel_->getTouchEndPosition().y, 550, 2);
+}
+
+// Wide: 1280 x 1136 puts the 640-wide frame at x 320..960. Half-size and tall: 320 x 1000 shows
+// the frame at half scale, 568 high, from y 216; the panel centre is at (125, 216 + 293).
+INSTANTIATE_TEST_SUITE_P(Shapes, SdlInputLetterbox,
+                         ::testing::Values(Shape{"wide", {1280, 1136}, {1280, 1136}, {570, 586}},
+                                           Shape{"tall", {320, 1000}, {320, 1000}, {125, 509}},
+                                           Shape{"hidpi", {1280, 2272}, {640, 1136}, {250, 586}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SdlInputTest, FingersAreTouchesOfTheirOwn) {
+    const float fx = 250.0f / 640.0f;
+    const float fy = 586.0f / 1136.0f;
+    send(finger(SDL_FINGERDOWN, 42, fx, fy));
+    send(finger(SDL_FINGERMOTION, 42, fx, fy));
+    send(finger(SDL_FINGERUP, 42, fx, fy));
+    EXPECT_EQ(events_, (std::vector<T>{T::BEGAN, T::MOVED, T::ENDED}));
+}
+
+TEST_F(SdlInputTest, LosingFocusCancelsATouchThatIsDown) {
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, 250, 586));
+    input_.cancelAll();
+    test::tickFrames(1);
+    send(mouseButton(SDL_MOUSEBUTTONUP, 250, 586));
+    EXPECT_EQ(events_, (std::vector<T>{T::BEGAN, T::CANCELED}));
+}
+
+TEST_F(SdlInputTest, BackKeysReachKeyboardLayersOnRelease) {
+    struct Keys : Layer {
+        std::vector<std::pair<KeyCode, bool>> seen;
+        void onKeyPressed(KeyCode c, Event*) override { seen.push_back({c, false}); }
+        void onKeyReleased(KeyCode c, Event*) override { seen.push_back({c, true}); }
+    };
+    auto* layer = new Keys();
+    layer->autorelease();
+    layer->setKeyboardEnabled(true);
+    scene_->addChild(layer);
+    send(key(SDL_KEYDOWN, SDLK_ESCAPE));
+    send(key(SDL_KEYUP, SDLK_ESCAPE));
+    send(key(SDL_KEYUP, SDLK_AC_BACK));
+    send(key(SDL_KEYUP, SDLK_BACKSPACE));
+    SDL_Event repeat = key(SDL_KEYDOWN, SDLK_ESCAPE);
+    repeat.key.repeat = 1;
+    send(repeat);
+    send(key(SDL_KEYUP, SDLK_F13));  // no engine key: dropped
+    using P = std::pair<KeyCode, bool>;
+    EXPECT_EQ(layer->seen, (std::vector<P>{P{KeyCode::Escape, false}, P{KeyCode::Escape, true},
+                                           P{KeyCode::Escape, true}, P{KeyCode::Backspace, true}}));
+}
+
+TEST_F(SdlInputTest, BoundKeysTapTheirNodeInsteadOfReachingLayers) {
+    panel_->setName("Panel_2");
+    auto table = KeyBindings::parse("2 Panel_2\n", "k", nullptr);
+    ASSERT_TRUE(table);
+    SdlInput input(&*table);
+    EXPECT_TRUE(input.handle(key(SDL_KEYDOWN, SDLK_2), mapping_));
+    test::tickFrames(1);
+    EXPECT_TRUE(input.handle(key(SDL_KEYUP, SDLK_KP_2), mapping_));
+    test::tickFrames(1);
+    EXPECT_EQ(events_, (std::vector<T>{T::BEGAN, T::ENDED}));
+}
+
+TEST(SdlInputKeys, KeyCodeTable) {
+    struct Case {
+        SDL_Keycode sdl;
+        KeyCode engine;
+    };
+    for (const Case c :
+         {Case{SDLK_ESCAPE, KeyCode::Escape}, Case{SDLK_AC_BACK, KeyCode::Escape},
+          Case{SDLK_BACKSPACE, KeyCode::Backspace}, Case{SDLK_RETURN, KeyCode::Enter},
+          Case{SDLK_0, KeyCode::Digit0}, Case{SDLK_9, KeyCode::Digit9},
+          Case{SDLK_KP_0, KeyCode::Digit0}, Case{SDLK_KP_9, KeyCode::Digit9},
+          Case{SDLK_a, KeyCode::A}, Case{SDLK_z, KeyCode::Z}, Case{SDLK_F1, KeyCode::Unknown}}) {
+        EXPECT_EQ(SdlInput::keyCodeFor(c.sdl), c.engine) << c.sdl;
+    }
+}
+
+}  // namespace
+}  // namespace engine

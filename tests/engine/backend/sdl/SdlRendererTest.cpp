@@ -1,0 +1,403 @@
+// The renderer with SDL's software rasteriser into a surface, checked at probe points.
+#include "engine/backend/sdl/SdlRenderer.h"
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "engine/backend/headless/HeadlessResourceProvider.h"
+#include "engine/core/Transition.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/ui/BitmapText.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Panel.h"
+#include "engine/ui/ParticleSystem.h"
+#include "engine/ui/ProgressTimer.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Text.h"
+#include "tests/support/EngineTest.h"
+#include "tests/support/VirtualTime.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Opaque white pictures for exact probes, written once per test run.
+void writePicture(const fs::path& path, int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
+    IMG_SavePNG(s, path.string().c_str());
+    SDL_FreeSurface(s);
+}
+
+class SdlRendererTest : public test::EngineTest {
+  protected:
+    static constexpr int kW = 640;
+    static constexpr int kH = 1136;
+
+    void SetUp() override {
+        EngineTest::SetUp();
+        dir_ = fs::temp_directory_path() / ("vm-render-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        writePicture(dir_ / "white64.png", 64, 64);
+        writePicture(dir_ / "white100x50.png", 100, 50);
+        FileUtils* files = FileUtils::getInstance();
+        files->addSearchPath(dir_.string());
+        files->addSearchPath("fonts/Width_640px");
+        files->addSearchPath("images/Width_640px");
+        previousProvider_ = setResourceProvider(
+            std::make_unique<HeadlessResourceProvider>(SdlRenderer::defaultFontPath()));
+
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+        sdl_ = SDL_CreateSoftwareRenderer(surface_);
+        ASSERT_NE(sdl_, nullptr) << SDL_GetError();
+        renderer_ = std::make_unique<SdlRenderer>(sdl_);
+        ScreenMapping mapping;
+        mapping.setFrame({kW, kH});
+        mapping.setView({640, 1136}, 1, 1);
+        mapping.setOutput({kW, kH}, {kW, kH});
+        renderer_->setMapping(mapping);
+        scene_ = runScene();
+    }
+
+    void TearDown() override {
+        renderer_.reset();
+        SDL_DestroyRenderer(sdl_);
+        SDL_FreeSurface(surface_);
+        EngineTest::TearDown();
+        setResourceProvider(std::move(previousProvider_));
+        FileUtils::resetInstance();
+        fs::remove_all(dir_);
+    }
+
+    void draw() {
+        renderer_->render(director()->getRunningScene());
+        SDL_RenderFlush(sdl_);
+    }
+
+    // The pixel at a design point (y up).
+    Rgb at(float x, float y) const {
+        const int px = static_cast<int>(x);
+        const int py = kH - 1 - static_cast<int>(y);
+        const auto* row = static_cast<const Uint8*>(surface_->pixels) + py * surface_->pitch;
+        const Uint32 v = reinterpret_cast<const Uint32*>(row)[px];
+        Uint8 r, g, b;
+        SDL_GetRGB(v, surface_->format, &r, &g, &b);
+        return {r, g, b};
+    }
+
+    static void expectNear(Rgb actual, Rgb expected, int tolerance, const std::string& where) {
+        EXPECT_NEAR(actual.r, expected.r, tolerance) << where;
+        EXPECT_NEAR(actual.g, expected.g, tolerance) << where;
+        EXPECT_NEAR(actual.b, expected.b, tolerance) << where;
+    }
+
+    Panel* panel(Node* parent, Rect r, Color3B color) {
+        Panel* p = Panel::create();
+        p->setBackGroundColorType(Panel::BackGroundColorType::SOLID);
+        p->setBackGroundColor(color);
+        p->setContentSize(r.size);
+        p->setPosition(r.origin);
+        parent->addChild(p);
+        return p;
+    }
+
+    fs::path dir_;
+    std::unique_ptr<ResourceProvider> previousProvider_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    Scene* scene_ = nullptr;
+};
+
+constexpr Rgb kBlack{0, 0, 0};
+
+TEST_F(SdlRendererTest, PanelBackgroundTintedByItsColourAndNothingOutsideIt) {
+    Panel* p = panel(scene_, {100, 100, 200, 100}, {40, 120, 200});
+    draw();
+    expectNear(at(200, 150), {40, 120, 200}, 0, "inside");
+    expectNear(at(101, 101), {40, 120, 200}, 0, "bottom-left corner");
+    expectNear(at(95, 150), kBlack, 0, "left of it");
+    expectNear(at(200, 205), kBlack, 0, "above it");
+    // The node colour tints the background (the theme colour of a tagged panel).
+    p->setBackGroundColor(Color3B::WHITE);
+    p->setColor({246, 166, 35});
+    draw();
+    expectNear(at(200, 150), {246, 166, 35}, 0, "tinted by the node colour");
+}
+
+TEST_F(SdlRendererTest, RadialTimerAtAQuarterCoversOnlyTheTopRightQuarter) {
+    ProgressTimer* timer = ProgressTimer::create("white64.png");
+    ASSERT_NE(timer, nullptr);
+    timer->setAnchorPoint({0.5f, 0.5f});
+    timer->setPosition({320, 568});
+    timer->setScale(200.0f / 64.0f);
+    timer->setColor({255, 0, 0});
+    timer->setPercentage(25);
+    scene_->addChild(timer);
+    draw();
+    expectNear(at(360, 608), {255, 0, 0}, 0, "top-right quarter");
+    expectNear(at(410, 658), {255, 0, 0}, 0, "top-right corner region");
+    expectNear(at(280, 608), kBlack, 0, "top-left quarter");
+    expectNear(at(280, 528), kBlack, 0, "bottom-left quarter");
+    expectNear(at(360, 528), kBlack, 0, "bottom-right quarter");
+    timer->setPercentage(75);
+    draw();
+    expectNear(at(360, 528), {255, 0, 0}, 0, "75 %: bottom-right filled");
+    expectNear(at(280, 528), {255, 0, 0}, 0, "75 %: bottom-left filled");
+    expectNear(at(280, 608), kBlack, 0, "75 %: top-left still empty");
+}
+
+TEST_F(SdlRendererTest, RotatedScaledSpriteCornersLandWhereTheTransformPutsThem) {
+    // A panel parent that is itself moved and scaled: every ancestor counts.
+    Node* parent = Node::create();
+    parent->setPosition({100, 200});
+    parent->setScale(1.5f);
+    scene_->addChild(parent);
+    Sprite* sprite = Sprite::create("white100x50.png");
+    ASSERT_EQ(sprite->getContentSize(), (Size{100, 50}));
+    sprite->setPosition({150, 250});
+    sprite->setScale(1.2f, 0.8f);
+    sprite->setRotation(30);
+    sprite->setColor({0, 255, 0});
+    parent->addChild(sprite);
+    draw();
+    const Vec2 centre = sprite->convertToWorldSpace({50, 25});
+    const Vec2 corners[] = {{0, 0}, {100, 0}, {100, 50}, {0, 50}};
+    for (const Vec2& c : corners) {
+        const Vec2 w = sprite->convertToWorldSpace(c);
+        const Vec2 inside = centre + (w - centre) * 0.9f;
+        const Vec2 outside = centre + (w - centre) * 1.1f;
+        const std::string where =
+            "corner (" + std::to_string(c.x) + "," + std::to_string(c.y) + ")";
+        expectNear(at(inside.x, inside.y), {0, 255, 0}, 0, where + " inside");
+        expectNear(at(outside.x, outside.y), kBlack, 0, where + " outside");
+    }
+    // Clockwise: the local top-right corner goes right and down from the top.
+    const Vec2 topRight = sprite->convertToWorldSpace({100, 50});
+    const Vec2 topLeft = sprite->convertToWorldSpace({0, 50});
+    EXPECT_GT(topLeft.y, topRight.y);
+}
+
+TEST_F(SdlRendererTest, ClippedScrollViewHidesWhatLiesOutsideIt) {
+    ScrollView* view = ScrollView::create();
+    view->setContentSize({200, 200});
+    view->setPosition({200, 400});
+    view->setInnerContainerSize({200, 600});
+    scene_->addChild(view);
+    // A tall child across the whole inner container: most of it lies above the view.
+    Panel* content = panel(view, {0, 0, 200, 600}, {250, 200, 0});
+    ASSERT_EQ(content->getParent(), view->getInnerContainer());
+    draw();
+    expectNear(at(300, 500), {250, 200, 0}, 0, "inside the view");
+    expectNear(at(300, 650), kBlack, 0, "above the view, where the content lies");
+    expectNear(at(300, 390), kBlack, 0, "below the view");
+    // A non-clipping panel lets the same content show.
+    Panel* open = panel(scene_, {450, 400, 100, 100}, {10, 10, 10});
+    panel(open, {0, 0, 100, 300}, {0, 200, 250});
+    draw();
+    expectNear(at(500, 650), {0, 200, 250}, 0, "outside a panel that does not clip");
+    open->setClippingEnabled(true);
+    draw();
+    expectNear(at(500, 650), kBlack, 0, "outside a clipping panel");
+    expectNear(at(500, 450), {0, 200, 250}, 0, "inside a clipping panel");
+}
+
+TEST_F(SdlRendererTest, BitmapLabelGlyphsAreDrawnWhiteTintedToTheThemeColour) {
+    BitmapText* label = BitmapText::create("88", "geosanslight_number_roman_164.fnt");
+    ASSERT_FALSE(label->glyphQuads().empty()) << "the font should load from fonts/Width_640px";
+    label->setPosition({100, 500});
+    const Color3B theme{220, 40, 60};
+    label->setColor(theme);
+    scene_->addChild(label);
+    draw();
+    // Every drawn pixel of the label is a shade of the theme colour (white glyphs times the
+    // tint over black): red dominant, never white; and enough of them to be glyphs.
+    int lit = 0;
+    int untinted = 0;
+    const Size size = label->getContentSize();
+    for (float y = 500; y < 500 + size.height; y += 2) {
+        for (float x = 100; x < 100 + size.width; x += 2) {
+            const Rgb p = at(x, y);
+            if (p.r + p.g + p.b > 60) {
+                ++lit;
+                if (p.g > p.r * 0.4 || p.b > p.r * 0.45) {
+                    ++untinted;
+                }
+            }
+        }
+    }
+    EXPECT_GT(lit, 100);
+    EXPECT_EQ(untinted, 0);
+    int fullTint = 0;
+    for (float y = 500; y < 500 + size.height; y += 1) {
+        for (float x = 100; x < 100 + size.width; x += 1) {
+            const Rgb p = at(x, y);
+            fullTint += std::abs(p.r - theme.r) <= 2 && std::abs(p.g - theme.g) <= 2;
+        }
+    }
+    EXPECT_GT(fullTint, 20) << "glyph interiors show the theme colour itself";
+}
+
+TEST_F(SdlRendererTest, HalfOpacityCascadesFromAPanelToItsImage) {
+    Panel* holder = Panel::create();
+    holder->setContentSize({200, 200});
+    holder->setPosition({100, 100});
+    holder->setOpacity(128);
+    scene_->addChild(holder);
+    Image* image = Image::create("white64.png");
+    image->setPosition({100, 100});
+    holder->addChild(image);
+    Sprite* plain = Sprite::create("white64.png");
+    plain->setPosition({400, 200});
+    Node* plainParent = Node::create();  // a plain node does not cascade
+    plainParent->setOpacity(128);
+    plainParent->addChild(plain);
+    scene_->addChild(plainParent);
+    draw();
+    expectNear(at(200, 200), {128, 128, 128}, 2, "image under a half-transparent panel");
+    expectNear(at(400, 200), {255, 255, 255}, 0, "sprite under a plain node");
+}
+
+TEST_F(SdlRendererTest, TiledFadeHalfWayShowsOutgoingTilesOnlyTowardsTheBottomLeft) {
+    panel(scene_, {0, 0, 640, 1136}, {200, 0, 0});
+    Scene* next = Scene::create();
+    panel(next, {0, 0, 640, 1136}, {0, 0, 200});
+    auto* fade = TransitionFadeTR::create(1.0f, next);
+    director()->pushScene(fade);
+    test::advance(0.5f);
+    ASSERT_TRUE(director()->isInTransition());
+    draw();
+    const int cols = fade->getGridColumns();
+    const int rows = fade->getGridRows();
+    const float p = fade->getProgress();
+    EXPECT_NEAR(p, 0.5f, 0.02f);
+    int checked = 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const float s = TransitionFadeTR::outTileScale(c, r, cols, rows, p);
+            const float cx = (c + 0.5f) * 640.0f / cols;
+            const float cy = (r + 0.5f) * 1136.0f / rows;
+            const Rgb centre = at(cx, cy);
+            if (s >= 0.5f) {
+                expectNear(centre, {200, 0, 0}, 0,
+                           "outgoing tile " + std::to_string(c) + "," + std::to_string(r));
+                ++checked;
+            } else if (s == 0.0f) {
+                expectNear(centre, {0, 0, 200}, 0,
+                           "gone tile " + std::to_string(c) + "," + std::to_string(r));
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, cols * rows / 2);
+    // Half-way the top-right is the incoming scene and the bottom-left still the outgoing one.
+    expectNear(at(630, 1126), {0, 0, 200}, 0, "top-right");
+    expectNear(at(10, 10), {200, 0, 0}, 0, "bottom-left");
+}
+
+TEST_F(SdlRendererTest, CrossFadeBlendsTheOutgoingSceneOverTheIncoming) {
+    panel(scene_, {0, 0, 640, 1136}, {200, 0, 0});
+    Scene* next = Scene::create();
+    panel(next, {0, 0, 640, 1136}, {0, 0, 200});
+    auto* cross = TransitionCrossFade::create(1.0f, next);
+    director()->pushScene(cross);
+    test::advance(0.5f);
+    draw();
+    const float a = cross->getOutOpacity() / 255.0f;
+    expectNear(at(320, 568), {static_cast<int>(200 * a), 0, static_cast<int>(200 * (1 - a))}, 3,
+               "mix");
+}
+
+TEST_F(SdlRendererTest, SpritesOfOneTextureShareOneGeometryCall) {
+    for (int i = 0; i < 50; ++i) {
+        Sprite* s = Sprite::create("white64.png");
+        s->setPosition({float(10 * i), float(20 * i)});
+        s->setRotation(float(i * 7));
+        scene_->addChild(s);
+    }
+    draw();
+    EXPECT_EQ(renderer_->getStats().geometryCalls, 1);
+    EXPECT_EQ(renderer_->getStats().triangles, 100);
+    // A panel between two runs of sprites splits them: three calls in draw order.
+    panel(scene_, {0, 0, 10, 10}, {1, 2, 3});
+    Sprite* last = Sprite::create("white64.png");
+    scene_->addChild(last);
+    draw();
+    EXPECT_EQ(renderer_->getStats().geometryCalls, 3);
+}
+
+TEST_F(SdlRendererTest, SystemFontLabelIsDrawnInItsTextColour) {
+    Text* text = Text::create("Velomind", "", 48);
+    text->setAnchorPoint({0, 0});
+    text->setPosition({100, 700});
+    text->setTextColor(Color4B(0, 255, 0, 255));
+    scene_->addChild(text);
+    draw();
+    const Size size = text->getContentSize();
+    ASSERT_GT(size.width, 100) << "measured with the bundled font";
+    int green = 0;
+    for (float y = 700; y < 700 + size.height; y += 1) {
+        for (float x = 100; x < 100 + size.width; x += 1) {
+            const Rgb p = at(x, y);
+            EXPECT_EQ(p.r, 0);
+            green += p.g > 200 && p.r == 0 && p.b == 0;
+        }
+    }
+    EXPECT_GT(green, 200);
+}
+
+TEST_F(SdlRendererTest, ParticlesAreDrawnAroundTheEmitter) {
+    ParticleConfig config;
+    config.maxParticles = 50;
+    config.life = 2;
+    config.speed = 40;
+    config.angleVariance = 180;
+    config.startSize = 12;
+    config.startColor = Color4F(1, 1, 0, 1);
+    config.endColor = Color4F(1, 1, 0, 1);
+    ParticleSystem* particles = ParticleSystem::createWithConfig(config);
+    ASSERT_NE(particles, nullptr);
+    particles->setRandomSeed(3);
+    particles->setPosition({320, 568});
+    scene_->addChild(particles);
+    test::advance(0.5f);
+    ASSERT_FALSE(particles->particles().empty());
+    draw();
+    int yellow = 0;
+    for (float y = 468; y < 668; y += 2) {
+        for (float x = 220; x < 420; x += 2) {
+            const Rgb p = at(x, y);
+            yellow += p.r > 200 && p.g > 200 && p.b < 30;
+        }
+    }
+    EXPECT_GT(yellow, 20);
+}
+
+TEST_F(SdlRendererTest, LetterboxBarsStayClearAndContentIsCentred) {
+    // The same frame shown in a drawable twice as wide: bars of 320 pixels left and right
+    // at half... here the surface is the drawable, so shrink the frame into it instead.
+    ScreenMapping mapping;
+    mapping.setFrame({320, 1136});
+    mapping.setView({640, 2272}, 0.5f, 0.5f);
+    mapping.setOutput({kW, kH}, {kW, kH});
+    renderer_->setMapping(mapping);
+    panel(scene_, {0, 0, 640, 2272}, {90, 90, 90});
+    draw();
+    expectNear(at(100, 568), kBlack, 0, "left bar");
+    expectNear(at(540, 568), kBlack, 0, "right bar");
+    expectNear(at(320, 568), {90, 90, 90}, 0, "content");
+}
+
+}  // namespace
+}  // namespace engine
