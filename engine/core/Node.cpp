@@ -171,6 +171,10 @@ bool Node::canTakeChild(const Node* child) const {
 }
 
 void Node::insertChild(Node* child, int localZOrder) {
+    if (Node* holder = childContainer(); holder != this) {
+        holder->insertChild(child, localZOrder);
+        return;
+    }
     child->retain();
     child->parent_ = this;
     child->localZOrder_ = localZOrder;
@@ -178,6 +182,9 @@ void Node::insertChild(Node* child, int localZOrder) {
     // The newest arrival goes after every child of the same z.
     const auto at = std::upper_bound(children_.begin(), children_.end(), child, drawsBefore);
     children_.insert(at, child);
+    if (!running_ && frozen_) {
+        child->freeze();  // joins a covered screen: frozen with it until it is shown again
+    }
     if (running_) {
         child->onEnter();
         if (transitionFinished_ && child->parent_ == this) {
@@ -337,6 +344,13 @@ void Node::onExit() {
         if (child->parent_ == this && child->running_) {
             child->onExit();
         }
+    }
+}
+
+void Node::freeze() {
+    frozen_ = true;
+    for (Node* child : children_) {
+        child->freeze();
     }
 }
 

@@ -14,7 +14,8 @@
 // Children are not affected by pause()/resume() of their parent.
 //
 // Nodes that never entered the stage (built but not yet shown, or never shown) are not frozen:
-// their actions and timers run as soon as they are started.
+// their actions and timers run as soon as they are started. A node added to a frozen parent
+// is frozen with it.
 #pragma once
 
 #include "engine/core/Ref.h"
@@ -153,6 +154,13 @@ class Node : public Ref {
     // reach its descendants, and the renderer clips them.
     virtual bool isClippingChildren() const { return false; }
 
+protected:
+    // Where addChild puts a new child: this node. A scroll view answers its inner container,
+    // so that content added to it scrolls with it.
+    virtual Node* childContainer() { return this; }
+
+public:
+
     // --- stage events ---------------------------------------------------------------------
     // Called on the whole subtree when its scene is shown / hidden (see Director.h for the
     // order). Overrides call the base version first (onEnter*) or last (onExit*).
@@ -211,6 +219,7 @@ class Node : public Ref {
     void insertChild(Node* child, int localZOrder);
     void detachChild(std::size_t index, bool cleanup);
     bool canTakeChild(const Node* child) const;
+    void freeze();
     void sortChildren();
 
     // Hot data first: the per-tick loops touch these.

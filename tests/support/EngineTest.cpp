@@ -38,4 +38,11 @@ Scene* EngineTest::runScene(Scene* scene) {
     return scene;
 }
 
+void NodeOnStageTest::SetUp() {
+    EngineTest::SetUp();
+    scene = runScene();
+    node = Node::create();
+    scene->addChild(node);
+}
+
 }  // namespace engine::test

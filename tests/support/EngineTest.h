@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/Director.h"
+#include "engine/core/Node.h"
 #include "engine/core/ProgrammingError.h"
 #include "engine/core/Scene.h"
 
@@ -46,6 +47,15 @@ class EngineTest : public ::testing::Test {
     // Runs `scene` (a new empty one by default) as the first scene and ticks once so that it
     // is on stage.
     Scene* runScene(Scene* scene = nullptr);
+};
+
+// An EngineTest with a running scene that holds one plain node.
+class NodeOnStageTest : public EngineTest {
+  protected:
+    void SetUp() override;
+
+    Scene* scene = nullptr;
+    Node* node = nullptr;
 };
 
 }  // namespace engine::test

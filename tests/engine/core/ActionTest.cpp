@@ -1,0 +1,153 @@
+#include "engine/core/Action.h"
+
+#include "engine/core/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/core/Node.h"
+#include "tests/support/EngineTest.h"
+#include "tests/support/VirtualTime.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+using test::advance;
+using test::EngineTest;
+using test::ProgrammingErrorRecorder;
+using test::tickFrames;
+
+// Records its life cycle.
+class Recorder : public ActionInterval {
+  public:
+    Recorder(float duration, std::vector<std::string>* log) : ActionInterval(duration), log_(log) {}
+    void startWithTarget(Node* target) override {
+        ActionInterval::startWithTarget(target);
+        log_->push_back("start");
+    }
+    void update(float t) override { lastT = t; }
+    void stop() override {
+        log_->push_back("stop");
+        ActionInterval::stop();
+    }
+    float lastT = -1.0f;
+
+  private:
+    std::vector<std::string>* log_;
+};
+
+class ActionTest : public test::NodeOnStageTest {};
+
+TEST_F(ActionTest, StartsStepsAndStopsOnceWhenDone) {
+    std::vector<std::string> log;
+    RefPtr<Recorder> action(makeAutoreleased<Recorder>(0.5f, &log));
+    node->runAction(action.get());
+    EXPECT_EQ(log, std::vector<std::string>{"start"});
+    EXPECT_EQ(action->getTarget(), node);
+    advance(0.25f);
+    EXPECT_NEAR(action->lastT, 0.5f, 1e-4f);
+    advance(0.25f);
+    EXPECT_FLOAT_EQ(action->lastT, 1.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "stop"}));
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(ActionTest, StoppingCallsStopAndLetsGo) {
+    std::vector<std::string> log;
+    RefPtr<Recorder> action(makeAutoreleased<Recorder>(1.0f, &log));
+    action->setTag(3);
+    node->runAction(action.get());
+    node->runAction(MoveBy::create(1.0f, {1, 0}));
+    PoolManager::drain();
+    EXPECT_EQ(node->getActionByTag(3), action.get());
+    node->stopActionByTag(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "stop"}));
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(action->getReferenceCount(), 1u);
+    node->stopAllActions();
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(director()->getActionManager()->getTargetCount(), 0u);
+}
+
+TEST_F(ActionTest, ActionStartedDuringATickTakesItsFirstStepInTheNext) {
+    Node* other = Node::create();
+    scene->addChild(other);
+    node->schedule(
+        [other](float) {
+            other->runAction(MoveBy::create(1.0f, {60, 0}));
+        },
+        "go", 0.0f, 0, 0.5f);
+    advance(0.5f);
+    EXPECT_FLOAT_EQ(other->getPositionX(), 0.0f);
+    tickFrames(1);
+    EXPECT_NEAR(other->getPositionX(), 1.0f, 1e-4f);
+}
+
+TEST_F(ActionTest, SeveralActionsRunOnOneNodeAtOnce) {
+    node->runAction(MoveBy::create(1.0f, {100, 0}));
+    node->runAction(MoveBy::create(0.5f, {0, 50}));
+    node->runAction(FadeTo::create(1.0f, 0));
+    node->runAction(RotateBy::create(1.0f, 90));
+    advance(1.0f);
+    EXPECT_NEAR(node->getPositionX(), 100.0f, 1e-3f);
+    EXPECT_NEAR(node->getPositionY(), 50.0f, 1e-3f);
+    EXPECT_EQ(node->getOpacity(), 0);
+    EXPECT_NEAR(node->getRotation(), 90.0f, 1e-3f);
+}
+
+TEST_F(ActionTest, StopAllActionsFromInsideASequenceIsSafe) {
+    bool afterStop = false;
+    node->runAction(Sequence::create(DelayTime::create(0.1f),
+                                     CallFunc::create([this] { node->stopAllActions(); }),
+                                     CallFunc::create([&afterStop] { afterStop = true; })));
+    node->runAction(RepeatForever::create(RotateBy::create(1.0f, 360)));
+    advance(0.5f);
+    EXPECT_FALSE(afterStop);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(ActionTest, NodeDestroyedMidSequenceIsSafe) {
+    int calls = 0;
+    node->runAction(
+        Sequence::create(MoveBy::create(0.2f, {10, 0}), CallFunc::create([this, &calls] {
+                             ++calls;
+                             node->removeFromParent();  // the scene held the last reference
+                         }),
+                         MoveBy::create(0.2f, {10, 0}), CallFunc::create([&calls] { ++calls; })));
+    Node* other = Node::create();
+    scene->addChild(other);
+    other->runAction(MoveBy::create(1.0f, {60, 0}));
+    advance(1.0f);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(scene->getChildrenCount(), 1u);
+    EXPECT_NEAR(other->getPositionX(), 60.0f, 1e-3f);
+}
+
+TEST_F(ActionTest, ActionRemovedFromAnotherNodeMidPassIsSafe) {
+    Node* other = Node::create();
+    scene->addChild(other);
+    Action* victim = other->runAction(MoveBy::create(1.0f, {60, 0}));
+    node->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([other, victim] {
+                                         other->stopAction(victim);
+                                         other->removeFromParent();
+                                     })));
+    advance(0.5f);
+    EXPECT_EQ(scene->getChildrenCount(), 1u);
+}
+
+TEST_F(ActionTest, RunningAnActionTwiceIsRefused) {
+    ProgrammingErrorRecorder errors;
+    Action* action = node->runAction(MoveBy::create(1.0f, {1, 0}));
+    Node* other = Node::create();
+    scene->addChild(other);
+    EXPECT_EQ(other->runAction(action), nullptr);
+    EXPECT_EQ(node->runAction(nullptr), nullptr);
+    EXPECT_EQ(errors.count(), 2u);
+    EXPECT_EQ(other->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(action->getTarget(), node);
+}
+
+}  // namespace
+}  // namespace engine
