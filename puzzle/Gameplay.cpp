@@ -277,7 +277,7 @@ std::vector<MINIGAME_ANSWERS_TYPE> MiniGame::parseTypeList(const std::string& ty
         for (const TypeKeyword& entry : kTypeKeywords) {
             const std::size_t pos = findKeyword(remainder, entry.keyword);
             if (pos != std::string::npos) {
-                candidates.push_back(parseType(std::string(entry.keyword)));
+                candidates.push_back(entry.type);
                 remainder.erase(pos, entry.keyword.size() + 1);
                 found = true;
             }
@@ -726,4 +726,217 @@ void MiniGame::generateDifferentAnswers() {
     correctAnswer = std::string(1, panelDigit(pos));
     question.clear();
     setPanels(slots);
+}
+
+// ---- Gameplay ---------------------------------------------------------------------------
+
+namespace {
+
+struct LevelScoring {
+    int base;
+    float levelFactor;
+};
+
+// Points for a correct answer grow with each full ten of difficulty.
+LevelScoring levelScoring(int difficulty) {
+    if (difficulty <= 9) {
+        return {50, 0.5f};
+    }
+    const float levelFactor = static_cast<float>(difficulty / 10);
+    return {static_cast<int>(levelFactor * 100.0f), levelFactor};
+}
+
+}  // namespace
+
+Gameplay::Gameplay(std::function<void(float)> timeUpHandler, engine::Node* timerNode)
+    : mode(GAME_MODE::QUICK_GAME),
+      state(ANSWER_RESPONSE::WAITING),
+      answeredTests(0),
+      difficulty(0),
+      difficultyStep(0),
+      time(0.0f),
+      score(0),
+      timeFactor(0.0f),
+      secondsLeft(0),
+      lives(0),
+      paused(false),
+      timeUpHandler(std::move(timeUpHandler)),
+      timerNode(timerNode) {}
+
+Gameplay::~Gameplay() {
+    // The callbacks point at this object; the node may live on.
+    if (timerNode) {
+        timerNode->unschedule(kGameplayTimerKey);
+        timerNode->unschedule(kGUITimerKey);
+        timerNode->unschedule(kPointsTimerKey);
+    }
+}
+
+MiniGame* Gameplay::newGame(GAME_MODE mode, int answeredTests, int difficulty, int difficultyStep,
+                            const std::string& command, const std::string& types, int lives,
+                            float time) {
+    this->mode = mode;
+    this->answeredTests = answeredTests;
+    this->difficulty = difficulty;
+    this->difficultyStep = difficultyStep;
+    this->command = command;
+    this->types = types;
+    this->lives = static_cast<std::uint8_t>(lives);
+    this->time = time;
+    score = 0;
+    userAnswer.clear();
+    paused = false;
+    miniGame = std::make_unique<MiniGame>(difficulty, command, types, time);
+    timeFactor = 1.0f / miniGame->time;
+    secondsLeft = static_cast<int>(miniGame->time);
+    return miniGame.get();
+}
+
+void Gameplay::startMiniGame() {
+    if (!miniGame) {
+        return;
+    }
+    miniGame->startMiniGame();
+    const float seconds = miniGame->time;
+    // Same delay, scheduled in this order: the rules decide before the screen reacts.
+    timerNode->scheduleOnce([this](float) { timeUpCallback(); }, seconds, kGameplayTimerKey);
+    timerNode->scheduleOnce(
+        [this](float elapsed) {
+            if (timeUpHandler) {
+                timeUpHandler(elapsed);
+            }
+        },
+        seconds, kGUITimerKey);
+    secondsLeft = static_cast<int>(seconds);
+    timerNode->schedule([this](float) { --secondsLeft; }, kPointsTimerKey, 1.0f,
+                        engine::kRepeatForever, 0.0f);
+}
+
+ANSWER_RESPONSE Gameplay::sendUserAnswer(std::int16_t panel) {
+    userAnswer += std::to_string(panel);
+    checkAnswerAndUpdateState();
+    return state;
+}
+
+void Gameplay::resetAnswers() {
+    userAnswer.clear();
+}
+
+MiniGame* Gameplay::getNewMiniGame() {
+    const std::string previousQuestion = miniGame ? miniGame->question : std::string();
+    do {
+        miniGame = std::make_unique<MiniGame>(difficulty, command, types, time);
+    } while (miniGame->command == MINIGAME_COMMAND::DIVIDE &&
+             miniGame->question == previousQuestion);
+    userAnswer.clear();
+    state = ANSWER_RESPONSE::WAITING;
+    return miniGame.get();
+}
+
+void Gameplay::pauseGame() {
+    paused = true;
+    timerNode->pause();
+}
+
+void Gameplay::resumeGame() {
+    paused = false;
+    timerNode->resume();
+}
+
+void Gameplay::endGame() {
+    miniGame.reset();
+    // A game ended while paused must not leave the next game's timers frozen.
+    if (paused) {
+        timerNode->resume();
+    }
+    paused = false;
+    userAnswer.clear();
+    state = ANSWER_RESPONSE::WAITING;
+    removeTimers();
+}
+
+int Gameplay::maxScoreForAdventureLevel(int tests, int difficulty, int difficultyStep, float time) {
+    if (time <= 0.0f) {
+        time = 5.0f;
+    }
+    if (tests <= 0) {
+        return 0;
+    }
+    const float ratio = (time - 1.0f) / time * 100.0f;
+    int total = 0;
+    for (int i = 0; i < tests; ++i) {
+        const LevelScoring scoring = levelScoring(difficulty);
+        total += scoring.base + static_cast<int>(ratio * scoring.levelFactor);
+        difficulty += difficultyStep;
+    }
+    return total;
+}
+
+void Gameplay::checkAnswerAndUpdateState() {
+    // Without a mini-game (before the first game, after endGame) there is nothing to judge.
+    if (!miniGame || userAnswer.size() < miniGame->correctAnswer.size()) {
+        return;
+    }
+    removeTimers();
+    const bool correct = miniGame->command == MINIGAME_COMMAND::PAIR
+                             ? pairAnswerMatches()
+                             : userAnswer == miniGame->correctAnswer;
+    if (correct) {
+        correctAnswer();
+    } else {
+        incorrectAnswer();
+    }
+    miniGame->running = false;
+}
+
+// Any pairing of equal values counts: panels p1 and p2 match, and so do p4 and p3.
+bool Gameplay::pairAnswerMatches() const {
+    if (userAnswer.size() < 4) {
+        return false;
+    }
+    std::array<const std::string*, 4> tapped{};
+    for (std::size_t i = 0; i < tapped.size(); ++i) {
+        const char digit = userAnswer[i];
+        if (digit < '1' || digit > '4') {
+            return false;
+        }
+        tapped[i] = &miniGame->answers[static_cast<std::size_t>(digit - '1')];
+    }
+    return *tapped[0] == *tapped[1] && *tapped[3] == *tapped[2];
+}
+
+void Gameplay::correctAnswer() {
+    const LevelScoring scoring = levelScoring(difficulty);
+    const float bonus =
+        (static_cast<float>(secondsLeft) * timeFactor * 100.0f) * scoring.levelFactor;
+    score += scoring.base + static_cast<int>(bonus);
+    answeredTests += 1;
+    difficulty += difficultyStep;
+    state = ANSWER_RESPONSE::CORRECT;
+}
+
+void Gameplay::incorrectAnswer() {
+    loseLife();
+    answeredTests += 1;
+    difficulty += difficultyStep;
+}
+
+void Gameplay::timeUpCallback() {
+    timerNode->unschedule(kPointsTimerKey);
+    loseLife();
+    if (miniGame) {
+        miniGame->running = false;
+    }
+}
+
+void Gameplay::loseLife() {
+    // Lives never wrap around: a miss after the last life keeps the game out of lives.
+    if (lives > 0) {
+        lives -= 1;
+    }
+    state = lives == 0 ? ANSWER_RESPONSE::OUT_OF_LIVES : ANSWER_RESPONSE::INCORRECT;
+}
+
+void Gameplay::removeTimers() {
+    timerNode->unscheduleAllCallbacks();
 }

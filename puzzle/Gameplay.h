@@ -4,8 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/core/Node.h"
+#include "engine/core/Ref.h"
 
 // Values are part of the level data vocabulary; keep them stable.
 enum class MINIGAME_COMMAND : int {
@@ -110,4 +115,80 @@ class MiniGame {
     int drawRomanValue() const;
     int drawPairValue() const;
     void setPanels(const std::array<int, 4>& slots);
+};
+
+enum class GAME_MODE : int {
+    QUICK_GAME = 0,  // endless random mini-games
+    ADVENTURE = 1,   // a world level
+};
+
+enum class ANSWER_RESPONSE : int {
+    CORRECT = 0,
+    INCORRECT = 1,     // wrong answer or time up, lives remain
+    OUT_OF_LIVES = 2,  // the last life was just lost
+    WAITING = 3,       // undecided, or no game running
+};
+
+// The rules of one game: creates and times the mini-games, judges the taps, scores, takes
+// lives. It draws nothing; the game screen reads the public fields and animates the outcome.
+//
+// The three timers run on `timerNode`, a plain node the screen creates and keeps. Gameplay
+// retains it as well, so the node outlives the timers' callbacks (they point back at this
+// Gameplay), and removes its timers when destroyed.
+class Gameplay {
+  public:
+    static constexpr const char* kGameplayTimerKey = "MiniGame_Gameplay_timer";
+    static constexpr const char* kGUITimerKey = "MiniGame_GUI_timer";
+    static constexpr const char* kPointsTimerKey = "MiniGame_points_timer";
+
+    // `timeUpHandler` is the screen's reaction to a time-out; it runs after the rules' own.
+    Gameplay(std::function<void(float)> timeUpHandler, engine::Node* timerNode);
+    ~Gameplay();
+    Gameplay(const Gameplay&) = delete;
+    Gameplay& operator=(const Gameplay&) = delete;
+
+    // Starts a game and returns its first mini-game. Errors of bad level data propagate.
+    MiniGame* newGame(GAME_MODE mode, int answeredTests, int difficulty, int difficultyStep,
+                      const std::string& command, const std::string& types, int lives, float time);
+    // Starts the current mini-game's timers (no-op without a mini-game).
+    void startMiniGame();
+    // Records a tap on panel 1 to 4 and judges once the taps are complete.
+    ANSWER_RESPONSE sendUserAnswer(std::int16_t panel);
+    // Forgets the taps so far; the timers keep running.
+    void resetAnswers();
+    // Replaces the decided mini-game (never by the same division question twice in a row).
+    MiniGame* getNewMiniGame();
+    void pauseGame();
+    void resumeGame();
+    void endGame();
+
+    // Score of answering every one of `tests` mini-games with `time` - 1 seconds left.
+    static int maxScoreForAdventureLevel(int tests, int difficulty, int difficultyStep, float time);
+
+    GAME_MODE mode;
+    std::unique_ptr<MiniGame> miniGame;
+    ANSWER_RESPONSE state;
+    int answeredTests;
+    int difficulty;
+    int difficultyStep;
+    std::string command;
+    std::string types;
+    float time;
+    int score;
+    float timeFactor;  // 1 / the time limit of the game's first mini-game
+    int secondsLeft;
+    std::uint8_t lives;
+    bool paused;
+    std::function<void(float)> timeUpHandler;
+    engine::RefPtr<engine::Node> timerNode;
+    std::string userAnswer;
+
+  private:
+    void checkAnswerAndUpdateState();
+    void correctAnswer();
+    void incorrectAnswer();
+    void timeUpCallback();
+    void loseLife();
+    bool pairAnswerMatches() const;
+    void removeTimers();
 };
