@@ -1,0 +1,43 @@
+#include "engine/ui/Image.h"
+
+namespace engine {
+
+Image* Image::create(std::string_view file) {
+    Image* image = makeAutoreleased<Image>();
+    image->loadTexture(file);
+    return image;
+}
+
+void Image::loadTexture(std::string_view file) {
+    picture_ = Picture::load(file);
+    setContentSize(picture_.designSize());
+}
+
+Node* Image::newCopy() const {
+    Image* copy = makeAutoreleased<Image>();
+    copy->picture_ = picture_;
+    return copy;
+}
+
+Sprite* Sprite::create(std::string_view file) {
+    Sprite* sprite = makeAutoreleased<Sprite>();
+    sprite->setTexture(file);
+    return sprite;
+}
+
+Sprite::Sprite() {
+    setAnchorPoint({0.5f, 0.5f});
+}
+
+void Sprite::setTexture(std::string_view file) {
+    picture_ = Picture::load(file);
+    setContentSize(picture_.designSize());
+}
+
+Node* Sprite::newCopy() const {
+    Sprite* copy = makeAutoreleased<Sprite>();
+    copy->picture_ = picture_;
+    return copy;
+}
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+// Pictures: Image is the widget (made by layouts, cascades colour and opacity into its
+// children), Sprite the plain picture node (does not cascade unless switched on). Both take
+// the picture's pixel size divided by the content scale factor as their size; the renderer
+// stretches the picture over the content size. Both are anchored at their centre.
+#pragma once
+
+#include <string_view>
+
+#include "engine/core/Widget.h"
+#include "engine/ui/Clone.h"
+#include "engine/ui/Picture.h"
+
+namespace engine {
+
+class Image : public Widget, public Cloneable {
+  public:
+    // A missing file gives an image without a picture and of size zero.
+    static Image* create(std::string_view file = {});
+
+    const char* kindName() const override { return "Image"; }
+
+    void loadTexture(std::string_view file);
+    const std::string& getTextureFile() const { return picture_.file; }
+    // The full path the renderer draws; empty when there is no picture.
+    const std::string& getTexturePath() const { return picture_.path; }
+    const Picture& getPicture() const { return picture_; }
+
+  protected:
+    Node* newCopy() const override;
+
+  private:
+    Picture picture_;
+};
+
+class Sprite : public Node, public Cloneable {
+  public:
+    static Sprite* create(std::string_view file = {});
+    Sprite();
+
+    const char* kindName() const override { return "Sprite"; }
+
+    void setTexture(std::string_view file);
+    const std::string& getTextureFile() const { return picture_.file; }
+    const std::string& getTexturePath() const { return picture_.path; }
+    const Picture& getPicture() const { return picture_; }
+
+  protected:
+    Node* newCopy() const override;
+
+  private:
+    Picture picture_;
+};
+
+}  // namespace engine

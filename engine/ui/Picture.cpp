@@ -1,0 +1,33 @@
+#include "engine/ui/Picture.h"
+
+#include "engine/core/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/ui/ResourceProvider.h"
+
+namespace engine {
+
+Picture Picture::load(std::string_view file) {
+    Picture picture;
+    picture.file = std::string(file);
+    if (file.empty()) {
+        return picture;
+    }
+    picture.path = FileUtils::getInstance()->fullPathForFilename(file);
+    if (!picture.path.empty()) {
+        if (auto size = resourceProvider().pictureSize(picture.path)) {
+            picture.pixelSize = *size;
+        }
+    }
+    return picture;
+}
+
+Size Picture::designSize() const {
+    return pixelSize / contentScaleFactor();
+}
+
+float contentScaleFactor() {
+    const float f = Director::getInstance()->getContentScaleFactor();
+    return f > 0.0f ? f : 1.0f;
+}
+
+}  // namespace engine

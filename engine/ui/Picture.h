@@ -1,0 +1,28 @@
+// A picture file as the nodes that show one hold it: the name, the resolved full path (what
+// the renderer loads) and the size in pixels and in design units.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/core/Types.h"
+
+namespace engine {
+
+struct Picture {
+    std::string file;  // as given by the layout or the code
+    std::string path;  // the full path; empty when the file is missing or the name is refused
+    Size pixelSize;    // zero when unknown
+
+    // Resolves file through FileUtils and measures it through the resource provider.
+    static Picture load(std::string_view file);
+
+    bool empty() const { return path.empty(); }
+    // Pixels divided by the content scale factor of the resolution set in use.
+    Size designSize() const;
+};
+
+// The Director's content scale factor, never zero or negative.
+float contentScaleFactor();
+
+}  // namespace engine

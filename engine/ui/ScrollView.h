@@ -1,0 +1,73 @@
+// A clipping panel whose content lies on an inner container that the finger drags along the
+// scroll direction. Children added to the scroll view go to the inner container, so a
+// content node's parent is the inner container and its grandparent the scroll view.
+//
+// Touches: a drag that begins on the scroll view itself scrolls at once. A drag that begins on
+// a touch-enabled widget inside it belongs to that widget until the finger has moved
+// getTakeOverDistance() design units along the scroll direction; then the scroll view takes
+// the touch over (the widget gets CANCELED) and scrolls. The content stays within its bounds:
+// no inertia and no bounce.
+#pragma once
+
+#include "engine/ui/Panel.h"
+
+namespace engine {
+
+class ScrollView : public Panel {
+  public:
+    enum class Direction { NONE, VERTICAL, HORIZONTAL, BOTH };
+
+    static constexpr float kDefaultTakeOverDistance = 12.0f;
+
+    static ScrollView* create();
+    ScrollView();
+
+    const char* kindName() const override { return "ScrollView"; }
+
+    void setDirection(Direction direction) { direction_ = direction; }
+    Direction getDirection() const { return direction_; }
+
+    Panel* getInnerContainer() const { return inner_.get(); }
+    // Never smaller than the view; the top-left corner of the content comes into view.
+    void setInnerContainerSize(const Size& size);
+    const Size& getInnerContainerSize() const;
+    // The content offset: the inner container's position (its bottom-left corner) in the
+    // view. Set as given; drags keep it within [view - inner, 0] on each scrolled axis.
+    void setInnerContainerPosition(Vec2 position);
+    Vec2 getInnerContainerPosition() const;
+    void jumpToTop();
+    void jumpToBottom();
+    void jumpToLeft();
+    void jumpToRight();
+
+    void setContentSize(const Size& size) override;
+
+    void setTakeOverDistance(float distance) { takeOverDistance_ = distance; }
+    float getTakeOverDistance() const { return takeOverDistance_; }
+    // While a drag scrolls the content.
+    bool isScrolling() const { return scrolling_; }
+
+  protected:
+    Node* childContainer() override { return inner_ ? inner_.get() : this; }
+
+    bool onTouchBegan(Touch* touch, Event* event) override;
+    void onTouchMoved(Touch* touch, Event* event) override;
+    void onTouchEnded(Touch* touch, Event* event) override;
+    void onTouchCancelled(Touch* touch, Event* event) override;
+    bool interceptTouchFromChild(TouchPhase phase, Widget* child, Touch* touch) override;
+
+    Node* newCopy() const override;
+
+  private:
+    void dragBy(Vec2 delta);
+    Vec2 clamped(Vec2 position) const;
+
+    RefPtr<Panel> inner_;
+    Direction direction_ = Direction::VERTICAL;
+    float takeOverDistance_ = kDefaultTakeOverDistance;
+    bool scrolling_ = false;
+    int dragTouchId_ = -1;
+    Vec2 lastDragLocation_;
+};
+
+}  // namespace engine

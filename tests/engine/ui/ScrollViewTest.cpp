@@ -1,0 +1,117 @@
+#include "engine/ui/ScrollView.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/engine/ui/UiTest.h"
+#include "tests/support/Input.h"
+
+namespace engine::test {
+namespace {
+
+using Type = Widget::TouchEventType;
+
+// A 400 x 500 vertical list showing the top of 1200 units of content; one touchable entry
+// at content y 1000..1100, which shows at y 300..400 on screen.
+class ScrollViewTest : public UiTest {
+  protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        Scene* scene = runScene();
+        list = ScrollView::create();
+        list->setContentSize({400, 500});
+        list->setInnerContainerSize({400, 1200});
+        entry = Panel::create();
+        entry->setContentSize({380, 100});
+        entry->setPosition(10, 1000);
+        entry->addTouchEventListener([this](Ref*, Type type) { events.push_back(type); });
+        list->addChild(entry);
+        scene->addChild(list);
+    }
+
+    float offset() const { return list->getInnerContainerPosition().y; }
+
+    ScrollView* list = nullptr;
+    Panel* entry = nullptr;
+    std::vector<Type> events;
+};
+
+TEST_F(ScrollViewTest, ContentGoesOnTheInnerContainerWhichStartsAtTheTop) {
+    EXPECT_STREQ(list->kindName(), "ScrollView");
+    EXPECT_EQ(entry->getParent(), list->getInnerContainer());
+    EXPECT_EQ(entry->getParent()->getParent(), list);
+    EXPECT_TRUE(list->isClippingChildren());
+    EXPECT_FLOAT_EQ(offset(), -700.0f);
+    // The content is never smaller than the view.
+    list->setInnerContainerSize({100, 100});
+    EXPECT_EQ(list->getInnerContainerSize(), Size(400, 500));
+    EXPECT_FLOAT_EQ(offset(), 0.0f);
+    // A taller view keeps the content's top in view.
+    list->setInnerContainerSize({400, 1200});
+    list->setContentSize({400, 600});
+    EXPECT_FLOAT_EQ(offset(), -600.0f);
+    list->jumpToBottom();
+    EXPECT_FLOAT_EQ(offset(), 0.0f);
+    list->jumpToTop();
+    EXPECT_FLOAT_EQ(offset(), -600.0f);
+}
+
+TEST_F(ScrollViewTest, AScrollTakesTheTouchOverAndCancelsTheChild) {
+    touch(TouchPhase::Began, {100, 350});
+    touch(TouchPhase::Moved, {100, 355});  // not far enough yet
+    EXPECT_FALSE(list->isScrolling());
+    EXPECT_FLOAT_EQ(offset(), -700.0f);
+    touch(TouchPhase::Moved, {100, 380});
+    EXPECT_EQ(events, (std::vector{Type::BEGAN, Type::MOVED, Type::CANCELED}));
+    EXPECT_TRUE(list->isScrolling());
+    EXPECT_FLOAT_EQ(offset(), -675.0f);  // the move that took over scrolls already
+    touch(TouchPhase::Moved, {100, 400});
+    EXPECT_FLOAT_EQ(offset(), -655.0f);
+    touch(TouchPhase::Ended, {100, 400});
+    EXPECT_EQ(events.size(), 3u);  // nothing after the cancel
+    EXPECT_FALSE(list->isScrolling());
+}
+
+TEST_F(ScrollViewTest, NoTakeOverAcrossTheDirectionOrWhenTheListTakesNoTouches) {
+    struct Case {
+        ScrollView::Direction direction;
+        bool touchEnabled;
+    };
+    for (const Case& c : {Case{ScrollView::Direction::HORIZONTAL, true},
+                          Case{ScrollView::Direction::VERTICAL, false}}) {
+        events.clear();
+        list->setDirection(c.direction);
+        list->setTouchEnabled(c.touchEnabled);
+        touch(TouchPhase::Began, {100, 350});
+        touch(TouchPhase::Moved, {100, 390});
+        touch(TouchPhase::Ended, {100, 390});
+        EXPECT_EQ(events, (std::vector{Type::BEGAN, Type::MOVED, Type::ENDED}));
+        EXPECT_FLOAT_EQ(offset(), -700.0f);
+    }
+}
+
+TEST_F(ScrollViewTest, DraggingTheListKeepsTheContentWithinItsBounds) {
+    touch(TouchPhase::Began, {100, 100});  // on the list, off the entry
+    touch(TouchPhase::Moved, {100, 104});  // the list's own touch scrolls at once
+    EXPECT_FLOAT_EQ(offset(), -696.0f);
+    touch(TouchPhase::Moved, {150, 2000});
+    EXPECT_FLOAT_EQ(offset(), 0.0f);
+    EXPECT_FLOAT_EQ(list->getInnerContainerPosition().x, 0.0f);  // vertical only
+    touch(TouchPhase::Moved, {100, -3000});
+    EXPECT_FLOAT_EQ(offset(), -700.0f);
+    touch(TouchPhase::Ended, {100, -3000});
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(ScrollViewTest, ContentScrolledOutOfTheViewTakesNoTouches) {
+    list->setInnerContainerPosition({0, 0});  // the entry now sits at 1000..1100, clipped
+    tap({100, 1050});
+    EXPECT_TRUE(events.empty());
+    list->setInnerContainerPosition({0, -700});
+    tap({100, 350});
+    EXPECT_EQ(events, (std::vector{Type::BEGAN, Type::ENDED}));
+}
+
+}  // namespace
+}  // namespace engine::test
