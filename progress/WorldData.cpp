@@ -187,38 +187,35 @@ class WorldDataReader {
 
     void read(json::ParseResult&& parsed) {
         if (parsed.status == json::ParseResult::Status::Missing) {
-            data_.problems_.push_back(file_ + ": not found along the resource search paths");
+            report("not found along the resource search paths");
             return;
         }
         if (!parsed.ok()) {
-            data_.problems_.push_back(parsed.error);
+            data_.problems_.push_back(parsed.error);  // already names the file and the place
             return;
         }
         data_.parsed_ = true;
         const rapidjson::Value& root = parsed.document;
         if (!root.IsObject()) {
-            data_.problems_.push_back(file_ + ": the top level must be an object, not " +
-                                      describe(root));
+            report("the top level must be an object, not " + describe(root));
             return;
         }
         const rapidjson::Value* mundos = json::member(root, "mundos");
         if (mundos == nullptr) {
-            data_.problems_.push_back(file_ + ": member \"mundos\": missing");
+            report("member \"mundos\": missing");
             return;
         }
         if (!mundos->IsArray()) {
-            data_.problems_.push_back(file_ + ": member \"mundos\": must be an array, not " +
-                                      describe(*mundos));
+            report("member \"mundos\": must be an array, not " + describe(*mundos));
             return;
         }
         if (mundos->Empty()) {
-            data_.problems_.push_back(file_ + ": member \"mundos\": no worlds");
+            report("member \"mundos\": no worlds");
             return;
         }
         if (mundos->Size() > kMaxNumbered) {
-            data_.problems_.push_back(file_ +
-                                      ": member \"mundos\": " + std::to_string(mundos->Size()) +
-                                      " worlds, but level ids have room for 99");
+            report("member \"mundos\": " + std::to_string(mundos->Size()) +
+                   " worlds, but level ids have room for 99");
         }
         indexIds(*mundos);
         std::size_t w = 0;
@@ -252,6 +249,8 @@ class WorldDataReader {
             ++w;
         }
     }
+
+    void report(const std::string& what) { data_.problems_.push_back(file_ + ": " + what); }
 
     void report(const std::string& where, const std::string& member, const std::string& what) {
         std::string line = file_ + ": " + where;
