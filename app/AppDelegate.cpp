@@ -1,0 +1,124 @@
+#include "app/AppDelegate.h"
+
+#include <string>
+#include <utility>
+
+#include "app/Config.h"
+#include "engine/core/Director.h"
+#include "engine/core/View.h"
+#include "engine/platform/Ads.h"
+#include "engine/platform/Audio.h"
+#include "engine/platform/FileUtils.h"
+#include "ui/Screen.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+constexpr const char* kInterstitialFirst = "GameOver";
+constexpr const char* kInterstitialSecond = "VLM_GameOver_static";
+constexpr double kFrameInterval = 1.0 / 60.0;
+
+}  // namespace
+
+AppDelegate::AppDelegate(std::function<engine::Scene*()> firstScene)
+    : firstScene_(std::move(firstScene)) {}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::initGLContextAttrs() {
+    engine::GLContextAttrs attrs;
+    attrs.redBits = 8;
+    attrs.greenBits = 8;
+    attrs.blueBits = 8;
+    attrs.alphaBits = 8;
+    attrs.depthBits = 24;
+    attrs.stencilBits = 8;
+    setGLContextAttrs(attrs);
+}
+
+AppDelegate::ResolutionSet AppDelegate::resolutionSetFor(float frameWidth) {
+    if (frameWidth > 768.0f) {
+        return {{"Width_1536px", "Width_768px", "Width_640px", "Width_320px"},
+                1536.0f / frameWidth};
+    }
+    if (frameWidth > 640.0f) {
+        return {{"Width_768px", "Width_1536px", "Width_640px", "Width_320px"}, 768.0f / frameWidth};
+    }
+    if (frameWidth > 320.0f) {
+        return {{"Width_640px", "Width_768px", "Width_1536px", "Width_320px"}, 640.0f / frameWidth};
+    }
+    return {{"Width_320px", "Width_640px", "Width_768px", "Width_1536px"},
+            frameWidth > 0.0f ? 320.0f / frameWidth : 1.0f};
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Size design = Utilities::designRes;
+
+    // 1. The desktop host made the view already; without one (headless) make one at the
+    // design size.
+    if (director->getView() == nullptr) {
+        director->setView(engine::View::create(design.width, design.height));
+    }
+    engine::View* view = director->getView();
+
+    // 2, 3. Advertising, and the two interstitials the game-over screen shows.
+    engine::Ads& ads = engine::ads();
+    ads.init(std::string(Config::adsAppKey), std::string(Config::adsAppSecret),
+             std::string(Config::adsStore), false);
+    ads.initInterstitial(engine::InterstitialNetwork::First);
+    ads.preloadInterstitial(engine::InterstitialNetwork::First, kInterstitialFirst);
+    ads.initInterstitial(engine::InterstitialNetwork::Second);
+    ads.preloadInterstitial(engine::InterstitialNetwork::Second, kInterstitialSecond);
+
+    // 4.
+    director->setDisplayStats(false);
+    director->setAnimationInterval(kFrameInterval);
+
+    // 5.
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->addSearchPath("data");
+    files->addSearchPath("audio");
+
+    // 6. Only views that render at a scale of their own take this.
+    const engine::Size frame = view->getFrameSize();
+    view->setContentScaleFactor(frame.height / design.height);
+
+    // 7. Fixed width: the visible height follows the frame's shape.
+    view->setDesignResolutionSize(design.width, design.height,
+                                  engine::ResolutionPolicy::FIXED_WIDTH);
+    Utilities::designToRealScaleRatio = view->getVisibleSize().height / design.height;
+
+    // 8 to 10. Pictures and fonts of the nearest resolution set first.
+    const ResolutionSet set = resolutionSetFor(frame.width);
+    for (const char* folder : set.folders) {
+        files->addSearchPath(std::string("fonts/") + folder);
+        files->addSearchPath(std::string("images/") + folder);
+    }
+    files->addSearchPath("quorvoScenes/res");
+    director->setContentScaleFactor(set.contentScaleFactor);
+
+    // 11.
+    prefs_.firstTime();
+
+    // 12, 13.
+    Screen::installLayoutHook();
+    engine::Scene* scene = firstScene_ ? firstScene_() : nullptr;
+    if (scene == nullptr) {
+        return false;
+    }
+    director->runWithScene(scene);
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    engine::audio().pauseBackgroundMusic();
+    engine::Director::getInstance()->stopAnimation();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    if (prefs_.getSound()) {
+        engine::audio().resumeBackgroundMusic();
+    }
+    engine::Director::getInstance()->startAnimation();
+}

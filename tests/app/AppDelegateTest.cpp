@@ -1,0 +1,216 @@
+#include "app/AppDelegate.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Config.h"
+#include "engine/backend/headless/RecordingAds.h"
+#include "engine/backend/headless/RecordingAudioPlayer.h"
+#include "engine/core/Director.h"
+#include "engine/core/View.h"
+#include "engine/platform/Ads.h"
+#include "engine/platform/Audio.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/SettingsStore.h"
+#include "progress/PlayerPrefs.h"
+#include "tests/support/EngineTest.h"
+#include "tests/support/VirtualTime.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+using engine::headless::RecordingAds;
+using engine::headless::RecordingAudioPlayer;
+
+// A view that renders at a scale of its own, as a high-density window does.
+class ScalingView : public engine::View {
+  public:
+    bool setContentScaleFactor(float factor) override {
+        factor_ = factor;
+        return true;
+    }
+    float factor_ = 0.0f;
+};
+
+class AppDelegateTest : public engine::test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        engine::SettingsStore::getInstance()->openInMemory();
+        auto ads = std::make_unique<RecordingAds>();
+        ads_ = ads.get();
+        engine::setAds(std::move(ads));
+        auto audio = std::make_unique<RecordingAudioPlayer>();
+        audio_ = audio.get();
+        engine::setAudioPlayer(std::move(audio));
+        savedRatio_ = Utilities::designToRealScaleRatio;
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        Utilities::designToRealScaleRatio = savedRatio_;
+        engine::setAds(nullptr);
+        engine::setAudioPlayer(nullptr);
+        engine::FileUtils::resetInstance();
+        engine::SettingsStore::getInstance()->close();
+    }
+
+    // A fresh engine whose view has the given frame, then a launch.
+    template <class ViewType = engine::View>
+    bool launchOn(float width, float height) {
+        engine::Director::resetInstance();
+        engine::FileUtils::resetInstance();
+        auto* view = new ViewType();
+        view->autorelease();
+        view_ = view;
+        view->setFrameSize(width, height);
+        engine::Director::getInstance()->setView(view);
+        app_ = std::make_unique<AppDelegate>([this] {
+            firstScene_ = engine::Scene::create();
+            return firstScene_;
+        });
+        return app_->applicationDidFinishLaunching();
+    }
+
+    RecordingAds* ads_ = nullptr;
+    RecordingAudioPlayer* audio_ = nullptr;
+    std::unique_ptr<AppDelegate> app_;
+    engine::Scene* firstScene_ = nullptr;
+    engine::View* view_ = nullptr;  // held by the Director
+    float savedRatio_ = -1.0f;
+};
+
+std::vector<std::string> pathsFor(std::vector<std::string> folders) {
+    std::vector<std::string> paths = {"data", "audio"};
+    for (const std::string& folder : folders) {
+        paths.push_back("fonts/" + folder);
+        paths.push_back("images/" + folder);
+    }
+    paths.push_back("quorvoScenes/res");
+    return paths;
+}
+
+TEST_F(AppDelegateTest, LaunchResolutionTable) {
+    struct Case {
+        float width;
+        std::vector<std::string> folders;
+        float factor;
+    };
+    const std::string w1536 = "Width_1536px", w768 = "Width_768px", w640 = "Width_640px",
+                      w320 = "Width_320px";
+    const std::vector<Case> cases = {
+        {1080, {w1536, w768, w640, w320}, 1536.0f / 1080.0f},
+        {769, {w1536, w768, w640, w320}, 1536.0f / 769.0f},
+        {768, {w768, w1536, w640, w320}, 1.0f},
+        {640, {w640, w768, w1536, w320}, 1.0f},
+        {321, {w640, w768, w1536, w320}, 640.0f / 321.0f},
+        {320, {w320, w640, w768, w1536}, 1.0f},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(launchOn(c.width, c.width * 16.0f / 9.0f)) << c.width;
+        EXPECT_EQ(engine::FileUtils::getInstance()->getSearchPaths(), pathsFor(c.folders))
+            << c.width;
+        EXPECT_FLOAT_EQ(engine::Director::getInstance()->getContentScaleFactor(), c.factor)
+            << c.width;
+    }
+}
+
+TEST_F(AppDelegateTest, FixedWidthDesignAndTheScreenRatio) {
+    struct Case {
+        float width, height, ratio;
+        float low, high;  // what the ratio means: just above 1, about three quarters
+    };
+    const Case cases[] = {
+        {1080, 1920, (1920.0f * 640.0f / 1080.0f) / 1136.0f, 1.0f, 1.01f},
+        {1536, 2048, (2048.0f * 640.0f / 1536.0f) / 1136.0f, 0.74f, 0.76f},
+        {640, 1136, 1.0f, 1.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(launchOn(c.width, c.height));
+        engine::View* view = engine::Director::getInstance()->getView();
+        EXPECT_EQ(view->getDesignResolutionSize(), engine::Size(640, 1136));
+        EXPECT_FLOAT_EQ(view->getVisibleSize().width, 640.0f);
+        EXPECT_FLOAT_EQ(Utilities::designToRealScaleRatio, c.ratio) << c.width;
+        EXPECT_GE(Utilities::designToRealScaleRatio, c.low) << c.width;
+        EXPECT_LE(Utilities::designToRealScaleRatio, c.high) << c.width;
+    }
+}
+
+TEST_F(AppDelegateTest, AViewWithAScaleOfItsOwnGetsTheWindowHeightRatio) {
+    ASSERT_TRUE(launchOn<ScalingView>(1080, 1920));
+    EXPECT_FLOAT_EQ(static_cast<ScalingView*>(view_)->factor_, 1920.0f / 1136.0f);
+}
+
+TEST_F(AppDelegateTest, LaunchSteps) {
+    ASSERT_TRUE(launchOn(720, 1280));
+    engine::Director* director = engine::Director::getInstance();
+
+    const auto& calls = ads_->calls();
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[0].op, RecordingAds::Op::Init);
+    EXPECT_EQ(calls[0].name, "googleplay");
+    EXPECT_FALSE(calls[0].debug);
+    EXPECT_EQ(ads_->appKey(), Config::adsAppKey);
+    EXPECT_EQ(ads_->appSecret(), Config::adsAppSecret);
+    using Net = engine::InterstitialNetwork;
+    EXPECT_EQ(calls[1].op, RecordingAds::Op::InitInterstitial);
+    EXPECT_EQ(calls[1].network, Net::First);
+    EXPECT_EQ(calls[2].op, RecordingAds::Op::PreloadInterstitial);
+    EXPECT_EQ(calls[2].network, Net::First);
+    EXPECT_EQ(calls[2].name, "GameOver");
+    EXPECT_EQ(calls[3].op, RecordingAds::Op::InitInterstitial);
+    EXPECT_EQ(calls[3].network, Net::Second);
+    EXPECT_EQ(calls[4].op, RecordingAds::Op::PreloadInterstitial);
+    EXPECT_EQ(calls[4].network, Net::Second);
+    EXPECT_EQ(calls[4].name, "VLM_GameOver_static");
+
+    EXPECT_FALSE(director->isDisplayStats());
+    EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 60.0);
+
+    // The first run happened.
+    PlayerPrefs prefs;
+    EXPECT_EQ(prefs.getEnergy(), 5);
+    EXPECT_EQ(prefs.getPurchasedEnergy(), 15);
+    EXPECT_TRUE(prefs.getSound());
+
+    // And the first scene is shown.
+    engine::test::tickFrames(1);
+    EXPECT_EQ(director->getRunningScene(), firstScene_);
+
+    app_->initGLContextAttrs();
+    const engine::GLContextAttrs attrs = engine::Application::getGLContextAttrs();
+    EXPECT_EQ(attrs.redBits, 8);
+    EXPECT_EQ(attrs.alphaBits, 8);
+    EXPECT_EQ(attrs.depthBits, 24);
+    EXPECT_EQ(attrs.stencilBits, 8);
+}
+
+TEST_F(AppDelegateTest, WithoutAFirstSceneTheLaunchFails) {
+    engine::Director::getInstance()->getView()->setFrameSize(640, 1136);
+    AppDelegate app([] { return static_cast<engine::Scene*>(nullptr); });
+    EXPECT_FALSE(app.applicationDidFinishLaunching());
+    EXPECT_EQ(engine::Director::getInstance()->getSceneCount(), 0u);
+}
+
+TEST_F(AppDelegateTest, BackgroundAndForeground) {
+    for (const bool sound : {true, false}) {
+        ASSERT_TRUE(launchOn(640, 1136));
+        PlayerPrefs().sound(sound);
+        audio_->playBackgroundMusic("music.wav", true);
+        engine::Director* director = engine::Director::getInstance();
+
+        app_->applicationDidEnterBackground();
+        EXPECT_TRUE(audio_->isBackgroundMusicPaused()) << sound;
+        EXPECT_FALSE(director->isAnimating()) << sound;
+
+        app_->applicationWillEnterForeground();
+        EXPECT_TRUE(director->isAnimating()) << sound;
+        EXPECT_EQ(audio_->isBackgroundMusicPlaying(), sound);
+        EXPECT_EQ(audio_->isBackgroundMusicPaused(), !sound);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+#include "ui/Screen.h"
+
+#include <utility>
+
+#include "engine/core/Director.h"
+#include "engine/core/Transition.h"
+#include "engine/ui/LayoutLoader.h"
+#include "ui/StringObject.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+constexpr float kPushSeconds = 0.7f;
+constexpr float kBackSeconds = 0.5f;
+constexpr std::uint8_t kBackdropOpacity = 170;
+
+}  // namespace
+
+Screen::Screen(std::string layoutFile, LayoutLoad load)
+    : layoutFile_(std::move(layoutFile)), load_(load) {}
+
+void Screen::installLayoutHook() {
+    engine::LayoutLoader::setCustomPropertyHook([](engine::Node* node, const std::string& text) {
+        node->setUserObject(StringObject::create(text));
+    });
+}
+
+engine::Scene* Screen::sceneFor(Screen* screen) {
+    if (screen == nullptr) {
+        return nullptr;
+    }
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(screen);
+    return scene;
+}
+
+bool Screen::init() {
+    if (!engine::Layer::init()) {
+        return false;
+    }
+    installLayoutHook();
+    if (load_ == LayoutLoad::AtCreation) {
+        return buildLayout();
+    }
+    setKeyboardEnabled(true);
+    return true;
+}
+
+bool Screen::buildLayout() {
+    engine::Node* root = engine::LayoutLoader::createNode(layoutFile_);
+    if (root == nullptr) {
+        return false;
+    }
+    root_ = root;
+    addChild(root_);
+    setKeyboardEnabled(true);
+    if (!setUpState()) {
+        return false;
+    }
+    setGUIPointers();
+    addGUIElements();
+    localizeGUI();
+    adjustGUI();
+    addListeners();
+    return true;
+}
+
+void Screen::onEnter() {
+    if (load_ == LayoutLoad::OnEnter && root_ != nullptr) {
+        root_->removeFromParent();
+        root_ = nullptr;
+    }
+    engine::Layer::onEnter();
+    if (load_ == LayoutLoad::OnEnter) {
+        buildLayout();
+    }
+}
+
+void Screen::onKeyReleased(engine::KeyCode code, engine::Event* /*event*/) {
+    if (code == engine::KeyCode::Escape || code == engine::KeyCode::Backspace) {
+        onBack();
+    }
+}
+
+void Screen::adjustGUI() {
+    Utilities::callFunctionOnChildren(root_, Utilities::adaptToScreenResolution, true);
+    Utilities::callFunctionOnChildren(root_, Utilities::setGUIColorByTag, true);
+}
+
+void Screen::onBack() {
+    back();
+}
+
+void Screen::buttonSound() const {
+    Utilities::playEffect("ButtonMono.wav");
+}
+
+void Screen::backSound() const {
+    Utilities::playEffect("backButtonMono.wav");
+}
+
+engine::Node* Screen::find(std::string_view name) const {
+    return Utilities::getChildByNameRecursive(root_, name);
+}
+
+// --- scene moves ----------------------------------------------------------------------------
+
+void Screen::pushWithTransition(engine::Scene* scene) {
+    if (scene != nullptr) {
+        engine::Director::getInstance()->pushScene(
+            engine::TransitionFadeTR::create(kPushSeconds, scene));
+    }
+}
+
+void Screen::pushWithoutTransition(engine::Scene* scene) {
+    if (scene != nullptr) {
+        engine::Director::getInstance()->pushScene(scene);
+    }
+}
+
+namespace {
+
+template <class Transition>
+void popShowingPrevious() {
+    engine::Director* director = engine::Director::getInstance();
+    engine::Scene* previous = director->getPreviousScene();
+    if (previous == nullptr) {
+        director->popScene();  // the last screen: the application ends
+        return;
+    }
+    director->popSceneShowing(Transition::create(kBackSeconds, previous));
+}
+
+}  // namespace
+
+void Screen::back() {
+    popShowingPrevious<engine::TransitionFadeTR>();
+}
+
+void Screen::home() {
+    popShowingPrevious<engine::TransitionCrossFade>();
+}
+
+void Screen::popWithoutTransition() {
+    engine::Director::getInstance()->popScene();
+}
+
+// --- shared look ----------------------------------------------------------------------------
+
+void Screen::showNode(engine::Node* node, std::uint8_t opacity) {
+    if (node == nullptr) {
+        return;
+    }
+    node->setVisible(true);
+    if (auto* widget = dynamic_cast<engine::Widget*>(node)) {
+        widget->setEnabled(true);
+    }
+    node->setOpacity(opacity);
+}
+
+void Screen::hideNode(engine::Node* node) {
+    if (node == nullptr) {
+        return;
+    }
+    node->setVisible(false);
+    if (auto* widget = dynamic_cast<engine::Widget*>(node)) {
+        widget->setEnabled(false);
+    }
+    node->setOpacity(0);
+}
+
+void Screen::applyThemeColors(engine::Node* node) {
+    Utilities::callFunctionOnChildren(node, Utilities::setGUIColorByTag, true);
+}
+
+void Screen::invertThemeColors(engine::Node* node) {
+    Utilities::callFunctionOnChildren(node, Utilities::invertGUIColorsByTag, true);
+}
+
+bool Screen::pressedLook(engine::Node* button, engine::Widget::TouchEventType type,
+                         bool restoreOnEnd) {
+    using Type = engine::Widget::TouchEventType;
+    switch (type) {
+        case Type::BEGAN:
+            invertThemeColors(button);
+            return false;
+        case Type::MOVED:
+            return false;
+        case Type::CANCELED:
+            applyThemeColors(button);
+            return false;
+        case Type::ENDED:
+            if (restoreOnEnd) {
+                applyThemeColors(button);
+            }
+            return true;
+    }
+    return false;
+}
+
+void Screen::tutorial(engine::Node* backdrop, engine::Node* page, const std::string& key) {
+    showNode(backdrop, kBackdropOpacity);
+    showNode(page);
+    if (!key.empty()) {
+        prefs_.setBoolTutorialDone(key, true);
+    }
+}
+
+bool Screen::tapButton(engine::Widget::TouchEventType type, engine::Node* backdrop,
+                       engine::Node* page) {
+    if (type != engine::Widget::TouchEventType::ENDED) {
+        return false;
+    }
+    hideNode(backdrop);
+    hideNode(page);
+    return true;
+}

@@ -1,0 +1,138 @@
+// The common shape of every screen: a layer alone in its scene, built from a layout file by
+// fixed steps, with the back key, the pressed look of buttons, the tutorial overlay and the
+// scene-stack moves. A screen class writes only what is its own.
+//
+// Building steps, in this order (Screen::init runs them; a screen whose layout loads each
+// time it enters the stage runs steps 2 to 5 from onEnter instead):
+//   1. the layer itself;  2. the layout as the root node;  3. the back key;
+//   4. setUpState();  5. setGUIPointers(), addGUIElements(), localizeGUI(), adjustGUI(),
+//   addListeners().
+// A missing layout file fails the building: the factory then destroys the screen and returns
+// no scene.
+#pragma once
+
+#include <cstdint>
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/core/Events.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Widget.h"
+#include "progress/PlayerPrefs.h"
+
+class Screen : public engine::Layer {
+  public:
+    enum class LayoutLoad {
+        AtCreation,  // built once, when the screen is created
+        OnEnter,     // rebuilt every time the screen enters the stage
+    };
+
+    // A new screen of type T built by its steps, autoreleased; nullptr (and the screen
+    // destroyed) when the building fails. For callers that set up the screen before pushing
+    // it; sceneFor() then wraps it.
+    template <class T, class... Args>
+    static T* createScreen(Args&&... args) {
+        T* screen = new (std::nothrow) T(std::forward<Args>(args)...);
+        if (screen == nullptr) {
+            return nullptr;
+        }
+        if (!screen->init()) {
+            screen->release();
+            return nullptr;
+        }
+        screen->autorelease();
+        return screen;
+    }
+    // A new scene holding only this screen; nullptr for no screen.
+    static engine::Scene* sceneFor(Screen* screen);
+    // The scene factory of every screen: createScreen<T>() in a scene of its own.
+    template <class T, class... Args>
+    static engine::Scene* createScene(Args&&... args) {
+        return sceneFor(createScreen<T>(std::forward<Args>(args)...));
+    }
+
+    // Runs the building steps (or, for OnEnter screens, only the layer and the back key).
+    bool init();
+
+    // Makes the layout loader attach every widget's custom-property text as a StringObject.
+    // The start-up and every screen install it; installing again changes nothing.
+    static void installLayoutHook();
+
+    void onEnter() override;
+    // Only the back keys reach onBack(); every other key is ignored.
+    void onKeyReleased(engine::KeyCode code, engine::Event* event) final;
+
+    engine::Node* getRoot() const { return root_; }
+
+    // --- scene moves ------------------------------------------------------------------------
+    // Push over the current screen through a tiled fade from the top-right corner, 0.7 s.
+    static void pushWithTransition(engine::Scene* scene);
+    // Push with no transition (the game screen from the main menu).
+    static void pushWithoutTransition(engine::Scene* scene);
+    // Back to the screen beneath through a tiled fade of 0.5 s (back button, back key).
+    static void back();
+    // Back to the screen beneath through a cross-fade of 0.5 s (home button of the game).
+    static void home();
+    // Remove the running screen without a transition, showing the new top.
+    static void popWithoutTransition();
+
+    // --- shared look ------------------------------------------------------------------------
+    // Visible, enabled, at the given opacity / invisible, disabled, transparent.
+    static void showNode(engine::Node* node, std::uint8_t opacity = 255);
+    static void hideNode(engine::Node* node);
+
+    // The pressed look of a button for one touch phase: began inverts the theme colours of the
+    // button and all its descendants, cancelled restores them, ended restores them when
+    // restoreOnEnd is set. True for ended: the caller then plays its sound and acts.
+    static bool pressedLook(engine::Node* button, engine::Widget::TouchEventType type,
+                            bool restoreOnEnd = true);
+    // The theme colours of node and all its descendants.
+    static void applyThemeColors(engine::Node* node);
+    static void invertThemeColors(engine::Node* node);
+
+  protected:
+    // layoutFile names the screen's layout ("Game.csb", ...).
+    Screen(std::string layoutFile, LayoutLoad load);
+
+    // Step 4: state of the screen's own, after the root exists and before the GUI steps;
+    // false fails the building.
+    virtual bool setUpState() { return true; }
+    virtual void setGUIPointers() = 0;
+    virtual void addGUIElements() {}
+    virtual void localizeGUI() {}
+    // The common part: every node under the root adapted to the screen, then coloured by its
+    // tag. Overrides call it first, then place their own nodes.
+    virtual void adjustGUI();
+    virtual void addListeners() {}
+    // The back key was released: by default the same as a back button.
+    virtual void onBack();
+
+    void buttonSound() const;
+    void backSound() const;
+
+    // The overlay of a tutorial: the backdrop at opacity 170, the page shown, and the key
+    // recorded as seen ("" records nothing, for screens that record it on dismissal).
+    void tutorial(engine::Node* backdrop, engine::Node* page, const std::string& key);
+    // A touch that ends on the backdrop hides it and the page; true when it ended.
+    static bool tapButton(engine::Widget::TouchEventType type, engine::Node* backdrop,
+                          engine::Node* page);
+
+    // Looks a name up under the root (getChildByNameRecursive).
+    engine::Node* find(std::string_view name) const;
+    template <class T>
+    T* find(std::string_view name) const {
+        return dynamic_cast<T*>(find(name));
+    }
+
+    PlayerPrefs prefs_;
+
+  private:
+    // Steps 2 to 5; false when the layout is missing or setUpState fails.
+    bool buildLayout();
+
+    std::string layoutFile_;
+    LayoutLoad load_;
+    engine::Node* root_ = nullptr;  // held by the tree
+};
