@@ -4,6 +4,10 @@ add_library(velomind_options INTERFACE)
 target_compile_features(velomind_options INTERFACE cxx_std_20)
 target_compile_options(velomind_options INTERFACE
   -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual -Werror)
+# GCC 12 at -O2/-O3 reports -Wrestrict falsely inside std::string (GCC bug 105651); with
+# -Werror that breaks Release builds of correct code.
+target_compile_options(velomind_options INTERFACE
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_GREATER_EQUAL:$<CXX_COMPILER_VERSION>,12>>:-Wno-restrict>)
 target_include_directories(velomind_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
 
 set(_velomind_sanitizers "")
