@@ -131,8 +131,11 @@ bool ScrollView::interceptTouchFromChild(TouchPhase phase, Widget*, Touch* touch
     if (along < takeOverDistance_) {
         return false;
     }
-    dragTouchId_ = touch->id;
-    lastDragLocation_ = touch->previousLocation;
+    if (dragTouchId_ != touch->id) {
+        // Not yet dragging with it (the list has no claim of its own): scroll from here on.
+        dragTouchId_ = touch->id;
+        lastDragLocation_ = touch->previousLocation;
+    }
     return true;
 }
 

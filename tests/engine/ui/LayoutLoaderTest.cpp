@@ -224,6 +224,18 @@ TEST_F(LayoutLoaderTest, NestingIsLimited) {
     EXPECT_NE(error.find("nested deeper than"), std::string::npos) << error;
 }
 
+TEST_F(LayoutLoaderTest, TheDocumentedExampleLoads) {
+    const std::string example = jsonExample("layout-format.md", "## A complete example");
+    ASSERT_FALSE(example.empty());
+    std::string error;
+    Node* root = LayoutLoader::createNodeFromString(example, "Example.csb", &error);
+    ASSERT_NE(root, nullptr) << error;
+    auto* list = dynamic_cast<ScrollView*>(root->getChildByName("ScrollView"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_NE(list->getInnerContainer()->getChildByName("PanelLevel"), nullptr);
+    EXPECT_EQ(hooked.size(), 14u);
+}
+
 TEST_F(LayoutLoaderTest, ABadFilePrintsItsLineOnce) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(LayoutLoader::createNode("Bad.csb"), nullptr);

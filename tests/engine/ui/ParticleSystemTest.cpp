@@ -83,6 +83,16 @@ TEST_F(ParticleSystemTest, DrawsFromItsOwnGeneratorNotTheGamesOne) {
     EXPECT_EQ(a->particles()[3].position, b->particles()[3].position);
 }
 
+TEST_F(ParticleSystemTest, TheDocumentedExampleReads) {
+    const std::string example = jsonExample("particles.md", "## Example");
+    std::string error;
+    const auto config = ParticleConfig::parse(example, "confeti_vlm.plist", &error);
+    ASSERT_TRUE(config.has_value()) << error;
+    EXPECT_EQ(config->maxParticles, 120);
+    EXPECT_FLOAT_EQ(config->gravity.y, -900.0f);
+    EXPECT_FLOAT_EQ(config->endColor.a, 0.2f);
+}
+
 TEST_F(ParticleSystemTest, ABadFileGivesOneLineAndNoSystem) {
     struct Case {
         std::string json;

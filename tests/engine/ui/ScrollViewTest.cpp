@@ -73,6 +73,20 @@ TEST_F(ScrollViewTest, AScrollTakesTheTouchOverAndCancelsTheChild) {
     EXPECT_FALSE(list->isScrolling());
 }
 
+TEST_F(ScrollViewTest, AnEntryThatLetsTouchesThroughScrollsOnceWithTheList) {
+    entry->setSwallowTouches(false);  // the list claims the touch as well
+    touch(TouchPhase::Began, {100, 350});
+    touch(TouchPhase::Moved, {100, 355});
+    EXPECT_FLOAT_EQ(offset(), -695.0f);
+    touch(TouchPhase::Moved, {100, 380});
+    EXPECT_EQ(events, (std::vector{Type::BEGAN, Type::MOVED, Type::CANCELED}));
+    EXPECT_FLOAT_EQ(offset(), -670.0f);  // each move counted once
+    touch(TouchPhase::Moved, {100, 400});
+    touch(TouchPhase::Ended, {100, 400});
+    EXPECT_FLOAT_EQ(offset(), -650.0f);
+    EXPECT_EQ(events.size(), 3u);
+}
+
 TEST_F(ScrollViewTest, NoTakeOverAcrossTheDirectionOrWhenTheListTakesNoTouches) {
     struct Case {
         ScrollView::Direction direction;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +25,19 @@ inline std::string sourceDir() {
 
 inline std::string uiFixturesDir() {
     return sourceDir() + "/tests/engine/ui/fixtures";
+}
+
+// The first ```json block after `heading` in a file of docs/, so tests keep the examples true.
+inline std::string jsonExample(const std::string& doc, const std::string& heading) {
+    std::ifstream in(sourceDir() + "/docs/" + doc);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = text.find(heading);
+    const std::size_t start = text.find("```json\n", at == std::string::npos ? text.size() : at);
+    if (start == std::string::npos) {
+        return {};
+    }
+    const std::size_t end = text.find("```", start + 8);
+    return text.substr(start + 8, end == std::string::npos ? std::string::npos : end - start - 8);
 }
 
 // Pictures measure what `pictures` says for their file name (the last path component); a
