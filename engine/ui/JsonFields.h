@@ -3,7 +3,6 @@
 // first problem is kept as one short text ("\"tag\" must be an integer").
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
