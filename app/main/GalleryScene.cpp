@@ -36,6 +36,7 @@ Panel* solidPanel(Node* parent, const Rect& r, Color3B color, std::uint8_t opaci
     p->setBackGroundColorType(Panel::BackGroundColorType::SOLID);
     p->setBackGroundColor(color);
     p->setBackGroundColorOpacity(opacity);
+    p->setAnchorPoint({0, 0});
     p->setContentSize(r.size);
     p->setPosition(r.origin);
     parent->addChild(p);
@@ -161,6 +162,7 @@ void addScrollList(Panel* c) {
     const Size s = c->getContentSize();
     ScrollView* list = ScrollView::create();
     list->setName("ScrollView_Gallery");
+    list->setAnchorPoint({0, 0});
     list->setContentSize({s.width - 20, s.height - 40});
     list->setPosition({10, 8});
     list->setDirection(ScrollView::Direction::VERTICAL);

@@ -61,6 +61,17 @@ constexpr KeyName kKeyNames[] = {
     {"7", KeyCode::Digit7},    {"8", KeyCode::Digit8},      {"9", KeyCode::Digit9},
 };
 
+// 'word' in quotes. Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on
+// "literal" + std::string inside the parser's lambdas.
+std::string quote(std::string_view word) {
+    std::string out;
+    out.reserve(word.size() + 2);
+    out += '\'';
+    out.append(word);
+    out += '\'';
+    return out;
+}
+
 // Longest accepted wait or drag; a typo like "wait 6000" would otherwise spin for minutes.
 constexpr float kMaxSeconds = 3600.0f;
 
@@ -115,7 +126,7 @@ ScriptParseResult parseScript(std::string_view text) {
             for (float* out : outs) {
                 const auto v = parseNumber(words[i]);
                 if (!v) {
-                    return ScriptError{lineNo, "'" + std::string(words[i]) + "' is not a number"};
+                    return ScriptError{lineNo, quote(words[i]) + " is not a number"};
                 }
                 *out = *v;
                 ++i;
@@ -156,9 +167,8 @@ ScriptParseResult parseScript(std::string_view text) {
             if (!(error = wantArgs(1, "key NAME"))) {
                 const auto code = keyCodeForName(words[1]);
                 if (!code) {
-                    error =
-                        ScriptError{lineNo, "unknown key '" + std::string(words[1]) +
-                                                "' (back, backspace, enter, space, 0..9, a..z)"};
+                    error = ScriptError{lineNo, "unknown key " + quote(words[1]) +
+                                                    " (back, backspace, enter, space, 0..9, a..z)"};
                 } else {
                     cmd.key = *code;
                 }
@@ -185,14 +195,14 @@ ScriptParseResult parseScript(std::string_view text) {
                 cmd.node = words[1];
                 cmd.property = words[2];
                 if (!isNodeProperty(cmd.property)) {
-                    error = ScriptError{lineNo, "unknown property '" + cmd.property + "'"};
+                    error = ScriptError{lineNo, "unknown property " + quote(cmd.property)};
                 }
                 // The value is the rest of the line, so texts with spaces can be expected.
                 const size_t at = static_cast<size_t>(words[3].data() - line.data());
                 cmd.value = line.substr(at);
             }
         } else {
-            return fail("unknown command '" + std::string(verb) + "'");
+            return fail("unknown command " + quote(verb));
         }
         if (error) {
             return *error;

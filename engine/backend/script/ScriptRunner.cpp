@@ -11,7 +11,7 @@ namespace engine {
 
 namespace {
 // Tick lengths are floats; a remainder below this is rounding, not time still to wait.
-constexpr float kTimeEpsilon = 1e-4f;
+constexpr float kWaitEpsilon = 1e-4f;
 }  // namespace
 
 ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands, Hooks hooks)
@@ -23,7 +23,7 @@ ScriptRunner::Status ScriptRunner::step(float dt) {
     }
     if (waitLeft_ > 0.0f) {
         waitLeft_ -= dt;
-        if (waitLeft_ > kTimeEpsilon) {
+        if (waitLeft_ > kWaitEpsilon) {
             return status_;
         }
         waitLeft_ = 0.0f;
@@ -53,7 +53,7 @@ bool ScriptRunner::run(const ScriptCommand& cmd) {
     switch (cmd.op) {
         case ScriptCommand::Op::Wait:
             waitLeft_ = cmd.seconds;
-            return waitLeft_ > kTimeEpsilon;
+            return waitLeft_ > kWaitEpsilon;
         case ScriptCommand::Op::Tap: {
             Node* node = findNodeByName(sceneForLookup(), cmd.node);
             if (node == nullptr) {
@@ -118,7 +118,7 @@ bool ScriptRunner::advanceDrag(float dt) {
     const Vec2 at = from + (to - from) * t;
     Director* director = Director::getInstance();
     director->queueTouch(TouchPhase::Moved, kTouchId, at);
-    if (t >= 1.0f - kTimeEpsilon) {
+    if (t >= 1.0f - kWaitEpsilon) {
         director->queueTouch(TouchPhase::Ended, kTouchId, to);
         drag_ = nullptr;
     }

@@ -11,26 +11,40 @@ namespace engine {
 
 namespace {
 constexpr int kChannels = 16;
+// 512 frames (about 12 ms at 44.1 kHz): taps sound at once, and closing the device waits for
+// at most one such buffer.
+constexpr int kBufferFrames = 512;
+}  // namespace
+
+std::unique_ptr<MixerAudioPlayer> MixerAudioPlayer::create() {
+    return std::unique_ptr<MixerAudioPlayer>(new MixerAudioPlayer());
 }
 
-std::unique_ptr<AudioPlayer> MixerAudioPlayer::open() {
+bool MixerAudioPlayer::openDevice() {
+    if (state_ != State::Closed) {
+        return state_ == State::Open;
+    }
+    state_ = State::Failed;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "audio: no sound device (%s); playing silently\n", SDL_GetError());
-        return std::make_unique<SilentAudioPlayer>();
+        return false;
     }
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, kBufferFrames) != 0) {
         std::fprintf(stderr, "audio: no sound device (%s); playing silently\n", Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return std::make_unique<SilentAudioPlayer>();
+        return false;
     }
+    state_ = State::Open;
     Mix_AllocateChannels(kChannels);
-    std::unique_ptr<MixerAudioPlayer> player(new MixerAudioPlayer());
-    player->setBackgroundMusicVolume(1.0f);
-    player->setEffectsVolume(1.0f);
-    return player;
+    Mix_VolumeMusic(mixerVolume(musicVolume_));
+    Mix_Volume(-1, mixerVolume(effectsVolume_));
+    return true;
 }
 
 MixerAudioPlayer::~MixerAudioPlayer() {
+    if (state_ != State::Open) {
+        return;
+    }
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     for (auto& [path, chunk] : chunks_) {
@@ -57,6 +71,9 @@ void MixerAudioPlayer::reportOnce(const std::string& path, const char* what) {
 }
 
 bool MixerAudioPlayer::loadMusic(const std::string& path) {
+    if (!openDevice()) {
+        return false;
+    }
     if (music_ != nullptr && musicPath_ == path) {
         return true;
     }
@@ -94,33 +111,44 @@ void MixerAudioPlayer::playBackgroundMusic(const std::string& path, bool loop) {
 }
 
 void MixerAudioPlayer::stopBackgroundMusic() {
-    Mix_HaltMusic();
+    if (isDeviceOpen()) {
+        Mix_HaltMusic();
+    }
 }
 
 void MixerAudioPlayer::pauseBackgroundMusic() {
-    Mix_PauseMusic();
+    if (isDeviceOpen()) {
+        Mix_PauseMusic();
+    }
 }
 
 void MixerAudioPlayer::resumeBackgroundMusic() {
-    Mix_ResumeMusic();
+    if (isDeviceOpen()) {
+        Mix_ResumeMusic();
+    }
 }
 
 void MixerAudioPlayer::rewindBackgroundMusic() {
-    if (Mix_PlayingMusic() != 0) {
+    if (isDeviceOpen() && Mix_PlayingMusic() != 0) {
         Mix_RewindMusic();
     }
 }
 
 bool MixerAudioPlayer::isBackgroundMusicPlaying() const {
-    return Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0;
+    return isDeviceOpen() && Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0;
 }
 
 void MixerAudioPlayer::setBackgroundMusicVolume(float volume) {
     musicVolume_ = volume;
-    Mix_VolumeMusic(mixerVolume(volume));
+    if (isDeviceOpen()) {
+        Mix_VolumeMusic(mixerVolume(volume));
+    }
 }
 
 Mix_Chunk* MixerAudioPlayer::chunkFor(const std::string& path) {
+    if (!openDevice()) {
+        return nullptr;
+    }
     if (auto it = chunks_.find(path); it != chunks_.end()) {
         return it->second;
     }
@@ -158,19 +186,27 @@ unsigned MixerAudioPlayer::playEffect(const std::string& path, bool loop, float 
 
 void MixerAudioPlayer::setEffectsVolume(float volume) {
     effectsVolume_ = volume;
-    Mix_Volume(-1, mixerVolume(volume));
+    if (isDeviceOpen()) {
+        Mix_Volume(-1, mixerVolume(volume));
+    }
 }
 
 void MixerAudioPlayer::pauseAllEffects() {
-    Mix_Pause(-1);
+    if (isDeviceOpen()) {
+        Mix_Pause(-1);
+    }
 }
 
 void MixerAudioPlayer::resumeAllEffects() {
-    Mix_Resume(-1);
+    if (isDeviceOpen()) {
+        Mix_Resume(-1);
+    }
 }
 
 void MixerAudioPlayer::stopAllEffects() {
-    Mix_HaltChannel(-1);
+    if (isDeviceOpen()) {
+        Mix_HaltChannel(-1);
+    }
 }
 
 }  // namespace engine

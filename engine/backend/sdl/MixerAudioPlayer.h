@@ -1,6 +1,10 @@
 // The audio player on SDL2_mixer: one music stream (WAV, looping, pause, resume, rewind) and
 // effects from a cache of decoded chunks, mixed on free channels.
 //
+// The audio device opens with the first sound (preload or play), so a run that plays nothing
+// (sound switched off, the gallery) never holds it nor waits for it to close. Without a
+// device one line goes to stderr then and the player stays silent: the game goes on.
+//
 // Volumes read back as set; the mixer gets them clamped to 0..MIX_MAX_VOLUME, so the game's
 // 1.1 and 1.4 play at full volume. Effects play at effects volume x gain; pan is applied,
 // pitch is not (the mixer has no resampling per channel).
@@ -20,9 +24,7 @@ namespace engine {
 
 class MixerAudioPlayer : public AudioPlayer {
   public:
-    // The mixer on the default audio device; without a device one line on stderr and the
-    // silent player, so the game goes on without sound.
-    static std::unique_ptr<AudioPlayer> open();
+    static std::unique_ptr<MixerAudioPlayer> create();
 
     ~MixerAudioPlayer() override;
     MixerAudioPlayer(const MixerAudioPlayer&) = delete;
@@ -48,9 +50,14 @@ class MixerAudioPlayer : public AudioPlayer {
 
     // Volume 0..1 (above 1 allowed) to the mixer's 0..MIX_MAX_VOLUME.
     static int mixerVolume(float volume);
+    // Opens the default device now if not tried yet; false when there is none.
+    bool openDevice();
+    bool isDeviceOpen() const { return state_ == State::Open; }
     std::size_t cachedEffectCount() const { return chunks_.size(); }
 
   private:
+    enum class State { Closed, Open, Failed };
+
     MixerAudioPlayer() = default;
     bool loadMusic(const std::string& path);
     Mix_Chunk* chunkFor(const std::string& path);
@@ -60,6 +67,7 @@ class MixerAudioPlayer : public AudioPlayer {
     std::string musicPath_;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;
     std::unordered_set<std::string> reported_;
+    State state_ = State::Closed;
     float musicVolume_ = 1.0f;
     float effectsVolume_ = 1.0f;
 };

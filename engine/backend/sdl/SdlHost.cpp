@@ -95,6 +95,8 @@ int runHost(Application& app, const HostOptions& options) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+        // Draw straight into the offscreen framebuffer, not through a GL texture behind it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
 
     SdlSession s;
@@ -153,7 +155,7 @@ int runHost(Application& app, const HostOptions& options) {
         setUrlOpener(std::make_unique<headless::RecordingUrlOpener>());
     } else {
         setUrlOpener(std::make_unique<SdlUrlOpener>());
-        setAudioPlayer(MixerAudioPlayer::open());
+        setAudioPlayer(MixerAudioPlayer::create());
     }
 
     app.applicationDidFinishLaunching();
@@ -279,14 +281,6 @@ int runHost(Application& app, const HostOptions& options) {
                 quit = true;
             }
             SDL_RenderPresent(s.renderer);
-            if (!s.vsync) {
-                const double interval = director->getAnimationInterval();
-                const double spent = static_cast<double>(SDL_GetPerformanceCounter() - last) /
-                                     static_cast<double>(SDL_GetPerformanceFrequency());
-                if (spent < interval) {
-                    SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
-                }
-            }
         }
         first = false;
 
@@ -309,6 +303,16 @@ int runHost(Application& app, const HostOptions& options) {
         } else if (options.headless) {
             finishWithScreenshot();
             break;
+        }
+
+        if (!options.headless && !s.vsync && !quit) {
+            // No vsync (software renderer): sleep out the rest of the frame interval.
+            const double interval = director->getAnimationInterval();
+            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - last) /
+                                 static_cast<double>(SDL_GetPerformanceFrequency());
+            if (spent < interval) {
+                SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
+            }
         }
     }
 

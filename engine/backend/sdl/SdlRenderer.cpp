@@ -282,8 +282,11 @@ void SdlRenderer::drawContent(Node* node, Kind kind, const AffineTransform& toPi
             }
             const std::uint8_t a = multiplyChannel(panel->getBackGroundColorOpacity(), opacity);
             if (a > 0) {
+                // An opaque fill needs no blending, which the software rasteriser does a good
+                // deal faster.
                 quad(nullptr, toPixel, whole, fullUv,
-                     toSdl(tint(panel->getBackGroundColor(), color), a));
+                     toSdl(tint(panel->getBackGroundColor(), color), a),
+                     a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             }
             return;
         }
@@ -534,11 +537,34 @@ SDL_Texture* SdlRenderer::texture(const std::string& fullPath) {
 TTF_Font* SdlRenderer::font(const std::string& path, int pixelSize) {
     const std::string key = path + '\n' + std::to_string(pixelSize);
     auto it = fonts_.find(key);
-    if (it == fonts_.end()) {
-        it = fonts_.emplace(key, path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelSize))
-                 .first;
+    if (it != fonts_.end()) {
+        return it->second;
     }
-    return it->second;
+    // Each size opens its own face; reading the file once and opening the faces from memory
+    // spares FreeType thousands of small seeks and reads per face.
+    auto file = fontFiles_.find(path);
+    if (file == fontFiles_.end()) {
+        std::vector<char> bytes;
+        if (SDL_RWops* rw = path.empty() ? nullptr : SDL_RWFromFile(path.c_str(), "rb")) {
+            const Sint64 size = SDL_RWsize(rw);
+            if (size > 0) {
+                bytes.resize(static_cast<size_t>(size));
+                if (SDL_RWread(rw, bytes.data(), 1, bytes.size()) != bytes.size()) {
+                    bytes.clear();
+                }
+            }
+            SDL_RWclose(rw);
+        }
+        file = fontFiles_.emplace(path, std::move(bytes)).first;
+    }
+    TTF_Font* opened = nullptr;
+    if (!file->second.empty()) {
+        SDL_RWops* rw =
+            SDL_RWFromConstMem(file->second.data(), static_cast<int>(file->second.size()));
+        opened = TTF_OpenFontRW(rw, 1, pixelSize);
+    }
+    fonts_.emplace(key, opened);
+    return opened;
 }
 
 SDL_Texture* SdlRenderer::textTexture(const std::string& fontPath, int pixelSize,

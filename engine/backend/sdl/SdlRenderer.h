@@ -132,6 +132,9 @@ class SdlRenderer : public Renderer {
     std::unordered_map<std::string, CachedTexture> textures_;
     std::unordered_map<std::string, CachedText> texts_;
     std::unordered_map<std::string, TTF_Font*> fonts_;
+    // Font files by path: faces are opened from memory and read it while they live (the
+    // destructor closes every face before the files go).
+    std::unordered_map<std::string, std::vector<char>> fontFiles_;
     std::vector<std::pair<const std::type_info*, Kind>> kinds_;
     SDL_Texture* outTarget_ = nullptr;
     int outTargetW_ = 0, outTargetH_ = 0;

@@ -42,6 +42,7 @@ TEST_F(KeyBindingsPlay, ABoundKeyIsATouchAtTheNodeCentreDownOnPressUpOnRelease) 
     Scene* scene = runScene();
     Panel* panel = Panel::create();
     panel->setName("Panel_3");
+    panel->setAnchorPoint({0, 0});
     panel->setContentSize({100, 100});
     panel->setPosition({300, 300});
     std::vector<Widget::TouchEventType> events;

@@ -20,6 +20,7 @@ class ScriptRunnerTest : public test::EngineTest {
         // Two panels with the same name at different depths: lookup finds the outer one first.
         outer_ = Panel::create();
         outer_->setName("Box");
+        outer_->setAnchorPoint({0, 0});
         outer_->setContentSize({200, 100});
         outer_->setPosition({100, 100});
         outer_->setTouchEnabled(true);

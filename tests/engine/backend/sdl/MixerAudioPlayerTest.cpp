@@ -55,9 +55,10 @@ class MixerAudioPlayerTest : public ::testing::Test {
         effect_ = (dir_ / "effect.wav").string();
         writeWav(music_, 2.0f);
         writeWav(effect_, 0.2f);
-        player_ = MixerAudioPlayer::open();
-        mixer_ = dynamic_cast<MixerAudioPlayer*>(player_.get());
-        ASSERT_NE(mixer_, nullptr) << "the dummy audio driver should open";
+        auto mixer = MixerAudioPlayer::create();
+        mixer_ = mixer.get();
+        player_ = std::move(mixer);
+        ASSERT_TRUE(mixer_->openDevice()) << "the dummy audio driver should open";
     }
     void TearDown() override {
         player_.reset();
@@ -134,23 +135,52 @@ TEST_F(MixerAudioPlayerTest, MissingFilesPlayNothingSilentlyAndBadFilesSayItOnce
     EXPECT_EQ(mixer_->cachedEffectCount(), 0u);
 }
 
-TEST(MixerAudioPlayerNoDevice, FallsBackToTheSilentPlayer) {
+// Runs body with SDL_AUDIODRIVER set to driver, restoring it afterwards.
+template <class Body>
+void withAudioDriver(const char* driver, Body body) {
     const char* saved = std::getenv("SDL_AUDIODRIVER");
     const std::string restore = saved ? saved : "";
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    testing::internal::CaptureStderr();
-    auto player = MixerAudioPlayer::open();
-    const std::string err = testing::internal::GetCapturedStderr();
+    setenv("SDL_AUDIODRIVER", driver, 1);
+    body();
     if (saved) {
         setenv("SDL_AUDIODRIVER", restore.c_str(), 1);
     } else {
         unsetenv("SDL_AUDIODRIVER");
     }
-    EXPECT_NE(dynamic_cast<SilentAudioPlayer*>(player.get()), nullptr);
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_NE(err.find("playing silently"), std::string::npos) << err;
-    player->setBackgroundMusicVolume(1.4f);
-    EXPECT_FLOAT_EQ(player->getBackgroundMusicVolume(), 1.4f);
+}
+
+TEST(MixerAudioPlayerDevice, OpensWithTheFirstSoundOnly) {
+    auto player = MixerAudioPlayer::create();
+    player->setBackgroundMusicVolume(0.5f);
+    player->stopAllEffects();
+    EXPECT_FALSE(player->isDeviceOpen()) << "volumes and stops need no device";
+    EXPECT_FALSE(player->isBackgroundMusicPlaying());
+    const auto dir = fs::temp_directory_path() / ("vm-mixer-lazy-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    writeWav(dir / "a.wav", 0.1f);
+    EXPECT_NE(player->playEffect((dir / "a.wav").string(), false, 1, 0, 1), 0u);
+    EXPECT_TRUE(player->isDeviceOpen());
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2) << "the volume set before opening holds";
+    player.reset();
+    fs::remove_all(dir);
+}
+
+TEST(MixerAudioPlayerDevice, WithoutADeviceOneLineAndSilenceAndTheGameGoesOn) {
+    withAudioDriver("no-such-driver", [] {
+        auto player = MixerAudioPlayer::create();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(player->openDevice());
+        player->playBackgroundMusic("/nonexistent/music.wav", true);
+        EXPECT_EQ(player->playEffect("/nonexistent/effect.wav", false, 1, 0, 1), 0u);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("playing silently"), std::string::npos) << err;
+        EXPECT_FALSE(player->isBackgroundMusicPlaying());
+        player->setBackgroundMusicVolume(1.4f);
+        EXPECT_FLOAT_EQ(player->getBackgroundMusicVolume(), 1.4f);
+        player->pauseBackgroundMusic();
+        player->resumeAllEffects();
+    });
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ class SdlInputTest : public test::EngineTest {
         EngineTest::SetUp();
         scene_ = runScene();
         panel_ = Panel::create();
+        panel_->setAnchorPoint({0, 0});
         panel_->setContentSize({100, 100});
         panel_->setPosition({200, 500});
         panel_->addTouchEventListener(

@@ -106,6 +106,7 @@ class SdlRendererTest : public test::EngineTest {
         Panel* p = Panel::create();
         p->setBackGroundColorType(Panel::BackGroundColorType::SOLID);
         p->setBackGroundColor(color);
+        p->setAnchorPoint({0, 0});
         p->setContentSize(r.size);
         p->setPosition(r.origin);
         parent->addChild(p);
@@ -191,6 +192,7 @@ TEST_F(SdlRendererTest, RotatedScaledSpriteCornersLandWhereTheTransformPutsThem)
 
 TEST_F(SdlRendererTest, ClippedScrollViewHidesWhatLiesOutsideIt) {
     ScrollView* view = ScrollView::create();
+    view->setAnchorPoint({0, 0});
     view->setContentSize({200, 200});
     view->setPosition({200, 400});
     view->setInnerContainerSize({200, 600});
@@ -216,6 +218,7 @@ TEST_F(SdlRendererTest, ClippedScrollViewHidesWhatLiesOutsideIt) {
 TEST_F(SdlRendererTest, BitmapLabelGlyphsAreDrawnWhiteTintedToTheThemeColour) {
     BitmapText* label = BitmapText::create("88", "geosanslight_number_roman_164.fnt");
     ASSERT_FALSE(label->glyphQuads().empty()) << "the font should load from fonts/Width_640px";
+    label->setAnchorPoint({0, 0});
     label->setPosition({100, 500});
     const Color3B theme{220, 40, 60};
     label->setColor(theme);
@@ -251,6 +254,7 @@ TEST_F(SdlRendererTest, BitmapLabelGlyphsAreDrawnWhiteTintedToTheThemeColour) {
 
 TEST_F(SdlRendererTest, HalfOpacityCascadesFromAPanelToItsImage) {
     Panel* holder = Panel::create();
+    holder->setAnchorPoint({0, 0});
     holder->setContentSize({200, 200});
     holder->setPosition({100, 100});
     holder->setOpacity(128);
