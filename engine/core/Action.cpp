@@ -23,42 +23,27 @@ void ActionInterval::startWithTarget(Node* target) {
     elapsed_ = 0.0;
 }
 
-void ActionInterval::step(float dt) {
-    elapsed_ += dt;
-    update(isDone() ? 1.0f : static_cast<float>(elapsed_ / duration_));
-}
-
-bool ActionInterval::isDone() const {
-    return elapsed_ + kTimeEpsilon >= duration_;
-}
-
 void ActionInstant::step(float) {
     update(1.0f);
 }
 
 // --- ActionManager ----------------------------------------------------------------------------
 //
-// Every mutation only marks slots empty and queues the released actions; the outermost
-// operation then compacts the lists and releases (flush), so nothing an action's own code
+// Every mutation only marks places empty and queues the released actions; the outermost
+// operation then compacts the lists and releases (finish), so nothing an action's own code
 // does can pull a vector or an action out from under a running loop.
 
 ActionManager::~ActionManager() {
     std::vector<Action*> held;
-    for (Node* target : targets_) {
-        if (target == nullptr) {
-            continue;
+    for (const Entry& entry : entries_) {
+        if (entry.action != nullptr) {
+            entry.action->owner_ = nullptr;
+            entry.node->actions_.clear();
+            entry.node->actionsDirty_ = false;
+            held.push_back(entry.action);
         }
-        for (Action* action : target->actions_) {
-            if (action != nullptr) {
-                action->owner_ = nullptr;
-                held.push_back(action);
-            }
-        }
-        target->actions_.clear();
-        target->actionsDirty_ = false;
-        target->actionSlot_ = Node::kNoSlot;
     }
-    targets_.clear();
+    entries_.clear();
     held.insert(held.end(), released_.begin(), released_.end());
     released_.clear();
     // Releasing may destroy nodes; they no longer point into this manager.
@@ -71,22 +56,22 @@ void ActionManager::addAction(Action* action, Node* target) {
     action->retain();
     action->owner_ = target;
     action->firstFrame_ = frame_ + 1;
+    action->entry_ = static_cast<std::uint32_t>(entries_.size());
+    entries_.push_back({action, target});
     target->actions_.push_back(action);
-    if (target->actionSlot_ == Node::kNoSlot) {
-        target->actionSlot_ = targets_.size();
-        targets_.push_back(target);
-    }
     action->startWithTarget(target);
 }
 
 void ActionManager::detach(Node* target, std::size_t index) {
     Action* action = target->actions_[index];
     target->actions_[index] = nullptr;
-    action->owner_ = nullptr;
     if (!target->actionsDirty_) {
         target->actionsDirty_ = true;
         dirty_.push_back(target);
     }
+    entries_[action->entry_].action = nullptr;
+    ++emptyEntries_;
+    action->owner_ = nullptr;
     released_.push_back(action);
     ++busy_;
     if (action->getTarget() != nullptr) {
@@ -95,16 +80,20 @@ void ActionManager::detach(Node* target, std::size_t index) {
     --busy_;
 }
 
-void ActionManager::removeAction(Action* action) {
-    Node* target = action != nullptr ? action->owner_ : nullptr;
-    if (target == nullptr) {
-        return;
-    }
-    ++busy_;
+void ActionManager::detachAction(Action* action) {
+    Node* target = action->owner_;
     const auto it = std::find(target->actions_.begin(), target->actions_.end(), action);
     if (it != target->actions_.end()) {
         detach(target, static_cast<std::size_t>(it - target->actions_.begin()));
     }
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (action == nullptr || action->owner_ == nullptr) {
+        return;
+    }
+    ++busy_;
+    detachAction(action);
     finish();
 }
 
@@ -150,11 +139,6 @@ void ActionManager::forgetTarget(Node* target) {
         dirty_.erase(std::remove(dirty_.begin(), dirty_.end(), target), dirty_.end());
         target->actionsDirty_ = false;
     }
-    if (target->actionSlot_ != Node::kNoSlot) {
-        targets_[target->actionSlot_] = nullptr;
-        target->actionSlot_ = Node::kNoSlot;
-        targetsDirty_ = true;
-    }
     finish();
 }
 
@@ -166,62 +150,84 @@ std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target)
     return target->getNumberOfRunningActions();
 }
 
-std::size_t ActionManager::getTargetCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(targets_.begin(), targets_.end(), [](Node* n) { return n != nullptr; }));
+// Fetches the action chains of later entries while this one runs: the action itself far
+// ahead, then what it steps next, then what that steps next, each once the one before it
+// has arrived.
+void ActionManager::prefetchAhead(std::size_t index) const {
+    constexpr std::size_t kFar = 12, kMiddle = 8, kNear = 4;
+    // The hot part of an action or node spans its first two cache lines.
+    const auto fetch = [](const void* p) {
+        __builtin_prefetch(p);
+        __builtin_prefetch(static_cast<const char*>(p) + 64);
+    };
+    const std::size_t count = entries_.size();
+    if (index + kFar < count) {
+        const Entry& far = entries_[index + kFar];
+        if (far.action != nullptr) {
+            fetch(far.action);
+            __builtin_prefetch(far.node);
+        }
+    }
+    if (index + kMiddle < count) {
+        if (const Action* a = entries_[index + kMiddle].action; a != nullptr && a->nextHint_) {
+            fetch(a->nextHint_);
+        }
+    }
+    if (index + kNear < count) {
+        if (const Action* a = entries_[index + kNear].action;
+            a != nullptr && a->nextHint_ != nullptr && a->nextHint_->nextHint_ != nullptr) {
+            fetch(a->nextHint_->nextHint_);
+        }
+    }
 }
 
 void ActionManager::update(float dt) {
     ++busy_;
-    const std::size_t count = targets_.size();
+    const std::size_t count = entries_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Node* target = targets_[i];
-        if (target == nullptr || target->paused_ || target->frozen_) {
+        prefetchAhead(i);
+        const Entry entry = entries_[i];
+        Action* action = entry.action;
+        if (action == nullptr || action->firstFrame_ > frame_) {
             continue;
         }
-        // Kept alive while its actions run: one of them may remove it from its parent.
+        Node* target = entry.node;
+        if (target->paused_ || target->frozen_) {
+            continue;
+        }
+        // Kept alive while the action runs: it may remove the node from its parent.
         target->retain();
-        for (std::size_t j = 0; j < target->actions_.size(); ++j) {
-            Action* action = target->actions_[j];
-            if (action == nullptr || action->firstFrame_ > frame_) {
-                continue;
-            }
-            action->step(dt);
-            if (target->actions_[j] == action && action->isDone()) {
-                detach(target, j);
-            }
-            if (target->paused_ || target->frozen_) {
-                break;  // paused by its own action
-            }
+        action->step(dt);
+        if (!action->endless_ && entries_[i].action == action && action->isDone()) {
+            detachAction(action);
         }
         target->release();
     }
-    finish();
+    finish(true);
 }
 
-void ActionManager::finish() {
+void ActionManager::finish(bool compactNow) {
     if (--busy_ > 0) {
         return;
     }
     ++busy_;
-    while (!dirty_.empty() || targetsDirty_ || !released_.empty()) {
+    bool first = true;
+    while (first || !dirty_.empty() || !released_.empty()) {
+        first = false;
         for (Node* target : dirty_) {
             auto& actions = target->actions_;
             actions.erase(std::remove(actions.begin(), actions.end(), nullptr), actions.end());
             target->actionsDirty_ = false;
-            if (actions.empty() && target->actionSlot_ != Node::kNoSlot) {
-                targets_[target->actionSlot_] = nullptr;
-                target->actionSlot_ = Node::kNoSlot;
-                targetsDirty_ = true;
-            }
         }
         dirty_.clear();
-        if (targetsDirty_) {
-            targets_.erase(std::remove(targets_.begin(), targets_.end(), nullptr), targets_.end());
-            for (std::size_t i = 0; i < targets_.size(); ++i) {
-                targets_[i]->actionSlot_ = i;
+        // Empty entries cost a skip per tick; squeeze them out at most once per tick, or when
+        // they are the majority (a scene torn down between ticks).
+        if (emptyEntries_ > 0 && (compactNow || emptyEntries_ * 2 > entries_.size())) {
+            std::erase_if(entries_, [](const Entry& e) { return e.action == nullptr; });
+            for (std::size_t i = 0; i < entries_.size(); ++i) {
+                entries_[i].action->entry_ = static_cast<std::uint32_t>(i);
             }
-            targetsDirty_ = false;
+            emptyEntries_ = 0;
         }
         // Releasing may run destructors that stop more actions; loop until all is settled.
         std::vector<Action*> batch;

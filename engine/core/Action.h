@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/core/Time.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,14 +36,25 @@ class Action : public Ref {
     void setTag(int tag) { tag_ = tag; }
 
   protected:
+    // Wrappers name the action they step next (the inner one, a sequence's current step) so
+    // that the per-tick loop can fetch it from memory ahead of time. Only a hint.
+    void setNextHint(Action* next) { nextHint_ = next; }
+    // For actions whose isDone() is always false: the engine then skips asking.
+    void setEndless() { endless_ = true; }
+
     Node* target_ = nullptr;
 
   private:
     friend class ActionManager;
     friend class Node;
-    int tag_ = kInvalidTag;
+    Action* nextHint_ = nullptr;
     std::uint64_t firstFrame_ = 0;  // the first tick in which the engine steps it
     Node* owner_ = nullptr;         // the node whose list holds it
+    std::uint32_t entry_ = 0;       // its place in the ActionManager's entries
+    bool endless_ = false;
+    int tag_ = kInvalidTag;
+    // Subclass state follows; keeping the base small keeps an action's per-tick fields within
+    // its first two cache lines.
 };
 
 class FiniteTimeAction : public Action {
@@ -57,14 +69,24 @@ class FiniteTimeAction : public Action {
 // Accumulates the elapsed time and calls update(min(elapsed / duration, 1)).
 class ActionInterval : public FiniteTimeAction {
   public:
-    explicit ActionInterval(float duration) : FiniteTimeAction(duration) {}
+    explicit ActionInterval(float duration)
+        : FiniteTimeAction(duration), inverseDuration_(duration_ > 0.0f ? 1.0 / duration_ : 0.0) {}
     float getElapsed() const { return static_cast<float>(elapsed_); }
     void startWithTarget(Node* target) override;
-    void step(float dt) override;
-    bool isDone() const override;
+    // Final so that wrappers step their inner action without a virtual call; subclasses
+    // change update().
+    void step(float dt) final {
+        elapsed_ += dt;
+        update(isTimeUp() ? 1.0f : static_cast<float>(elapsed_ * inverseDuration_));
+    }
+    bool isDone() const override { return isTimeUp(); }
+    // Whether the elapsed time has reached the duration (what isDone() says, without the
+    // virtual call, for the per-tick paths).
+    bool isTimeUp() const { return elapsed_ + kTimeEpsilon >= duration_; }
 
   private:
     double elapsed_ = 0.0;
+    double inverseDuration_;
 };
 
 // Happens at once: its first step calls update(1).
@@ -74,10 +96,11 @@ class ActionInstant : public FiniteTimeAction {
     void step(float dt) override;
 };
 
-// The per-node action lists. Nodes with actions sit in one vector in the order they got their
-// first action; the tick walks it and each node's own vector, so there are no lookups per step.
-// Actions stopped while the pass runs are released after it, so an action may stop itself,
-// others, or have its node removed from inside its own update.
+// The running actions. One vector holds every running action with its node, in the order
+// the actions were started; the tick walks it front to back, fetching the actions a few
+// entries ahead. Each node also lists its own actions for the lookups by tag. Actions stopped
+// while an operation runs are released after it, so an action may stop itself, others, or
+// have its node removed from inside its own update.
 class ActionManager {
   public:
     ActionManager() = default;
@@ -96,23 +119,30 @@ class ActionManager {
     // The tick number the Director is in (or last finished, between ticks).
     void setFrame(std::uint64_t frame) { frame_ = frame; }
     void update(float dt);
-    // Nodes that currently hold actions.
-    std::size_t getTargetCount() const;
+    // Actions running on all nodes.
+    std::size_t getActionCount() const { return entries_.size() - emptyEntries_; }
 
     // For a node being destroyed: stops its actions and forgets it.
     void forgetTarget(Node* target);
 
   private:
-    void detach(Node* target, std::size_t index);
-    // Ends an operation; the outermost one compacts the lists and releases stopped actions.
-    void finish();
+    struct Entry {
+        Action* action;  // nullptr once removed; compacted by finish()
+        Node* node;
+    };
 
-    std::vector<Node*> targets_;     // null slots are compacted by finish()
-    std::vector<Node*> dirty_;       // targets with null action slots
+    void detach(Node* target, std::size_t index);
+    void detachAction(Action* action);
+    void prefetchAhead(std::size_t index) const;
+    // Ends an operation; the outermost one compacts the lists and releases stopped actions.
+    void finish(bool compactNow = false);
+
+    std::vector<Entry> entries_;
+    std::vector<Node*> dirty_;       // nodes whose own lists have empty places
     std::vector<Action*> released_;  // stopped, released by finish()
     std::uint64_t frame_ = 0;
+    std::size_t emptyEntries_ = 0;
     int busy_ = 0;
-    bool targetsDirty_ = false;
 };
 
 }  // namespace engine

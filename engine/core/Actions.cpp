@@ -155,7 +155,8 @@ void FadeTo::startWithTarget(Node* target) {
 void FadeTo::update(float t) {
     if (target_ != nullptr) {
         const float value = lerp(static_cast<float>(start_), static_cast<float>(end_), t);
-        target_->setOpacity(static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L)));
+        // Between two opacities, so in [0, 255]: adding a half and truncating rounds.
+        target_->setOpacity(static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f));
     }
 }
 
@@ -208,50 +209,66 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
 
 Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions)
     : ActionInterval(totalDuration(actions)) {
-    float end = 0.0f;
+    double end = 0.0;
     for (FiniteTimeAction* action : actions) {
-        actions_.emplace_back(action);
+        const double start = end;
         end += action->getDuration();
-        ends_.push_back(end);
+        steps_.push_back({RefPtr<FiniteTimeAction>(action), start, end});
     }
 }
 
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     current_ = 0;
-    currentStarted_ = false;
+    running_ = nullptr;
 }
 
 void Sequence::stop() {
-    if (currentStarted_ && current_ < actions_.size()) {
-        actions_[current_]->stop();
+    if (running_ != nullptr) {
+        FiniteTimeAction* step = running_;
+        running_ = nullptr;
+        step->stop();
     }
-    currentStarted_ = false;
     ActionInterval::stop();
 }
 
 void Sequence::update(float t) {
     const double time = static_cast<double>(t) * duration_;
-    while (target_ != nullptr && current_ < actions_.size()) {
-        FiniteTimeAction* action = actions_[current_].get();
-        if (!currentStarted_) {
-            currentStarted_ = true;
+    const bool atEnd = t >= 1.0f;
+    if (running_ != nullptr && !atEnd && time + kTimeEpsilon < runningEnd_) {
+        running_->update(
+            static_cast<float>(std::max(0.0, (time - runningStart_) * runningInverseLength_)));
+        return;
+    }
+    advanceTo(time, atEnd);
+}
+
+// Finishes every step whose end the time has reached (instants fire here), then starts the
+// next one and places it.
+void Sequence::advanceTo(double time, bool atEnd) {
+    while (target_ != nullptr && current_ < steps_.size()) {
+        const Step& step = steps_[current_];
+        FiniteTimeAction* action = step.action.get();
+        if (running_ == nullptr) {
+            running_ = action;
+            setNextHint(action);
+            runningStart_ = step.start;
+            runningEnd_ = step.end;
+            runningInverseLength_ = step.end > step.start ? 1.0 / (step.end - step.start) : 0.0;
             action->startWithTarget(target_);
         }
-        const double start = current_ == 0 ? 0.0 : ends_[current_ - 1];
-        const double end = ends_[current_];
-        if (t >= 1.0f || time + kTimeEpsilon >= end) {
-            action->update(1.0f);
-            if (target_ == nullptr) {
-                return;  // the step stopped this sequence
-            }
-            action->stop();
-            currentStarted_ = false;
-            ++current_;
-            continue;
+        if (!atEnd && time + kTimeEpsilon < step.end) {
+            action->update(
+                static_cast<float>(std::max(0.0, (time - step.start) / (step.end - step.start))));
+            return;
         }
-        action->update(static_cast<float>(std::max(0.0, (time - start) / (end - start))));
-        return;
+        action->update(1.0f);
+        if (target_ == nullptr) {
+            return;  // the step stopped this sequence
+        }
+        running_ = nullptr;
+        action->stop();
+        ++current_;
     }
 }
 
@@ -318,6 +335,7 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
 
 void RepeatForever::startWithTarget(Node* target) {
     Action::startWithTarget(target);
+    setNextHint(inner_.get());
     inner_->startWithTarget(target);
 }
 
@@ -330,7 +348,7 @@ void RepeatForever::stop() {
 
 void RepeatForever::step(float dt) {
     inner_->step(dt);
-    if (target_ == nullptr || !inner_->isDone()) {
+    if (target_ == nullptr || !inner_->isTimeUp()) {
         return;
     }
     const float duration = inner_->getDuration();
@@ -352,6 +370,7 @@ ActionEase::ActionEase(ActionInterval* inner)
 
 void ActionEase::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
+    setNextHint(inner_.get());
     inner_->startWithTarget(target);
 }
 

@@ -150,10 +150,21 @@ class Sequence : public ActionInterval {
     void update(float t) override;
 
   private:
-    std::vector<RefPtr<FiniteTimeAction>> actions_;
-    std::vector<float> ends_;  // end time of each action
-    std::size_t current_ = 0;  // the first action that has not finished
-    bool currentStarted_ = false;
+    struct Step {
+        RefPtr<FiniteTimeAction> action;
+        double start;
+        double end;
+    };
+    void advanceTo(double time, bool atEnd);
+
+    // The step under way, once started, with its time window: the per-tick path reads only
+    // these, so they come first.
+    FiniteTimeAction* running_ = nullptr;
+    double runningStart_ = 0.0;
+    double runningEnd_ = 0.0;
+    double runningInverseLength_ = 0.0;
+    std::size_t current_ = 0;  // the first step that has not finished
+    std::vector<Step> steps_;
 };
 
 // Runs its actions side by side; it lasts as long as the longest.
@@ -180,7 +191,7 @@ class Spawn : public ActionInterval {
 class RepeatForever : public Action {
   public:
     static RepeatForever* create(ActionInterval* action);
-    explicit RepeatForever(ActionInterval* action) : inner_(action) {}
+    explicit RepeatForever(ActionInterval* action) : inner_(action) { setEndless(); }
     void startWithTarget(Node* target) override;
     void stop() override;
     void step(float dt) override;

@@ -311,6 +311,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 void Node::onEnter() {
     running_ = true;
     frozen_ = false;
+    holdTimers();
     transitionFinished_ = false;
     for (const RefPtr<Node>& child : snapshot(children_)) {
         if (child->parent_ == this && !child->running_) {
@@ -339,6 +340,7 @@ void Node::onExitTransitionDidStart() {
 void Node::onExit() {
     running_ = false;
     frozen_ = true;
+    holdTimers();
     transitionFinished_ = false;
     for (const RefPtr<Node>& child : snapshot(children_)) {
         if (child->parent_ == this && child->running_) {
@@ -347,8 +349,25 @@ void Node::onExit() {
     }
 }
 
+void Node::pause() {
+    paused_ = true;
+    holdTimers();
+}
+
+void Node::resume() {
+    paused_ = false;
+    holdTimers();
+}
+
+void Node::holdTimers() {
+    if (!timers_.empty()) {
+        getScheduler()->setHeld(this, paused_ || frozen_);
+    }
+}
+
 void Node::freeze() {
     frozen_ = true;
+    holdTimers();
     for (Node* child : children_) {
         child->freeze();
     }
@@ -404,7 +423,7 @@ void Node::stopAllActionsByTag(int tag) {
 }
 
 void Node::stopAllActions() {
-    if (actionSlot_ != kNoSlot || !actions_.empty()) {
+    if (!actions_.empty()) {
         getActionManager()->removeAllActionsFromTarget(this);
     }
 }

@@ -154,13 +154,12 @@ class Node : public Ref {
     // reach its descendants, and the renderer clips them.
     virtual bool isClippingChildren() const { return false; }
 
-protected:
+  protected:
     // Where addChild puts a new child: this node. A scroll view answers its inner container,
     // so that content added to it scrolls with it.
     virtual Node* childContainer() { return this; }
 
-public:
-
+  public:
     // --- stage events ---------------------------------------------------------------------
     // Called on the whole subtree when its scene is shown / hidden (see Director.h for the
     // order). Overrides call the base version first (onEnter*) or last (onExit*).
@@ -201,8 +200,8 @@ public:
     bool isScheduled(const std::string& key) const;
 
     // --- pausing (see the top of this file) -----------------------------------------------
-    void pause() { paused_ = true; }
-    void resume() { paused_ = false; }
+    void pause();
+    void resume();
     // True while the node's actions, timers and touches are held, by pause() or because
     // the node left the stage.
     bool isPaused() const { return paused_ || frozen_; }
@@ -220,6 +219,8 @@ public:
     void detachChild(std::size_t index, bool cleanup);
     bool canTakeChild(const Node* child) const;
     void freeze();
+    // Tells the scheduler after paused_ or frozen_ changed.
+    void holdTimers();
     void sortChildren();
 
     // Hot data first: the per-tick loops touch these.
@@ -236,8 +237,7 @@ public:
     bool cascadeOpacity_ = false;
     bool transitionFinished_ = false;
     bool actionsDirty_ = false;
-    std::vector<Action*> actions_;  // retained; null slots are compacted after each pass
-    std::size_t actionSlot_ = kNoSlot;
+    std::vector<Action*> actions_;  // retained; empty places are compacted by the manager
 
     Vec2 anchorPoint_;
     Size contentSize_;
@@ -251,8 +251,6 @@ public:
     std::vector<RefPtr<EventListener>> listeners_;
     RefPtr<Ref> userObject_;
     std::string name_;
-
-    static constexpr std::size_t kNoSlot = std::numeric_limits<std::size_t>::max();
 };
 
 }  // namespace engine

@@ -17,14 +17,13 @@ std::vector<Ref*>& pool() {
 
 Ref::~Ref() = default;
 
-void Ref::release() {
+void Ref::releaseLast() {
     if (referenceCount_ == 0) {
         programmingError("release() of an object that has no reference left");
         return;
     }
-    if (--referenceCount_ == 0) {
-        delete this;
-    }
+    referenceCount_ = 0;
+    delete this;
 }
 
 Ref* Ref::autorelease() {

@@ -18,7 +18,13 @@ class Ref {
 
     void retain() { ++referenceCount_; }
     // Deletes the object when the count reaches zero.
-    void release();
+    void release() {
+        if (referenceCount_ > 1) {
+            --referenceCount_;
+        } else {
+            releaseLast();
+        }
+    }
     // Hands one reference to the pool, released at the next drain.
     Ref* autorelease();
     unsigned getReferenceCount() const { return referenceCount_; }
@@ -27,6 +33,8 @@ class Ref {
     Ref() = default;
 
   private:
+    void releaseLast();
+
     unsigned referenceCount_ = 1;
 };
 

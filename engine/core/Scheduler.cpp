@@ -9,10 +9,10 @@
 namespace engine {
 
 Scheduler::~Scheduler() {
-    for (const std::unique_ptr<Timer>& timer : timers_) {
-        if (timer->node != nullptr) {
-            timer->node->timers_.clear();
-            timer->node = nullptr;
+    for (const Slot& slot : slots_) {
+        if (slot.timer->node != nullptr) {
+            slot.timer->node->timers_.clear();
+            slot.timer->node = nullptr;
         }
     }
 }
@@ -28,6 +28,9 @@ void Scheduler::schedule(Node* node, TimerCallback callback, const std::string& 
         return;
     }
     unschedule(node, key);
+    if (!updating_ && deadCount_ > 64 && deadCount_ * 2 > slots_.size()) {
+        compact();
+    }
     auto timer = std::make_unique<Timer>();
     timer->node = node;
     timer->key = key;
@@ -36,16 +39,20 @@ void Scheduler::schedule(Node* node, TimerCallback callback, const std::string& 
     timer->delay = std::max(0.0f, delay);
     timer->repeat = repeat;
     timer->waitingForDelay = delay > 0.0f;
-    timer->firstFrame = frame_ + 1;
+    timer->slot = slots_.size();
     node->timers_.push_back(timer.get());
-    timers_.push_back(std::move(timer));
-    if (!updating_ && deadCount_ > 64 && deadCount_ * 2 > timers_.size()) {
-        compact();
-    }
+
+    Slot slot;
+    slot.due = timer->waitingForDelay ? timer->delay : timer->interval;
+    slot.firstFrame = frame_ + 1;
+    slot.held = node->isPaused();
+    slot.timer = std::move(timer);
+    slots_.push_back(std::move(slot));
 }
 
 void Scheduler::kill(Timer* timer) {
     timer->node = nullptr;
+    slots_[timer->slot].dead = true;
     // A callback that is running stays alive until it returns.
     if (timer != firing_) {
         timer->callback = nullptr;
@@ -63,6 +70,12 @@ void Scheduler::unschedule(Node* node, const std::string& key) {
     }
 }
 
+void Scheduler::unscheduleTimer(Timer* timer) {
+    auto& own = timer->node->timers_;
+    own.erase(std::find(own.begin(), own.end(), timer));
+    kill(timer);
+}
+
 void Scheduler::unscheduleAll(Node* node) {
     for (Timer* timer : node->timers_) {
         kill(timer);
@@ -74,39 +87,23 @@ bool Scheduler::isScheduled(const Node* node, const std::string& key) const {
     return node->isScheduled(key);
 }
 
+void Scheduler::setHeld(const Node* node, bool held) {
+    for (const Timer* timer : node->timers_) {
+        slots_[timer->slot].held = held;
+    }
+}
+
 void Scheduler::update(float dt) {
     updating_ = true;
-    const std::size_t count = timers_.size();
+    const std::size_t count = slots_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Timer* timer = timers_[i].get();
-        Node* node = timer->node;
-        if (node == nullptr || timer->firstFrame > frame_ || node->paused_ || node->frozen_) {
+        Slot& slot = slots_[i];
+        if (slot.dead || slot.held || slot.firstFrame > frame_) {
             continue;
         }
-        timer->elapsed += dt;
-        const double due = timer->waitingForDelay ? timer->delay : timer->interval;
-        if (timer->elapsed + kTimeEpsilon < due) {
-            continue;
-        }
-        const float sinceLast = static_cast<float>(timer->elapsed);
-        // Keep the surplus so that a long tick is caught up over the next ones.
-        timer->elapsed = due > 0.0 ? std::max(0.0, timer->elapsed - due) : 0.0;
-        timer->waitingForDelay = false;
-        const bool last = timer->repeat != kRepeatForever && timer->fired >= timer->repeat;
-        ++timer->fired;
-
-        RefPtr<Node> keep(node);
-        if (last) {
-            TimerCallback callback = std::move(timer->callback);
-            unscheduleTimer(timer);
-            callback(sinceLast);
-        } else {
-            firing_ = timer;
-            timer->callback(sinceLast);
-            firing_ = nullptr;
-            if (timer->node == nullptr) {
-                timer->callback = nullptr;  // unscheduled by its own callback
-            }
+        slot.elapsed += dt;
+        if (slot.elapsed + kTimeEpsilon >= slot.due) {
+            fire(i);  // may append slots: `slot` is not used after this
         }
     }
     updating_ = false;
@@ -115,14 +112,37 @@ void Scheduler::update(float dt) {
     }
 }
 
-void Scheduler::unscheduleTimer(Timer* timer) {
-    auto& own = timer->node->timers_;
-    own.erase(std::find(own.begin(), own.end(), timer));
-    kill(timer);
+void Scheduler::fire(std::size_t index) {
+    Slot& slot = slots_[index];
+    Timer* timer = slot.timer.get();
+    const float sinceLast = static_cast<float>(slot.elapsed);
+    // Keep the surplus so that a long tick is caught up over the next ones.
+    slot.elapsed = slot.due > 0.0 ? std::max(0.0, slot.elapsed - slot.due) : 0.0;
+    timer->waitingForDelay = false;
+    slot.due = timer->interval;
+    const bool last = timer->repeat != kRepeatForever && timer->fired >= timer->repeat;
+    ++timer->fired;
+
+    RefPtr<Node> keep(timer->node);
+    if (last) {
+        TimerCallback callback = std::move(timer->callback);
+        unscheduleTimer(timer);
+        callback(sinceLast);
+        return;
+    }
+    firing_ = timer;
+    timer->callback(sinceLast);
+    firing_ = nullptr;
+    if (timer->node == nullptr) {
+        timer->callback = nullptr;  // unscheduled by its own callback
+    }
 }
 
 void Scheduler::compact() {
-    std::erase_if(timers_, [](const std::unique_ptr<Timer>& t) { return t->node == nullptr; });
+    std::erase_if(slots_, [](const Slot& slot) { return slot.dead; });
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        slots_[i].timer->slot = i;
+    }
     deadCount_ = 0;
 }
 

@@ -22,17 +22,17 @@ class Node;
 
 using TimerCallback = std::function<void(float)>;
 
+// The cold part of a timer; the Scheduler keeps the per-tick part in a contiguous slot.
 struct Timer {
     Node* node = nullptr;  // nullptr once unscheduled
     std::string key;
     TimerCallback callback;
     double interval = 0.0;
     double delay = 0.0;
-    double elapsed = 0.0;
     unsigned repeat = 0;  // extra firings after the first, or kRepeatForever
     unsigned fired = 0;
     bool waitingForDelay = false;
-    std::uint64_t firstFrame = 0;
+    std::size_t slot = 0;  // index in the Scheduler's slots
 };
 
 class Scheduler {
@@ -48,19 +48,32 @@ class Scheduler {
     void unschedule(Node* node, const std::string& key);
     void unscheduleAll(Node* node);
     bool isScheduled(const Node* node, const std::string& key) const;
+    // Called by a node whose paused or frozen state changed.
+    void setHeld(const Node* node, bool held);
 
     // The tick number the Director is in (or last finished, between ticks).
     void setFrame(std::uint64_t frame) { frame_ = frame; }
     void update(float dt);
     // Live timers.
-    std::size_t getTimerCount() const { return timers_.size() - deadCount_; }
+    std::size_t getTimerCount() const { return slots_.size() - deadCount_; }
 
   private:
+    // What the tick reads for every timer, side by side in memory.
+    struct Slot {
+        double elapsed = 0.0;
+        double due = 0.0;  // the delay until the first firing, then the interval
+        std::uint64_t firstFrame = 0;
+        std::unique_ptr<Timer> timer;
+        bool held = false;  // its node is paused or frozen
+        bool dead = false;
+    };
+
+    void fire(std::size_t index);
     void kill(Timer* timer);
     void unscheduleTimer(Timer* timer);
     void compact();
 
-    std::vector<std::unique_ptr<Timer>> timers_;
+    std::vector<Slot> slots_;  // in scheduling order
     const Timer* firing_ = nullptr;
     std::size_t deadCount_ = 0;
     std::uint64_t frame_ = 0;

@@ -3,6 +3,7 @@
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
+#include "engine/core/Random.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/VirtualTime.h"
 
@@ -68,7 +69,7 @@ TEST_F(ActionTest, StoppingCallsStopAndLetsGo) {
     EXPECT_EQ(action->getReferenceCount(), 1u);
     node->stopAllActions();
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
-    EXPECT_EQ(director()->getActionManager()->getTargetCount(), 0u);
+    EXPECT_EQ(director()->getActionManager()->getActionCount(), 0u);
 }
 
 TEST_F(ActionTest, ActionStartedDuringATickTakesItsFirstStepInTheNext) {
@@ -147,6 +148,46 @@ TEST_F(ActionTest, RunningAnActionTwiceIsRefused) {
     EXPECT_EQ(errors.count(), 2u);
     EXPECT_EQ(other->getNumberOfRunningActions(), 0u);
     EXPECT_EQ(action->getTarget(), node);
+}
+
+// Many nodes whose actions stop other actions and remove other nodes while the pass runs:
+// the books must balance and nothing may touch freed memory (ASan).
+TEST_F(ActionTest, RandomRemovalsDuringThePassKeepTheBooksStraight) {
+    constexpr std::uint32_t kSeed = 20240601;
+    seedRandom(kSeed);
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 200; ++i) {
+        Node* n = Node::create();
+        scene->addChild(n);
+        nodes.push_back(n);
+    }
+    for (Node* n : nodes) {
+        const int victim = random(0, 199);
+        const bool removeNode = randomCoin() == 1;
+        n->runAction(MoveBy::create(0.05f * random(1, 20), {1, 0}));
+        n->runAction(Sequence::create(DelayTime::create(0.05f * random(0, 20)),
+                                      CallFunc::create([this, victim, removeNode] {
+                                          Node* other = scene->getChildByTag(victim);
+                                          if (other == nullptr) {
+                                              return;
+                                          }
+                                          if (removeNode) {
+                                              other->removeFromParent();
+                                          } else {
+                                              other->stopAllActions();
+                                          }
+                                      })));
+    }
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        nodes[i]->setTag(static_cast<int>(i));
+    }
+    test::advance(1.5f);
+    std::size_t counted = 0;
+    for (Node* n : scene->getChildren()) {
+        counted += n->getNumberOfRunningActions();
+    }
+    EXPECT_EQ(director()->getActionManager()->getActionCount(), counted) << "seed " << kSeed;
+    EXPECT_LT(scene->getChildrenCount(), 200u) << "seed " << kSeed;
 }
 
 }  // namespace

@@ -193,6 +193,22 @@ TEST_F(DirectorTest, NodePausedByGameCodeStaysPausedAcrossCoverAndShow) {
     EXPECT_NEAR(node->getPositionX(), 30.0f, 1e-3f);
 }
 
+TEST_F(DirectorTest, NodeAddedToACoveredSceneIsFrozenWithIt) {
+    Scene* a = makeScene("a");
+    director()->runWithScene(a);
+    tickFrames(1);
+    director()->pushScene(makeScene("b"));
+    tickFrames(1);
+    Node* late = Node::create();
+    late->runAction(MoveBy::create(1.0f, {60, 0}));
+    a->addChild(late);
+    advance(1.0f);
+    EXPECT_FLOAT_EQ(late->getPositionX(), 0.0f);
+    director()->popScene();
+    advance(0.5f);
+    EXPECT_NEAR(late->getPositionX(), 30.0f, 1.1f);
+}
+
 TEST_F(DirectorTest, HandlerThatPushesSeesTheStageUnchangedUntilTheNextTick) {
     Scene* a = makeScene("a");
     director()->runWithScene(a);
