@@ -304,17 +304,17 @@ Scene* createGalleryScene() {
     Panel* scrollCard = card(scene, {leftX, cy, colW, ch}, "ScrollView (drag)");
     addScrollList(scrollCard);
     Panel* textCard = card(scene, {rightX, cy, colW, ch}, "Text · Button");
-    Text* text = label(textCard, "System font\nñ ¿¡ áéíóú ÁÉÍÓÚ", {12, ch - 40}, 26);
+    Text* text = label(textCard, "System font\nñ ¿¡ áéíóú ÁÉÍÓÚ", {12, ch - 36}, 24);
     text->setName("Text_System");
     text->setTextColor(Color4B(kSecondary, 255));
     Button* button = Button::create("boton_redondeado.png");
     button->setName("Button_Gallery");
     button->setAnchorPoint({0.5f, 0.5f});
-    button->setPosition({colW / 2, ch * 0.28f});
-    fitInto(button, colW * 0.7f, ch * 0.3f);
+    button->setPosition({colW / 2, ch * 0.22f});
+    fitInto(button, colW * 0.7f, ch * 0.26f);
     button->setColor(kPrimary);
     textCard->addChild(button);
-    Text* taps = label(textCard, "Button: 0 taps", {colW / 2, ch * 0.28f}, 22, {0.5f, 0.5f});
+    Text* taps = label(textCard, "Button: 0 taps", {colW / 2, ch * 0.22f}, 22, {0.5f, 0.5f});
     taps->setName("Text_ButtonTaps");
     auto count = std::make_shared<int>(0);
     button->addTouchEventListener([taps, count](Ref*, Widget::TouchEventType type) {

@@ -31,6 +31,11 @@ ScriptRunner::Status ScriptRunner::step(float dt) {
     if (drag_ != nullptr && advanceDrag(dt)) {
         return status_;
     }
+    if (boundKeyDown_) {
+        hooks_.keyBindings->keyUp(*boundKeyDown_);
+        boundKeyDown_.reset();
+        return status_;
+    }
     while (status_ == Status::Running && next_ < commands_.size()) {
         const ScriptCommand& cmd = commands_[next_++];
         if (run(cmd)) {
@@ -72,6 +77,10 @@ bool ScriptRunner::run(const ScriptCommand& cmd) {
             dragElapsed_ = 0.0f;
             return true;
         case ScriptCommand::Op::Key:
+            if (hooks_.keyBindings != nullptr && hooks_.keyBindings->keyDown(cmd.key)) {
+                boundKeyDown_ = cmd.key;
+                return true;
+            }
             director->queueKey(cmd.key, false);
             director->queueKey(cmd.key, true);
             return true;

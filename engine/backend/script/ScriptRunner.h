@@ -8,9 +8,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/backend/script/KeyBindings.h"
 #include "engine/backend/script/Script.h"
 
 namespace engine {
@@ -24,6 +26,9 @@ class ScriptRunner {
         std::function<bool(const std::string& file, std::string* error)> screenshot;
         // Where dump writes (stdout when empty).
         std::function<void(const std::string& text)> output;
+        // `key` presses go through these first, as keyboard keys do: a bound key taps its
+        // node (down in one tick, up in the next). Not owned; may be null.
+        KeyBindings* keyBindings = nullptr;
     };
 
     ScriptRunner(std::vector<ScriptCommand> commands, Hooks hooks);
@@ -54,6 +59,7 @@ class ScriptRunner {
     std::string failure_;
     bool quit_ = false;
     float waitLeft_ = 0.0f;
+    std::optional<KeyCode> boundKeyDown_;
     const ScriptCommand* drag_ = nullptr;
     float dragElapsed_ = 0.0f;
 };

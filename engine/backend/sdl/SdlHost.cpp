@@ -183,6 +183,7 @@ int runHost(Application& app, const HostOptions& options) {
     if (options.script) {
         ScriptRunner::Hooks hooks;
         hooks.screenshot = shoot;
+        hooks.keyBindings = &bindings;
         runner = std::make_unique<ScriptRunner>(*options.script, hooks);
     }
 

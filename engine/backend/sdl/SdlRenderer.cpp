@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <typeinfo>
 
 #include "engine/core/Director.h"
@@ -431,10 +432,11 @@ void SdlRenderer::quad(SDL_Texture* texture, const AffineTransform& t, const Rec
     const float x1 = local.maxX();
     const float y0 = local.minY();
     const float y1 = local.maxY();
-    const float u0 = uv.minX();
-    const float u1 = uv.maxX();
-    const float v0 = uv.minY();
-    const float v1 = uv.maxY();
+    // SDL refuses a whole batch for a coordinate one rounding step outside [0, 1].
+    const float u0 = std::clamp(uv.minX(), 0.0f, 1.0f);
+    const float u1 = std::clamp(uv.maxX(), 0.0f, 1.0f);
+    const float v0 = std::clamp(uv.minY(), 0.0f, 1.0f);
+    const float v1 = std::clamp(uv.maxY(), 0.0f, 1.0f);
     const int base = static_cast<int>(vertices_.size());
     // Local y is up and texture v is down: the bottom edge takes v1.
     vertices_.push_back(SDL_Vertex{apply(t, x0, y0), color, SDL_FPoint{u0, v1}});
@@ -465,9 +467,14 @@ void SdlRenderer::flush() {
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, batch_.blend);
     }
-    SDL_RenderGeometry(renderer_, batch_.texture, vertices_.data(),
-                       static_cast<int>(vertices_.size()), indices_.data(),
-                       static_cast<int>(indices_.size()));
+    if (SDL_RenderGeometry(renderer_, batch_.texture, vertices_.data(),
+                           static_cast<int>(vertices_.size()), indices_.data(),
+                           static_cast<int>(indices_.size())) != 0 &&
+        !reportedDrawError_) {
+        // Said once: a renderer that refuses geometry would say it every frame.
+        std::fprintf(stderr, "render: %s\n", SDL_GetError());
+        reportedDrawError_ = true;
+    }
     ++stats_.geometryCalls;
     vertices_.clear();
     indices_.clear();

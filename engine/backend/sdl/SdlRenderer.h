@@ -123,6 +123,7 @@ class SdlRenderer : public Renderer {
     Stats stats_;
     std::uint64_t frame_ = 0;
     bool ownsTtf_ = false;
+    bool reportedDrawError_ = false;
 
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;

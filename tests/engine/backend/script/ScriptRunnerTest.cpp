@@ -41,6 +41,7 @@ class ScriptRunnerTest : public test::EngineTest {
         EXPECT_TRUE(std::holds_alternative<std::vector<ScriptCommand>>(parsed));
         ScriptRunner::Hooks hooks;
         hooks.output = [this](const std::string& s) { output_ += s; };
+        hooks.keyBindings = bindings_ ? &*bindings_ : nullptr;
         hooks.screenshot = [this](const std::string& file, std::string*) {
             shots_.push_back(file);
             return true;
@@ -64,6 +65,7 @@ class ScriptRunnerTest : public test::EngineTest {
     std::string output_;
     std::vector<std::string> shots_;
     std::unique_ptr<ScriptRunner> runner_;
+    std::optional<KeyBindings> bindings_;
     int ticks_ = 0;
 };
 
@@ -167,6 +169,15 @@ TEST_F(ScriptRunnerTest, KeyBackReachesAKeyboardLayer) {
     scene_->addChild(layer);
     EXPECT_EQ(run("key back\n"), ScriptRunner::Status::Finished);
     EXPECT_EQ(layer->released, 1);
+}
+
+TEST_F(ScriptRunnerTest, KeyOfABoundKeyTapsItsNodeLikeTheKeyboard) {
+    bindings_ = KeyBindings::parse("7 Box\n", "k", nullptr);
+    ASSERT_TRUE(bindings_);
+    EXPECT_EQ(run("key 7\nexpect Box visible true\n"), ScriptRunner::Status::Finished);
+    ASSERT_EQ(events_.size(), 2u);
+    EXPECT_EQ(events_[0], Widget::TouchEventType::BEGAN);
+    EXPECT_EQ(events_[1], Widget::TouchEventType::ENDED);
 }
 
 TEST(NodeLookupTest, DepthFirstPreOrderFindsTheFirstInDrawOrder) {

@@ -310,6 +310,42 @@ TEST_F(SdlRendererTest, TiledFadeHalfWayShowsOutgoingTilesOnlyTowardsTheBottomLe
     expectNear(at(10, 10), {200, 0, 0}, 0, "bottom-left");
 }
 
+// Tiles of fractional pixel size (a 540-pixel frame in 7 columns): the last column's texture
+// coordinates come out a rounding step above 1, which SDL refuses for the whole batch.
+TEST_F(SdlRendererTest, TiledFadeDrawsEveryTileOnAFrameOfFractionalTiles) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    {
+        SdlRenderer renderer(sdl);
+        const float scale = 540.0f / 640.0f;
+        ScreenMapping mapping;
+        mapping.setFrame({540, 960});
+        mapping.setView({640, 960 / scale}, scale, scale);
+        mapping.setOutput({540, 960}, {540, 960});
+        renderer.setMapping(mapping);
+        panel(scene_, {0, 0, 640, 1200}, {200, 0, 0});
+        Scene* next = Scene::create();
+        panel(next, {0, 0, 640, 1200}, {0, 0, 200});
+        director()->pushScene(TransitionFadeTR::create(1.0f, next));
+        test::tickFrames(2);  // just begun: every outgoing tile still whole
+        testing::internal::CaptureStderr();
+        renderer.render(director()->getRunningScene());
+        SDL_RenderFlush(sdl);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        for (const SDL_Point p : {SDL_Point{535, 5}, SDL_Point{535, 955}, SDL_Point{5, 955}}) {
+            const Uint32 v =
+                static_cast<const Uint32*>(surface->pixels)[p.y * surface->pitch / 4 + p.x];
+            Uint8 r, g, b;
+            SDL_GetRGB(v, surface->format, &r, &g, &b);
+            EXPECT_EQ(r, 200) << p.x << "," << p.y;
+            EXPECT_EQ(b, 0) << p.x << "," << p.y;
+        }
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+}
+
 TEST_F(SdlRendererTest, CrossFadeBlendsTheOutgoingSceneOverTheIncoming) {
     panel(scene_, {0, 0, 640, 1136}, {200, 0, 0});
     Scene* next = Scene::create();
