@@ -200,6 +200,9 @@ ScriptParseResult parseScript(std::string_view text) {
                 // The value is the rest of the line, so texts with spaces can be expected.
                 const size_t at = static_cast<size_t>(words[3].data() - line.data());
                 cmd.value = line.substr(at);
+                if (cmd.value == "\"\"") {
+                    cmd.value.clear();  // "" stands for the empty text
+                }
             }
         } else {
             return fail("unknown command " + quote(verb));

@@ -11,7 +11,8 @@
 //   expect NODE_NAME PROPERTY VALUE   stop with status 1 unless the property reads VALUE
 //   quit                          end the run
 //
-// Blank lines and lines starting with '#' are ignored. VALUE is the rest of the line.
+// Blank lines and lines starting with '#' are ignored. VALUE is the rest of the line; "" is
+// the empty text.
 #pragma once
 
 #include <optional>

@@ -29,8 +29,9 @@ TEST(ScriptTest, ParsesEveryCommandWithItsArguments) {
         "shot out/menu.png\n"
         "dump\n"
         "expect Text_Game text Tap the  odd one\n"
-        "quit\n");
-    ASSERT_EQ(commands.size(), 10u);
+        "quit\n"
+        "expect Text_Game text \"\"\n");
+    ASSERT_EQ(commands.size(), 11u);
     EXPECT_EQ(commands[0].op, Op::Wait);
     EXPECT_FLOAT_EQ(commands[0].seconds, 1.5f);
     EXPECT_EQ(commands[0].line, 2);
@@ -52,6 +53,7 @@ TEST(ScriptTest, ParsesEveryCommandWithItsArguments) {
     EXPECT_EQ(commands[8].property, "text");
     EXPECT_EQ(commands[8].value, "Tap the  odd one") << "the value is the rest of the line";
     EXPECT_EQ(commands[9].op, Op::Quit);
+    EXPECT_EQ(commands[10].value, "") << "\"\" is the empty text";
 }
 
 struct BadLine {

@@ -1,0 +1,145 @@
+// The built velomind executable, run headless with scripts against the gallery.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class VelomindScriptTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* bin = std::getenv("VELOMIND_BINARY_DIR");
+        ASSERT_NE(bin, nullptr) << "run through ctest";
+        exe_ = fs::path(bin) / "app" / "main" / "velomind";
+        ASSERT_TRUE(fs::exists(exe_)) << exe_;
+        dir_ = fs::temp_directory_path() /
+               ("vm-script-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs velomind headless with `script` (if not empty) and extra arguments.
+    RunResult run(const std::string& script, const std::string& extra = "") {
+        std::string cmd = "'" + exe_.string() + "' --headless --window 540x960 --data-dir '" +
+                          (dir_ / "data").string() + "'";
+        if (!script.empty()) {
+            std::ofstream(dir_ / "script.txt") << script;
+            cmd += " --script '" + (dir_ / "script.txt").string() + "'";
+        }
+        cmd +=
+            " " + extra + " >'" + (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "'";
+        const int raw = std::system(cmd.c_str());
+        RunResult r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = slurp(dir_ / "out");
+        r.err = slurp(dir_ / "err");
+        return r;
+    }
+
+    fs::path exe_;
+    fs::path dir_;
+};
+
+TEST_F(VelomindScriptTest, TapByNameReachesTheHandler) {
+    const RunResult r =
+        run("expect Text_KeyStatus text \"\"\n"  // empty before any tap
+            "tap Panel_3\n"
+            "expect Text_KeyStatus text Panel_3 tapped\n"
+            "tap Button_Gallery\n"
+            "tap Button_Gallery\n"
+            "expect Text_ButtonTaps text Button: 2 taps\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(VelomindScriptTest, KeysTapTheBoundPanelsAndTheBackKeyReturns) {
+    const RunResult r =
+        run("key 4\n"
+            "expect Text_KeyStatus text Panel_4 tapped\n"
+            "key f\n"
+            "wait 1\n"
+            "expect Text_PageTitle text Tiled fade from the top-right\n"
+            "key back\n"
+            "wait 1\n"
+            "expect Text_PageTitle exists false\n"
+            "expect Panel_Fade visible true\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(VelomindScriptTest, FailedExpectExitsOneNamingLineNodeAndValues) {
+    const RunResult r = run("tap Panel_1\nexpect Text_KeyStatus text Panel_2 tapped\nquit\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "script:2: expect Text_KeyStatus text: expected 'Panel_2 tapped', got "
+              "'Panel_1 tapped'\n");
+}
+
+TEST_F(VelomindScriptTest, BadLineExitsTwoNamingItsLineBeforeAnythingRuns) {
+    const fs::path shot = dir_ / "never.png";
+    const RunResult r = run("shot " + shot.string() + "\nwait 1\nwiat 2\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "script:3: unknown command 'wiat'\n");
+    EXPECT_FALSE(fs::exists(shot)) << "a bad script runs nothing";
+}
+
+TEST_F(VelomindScriptTest, ScreenshotsAreWrittenAndTheSameEveryRun) {
+    const fs::path a = dir_ / "a.png";
+    const fs::path b = dir_ / "b.png";
+    EXPECT_EQ(run("wait 0.5\nshot " + a.string() + "\n").status, 0);
+    EXPECT_EQ(run("wait 0.5\n", "--screenshot '" + b.string() + "'").status, 0);
+    ASSERT_TRUE(fs::exists(a));
+    ASSERT_TRUE(fs::exists(b));
+    EXPECT_GT(fs::file_size(a), 10000u);
+    EXPECT_EQ(slurp(a), slurp(b)) << "headless frames are deterministic";
+    const RunResult noDir = run("shot " + (dir_ / "missing" / "c.png").string() + "\n");
+    EXPECT_EQ(noDir.status, 1);
+    EXPECT_EQ(noDir.err.rfind("script:1: shot ", 0), 0u) << noDir.err;
+}
+
+TEST_F(VelomindScriptTest, DumpListsTheGallery) {
+    const RunResult r = run("dump\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Panel \"Panel_1\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ProgressTimer \"ProgressTimer_Gallery\""), std::string::npos);
+    EXPECT_NE(r.out.find("BitmapText \"BitmapText_2\" text=\"12:45\""), std::string::npos);
+}
+
+TEST_F(VelomindScriptTest, OptionsErrorsHelpAndVersion) {
+    const RunResult bad = run("", "--window 12");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err.rfind("velomind: --window wants WxH", 0), 0u) << bad.err;
+    EXPECT_NE(bad.err.find("usage: velomind"), std::string::npos);
+    const RunResult missing = run("", "--script /nonexistent/script.txt");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "velomind: cannot read script /nonexistent/script.txt\n");
+    const RunResult help = run("", "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--screenshot FILE"), std::string::npos);
+    const RunResult version = run("", "--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("velomind ", 0), 0u);
+}
+
+}  // namespace
