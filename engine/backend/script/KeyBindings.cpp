@@ -5,6 +5,7 @@
 
 #include "engine/backend/script/NodeLookup.h"
 #include "engine/backend/script/Script.h"
+#include "engine/backend/script/TextLines.h"
 #include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
 
@@ -13,41 +14,19 @@ namespace engine {
 std::optional<KeyBindings> KeyBindings::parse(std::string_view text, std::string_view fileName,
                                               std::string* error) {
     KeyBindings table;
-    int lineNo = 0;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t nl = text.find('\n', pos);
-        if (nl == std::string_view::npos) {
-            nl = text.size();
-        }
-        std::string_view line = text.substr(pos, nl - pos);
-        pos = nl + 1;
-        ++lineNo;
-        auto fail = [&](const std::string& what) -> std::optional<KeyBindings> {
+    const bool ok = forEachCommandLine(text, [&](int lineNo, std::string_view line) {
+        auto fail = [&](const std::string& what) {
             if (error) {
                 *error = std::string(fileName) + ":" + std::to_string(lineNo) + ": " + what;
             }
-            return std::nullopt;
+            return false;
         };
-        while (!line.empty() &&
-               (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
-            line.remove_suffix(1);
-        }
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
-            line.remove_prefix(1);
-        }
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
         const size_t space = line.find_first_of(" \t");
         if (space == std::string_view::npos) {
             return fail("expected 'KEY NODE_NAME'");
         }
         const std::string_view keyName = line.substr(0, space);
-        std::string_view node = line.substr(space + 1);
-        while (!node.empty() && (node.front() == ' ' || node.front() == '\t')) {
-            node.remove_prefix(1);
-        }
+        const std::string_view node = trimBlanks(line.substr(space + 1));
         if (node.find_first_of(" \t") != std::string_view::npos) {
             return fail("expected 'KEY NODE_NAME'");
         }
@@ -59,6 +38,10 @@ std::optional<KeyBindings> KeyBindings::parse(std::string_view text, std::string
             return fail("key '" + std::string(keyName) + "' is bound twice");
         }
         table.bindings_.push_back({*key, std::string(node)});
+        return true;
+    });
+    if (!ok) {
+        return std::nullopt;
     }
     return table;
 }

@@ -1,6 +1,7 @@
 #include "engine/backend/script/Script.h"
 
 #include "engine/backend/script/NodeProperties.h"
+#include "engine/backend/script/TextLines.h"
 
 #include <charconv>
 #include <cmath>
@@ -26,16 +27,6 @@ std::vector<std::string_view> splitWords(std::string_view text) {
         }
     }
     return words;
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 std::optional<float> parseNumber(std::string_view word) {
@@ -95,26 +86,12 @@ std::optional<KeyCode> keyCodeForName(std::string_view name) {
 
 ScriptParseResult parseScript(std::string_view text) {
     std::vector<ScriptCommand> commands;
-    int lineNo = 0;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t nl = text.find('\n', pos);
-        if (nl == std::string_view::npos) {
-            nl = text.size();
-        }
-        const std::string_view line = trim(text.substr(pos, nl - pos));
-        pos = nl + 1;
-        ++lineNo;
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
+    std::optional<ScriptError> failure;
+    forEachCommandLine(text, [&](int lineNo, std::string_view line) {
         const auto words = splitWords(line);
         const std::string_view verb = words[0];
         ScriptCommand cmd;
         cmd.line = lineNo;
-        auto fail = [&](std::string message) -> ScriptParseResult {
-            return ScriptError{lineNo, std::move(message)};
-        };
         auto wantArgs = [&](size_t n, const char* form) -> std::optional<ScriptError> {
             if (words.size() != n + 1) {
                 return ScriptError{lineNo, std::string("expected '") + form + "'"};
@@ -205,12 +182,17 @@ ScriptParseResult parseScript(std::string_view text) {
                 }
             }
         } else {
-            return fail("unknown command " + quote(verb));
+            error = ScriptError{lineNo, "unknown command " + quote(verb)};
         }
         if (error) {
-            return *error;
+            failure = std::move(error);
+            return false;
         }
         commands.push_back(std::move(cmd));
+        return true;
+    });
+    if (failure) {
+        return *failure;
     }
     return commands;
 }

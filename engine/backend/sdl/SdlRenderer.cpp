@@ -242,20 +242,11 @@ void SdlRenderer::drawNode(Node* node, const AffineTransform& parentToPixel,
     bool clipped = false;
     if (node->isClippingChildren()) {
         const Size size = node->getContentSize();
-        const SDL_FPoint p[4] = {apply(toPixel, 0, 0), apply(toPixel, size.width, 0),
-                                 apply(toPixel, size.width, size.height),
-                                 apply(toPixel, 0, size.height)};
-        float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
-        for (const auto& q : p) {
-            minX = std::min(minX, q.x);
-            maxX = std::max(maxX, q.x);
-            minY = std::min(minY, q.y);
-            maxY = std::max(maxY, q.y);
-        }
-        const int x0 = static_cast<int>(std::lround(minX));
-        const int y0 = static_cast<int>(std::lround(minY));
-        pushClip(SDL_Rect{x0, y0, static_cast<int>(std::lround(maxX)) - x0,
-                          static_cast<int>(std::lround(maxY)) - y0});
+        const Rect bounds = toPixel.applyToRect({0, 0, size.width, size.height});
+        const int x0 = static_cast<int>(std::lround(bounds.minX()));
+        const int y0 = static_cast<int>(std::lround(bounds.minY()));
+        pushClip(SDL_Rect{x0, y0, static_cast<int>(std::lround(bounds.maxX())) - x0,
+                          static_cast<int>(std::lround(bounds.maxY())) - y0});
         clipped = true;
     }
     const bool cascadeOpacity = node->isCascadeOpacityEnabled();
