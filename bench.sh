@@ -91,7 +91,7 @@ for pair in "${pairs[@]}"; do
     END {
       for (i = 1; i <= n; ++i) {
         name = order[i]
-        if (index(name, num) != 1) continue
+        if (index(name, num) != 1 || name ~ /_(stddev|cv)$/) continue
         suffix = substr(name, length(num) + 1)
         base = den suffix
         if (!(base in t) || t[base] <= 0) continue

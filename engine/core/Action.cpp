@@ -150,42 +150,10 @@ std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target)
     return target->getNumberOfRunningActions();
 }
 
-// Fetches the action chains of later entries while this one runs: the action itself far
-// ahead, then what it steps next, then what that steps next, each once the one before it
-// has arrived.
-void ActionManager::prefetchAhead(std::size_t index) const {
-    constexpr std::size_t kFar = 12, kMiddle = 8, kNear = 4;
-    // The hot part of an action or node spans its first two cache lines.
-    const auto fetch = [](const void* p) {
-        __builtin_prefetch(p);
-        __builtin_prefetch(static_cast<const char*>(p) + 64);
-    };
-    const std::size_t count = entries_.size();
-    if (index + kFar < count) {
-        const Entry& far = entries_[index + kFar];
-        if (far.action != nullptr) {
-            fetch(far.action);
-            __builtin_prefetch(far.node);
-        }
-    }
-    if (index + kMiddle < count) {
-        if (const Action* a = entries_[index + kMiddle].action; a != nullptr && a->nextHint_) {
-            fetch(a->nextHint_);
-        }
-    }
-    if (index + kNear < count) {
-        if (const Action* a = entries_[index + kNear].action;
-            a != nullptr && a->nextHint_ != nullptr && a->nextHint_->nextHint_ != nullptr) {
-            fetch(a->nextHint_->nextHint_);
-        }
-    }
-}
-
 void ActionManager::update(float dt) {
     ++busy_;
     const std::size_t count = entries_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        prefetchAhead(i);
         const Entry entry = entries_[i];
         Action* action = entry.action;
         if (action == nullptr || action->firstFrame_ > frame_) {

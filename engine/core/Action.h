@@ -36,9 +36,6 @@ class Action : public Ref {
     void setTag(int tag) { tag_ = tag; }
 
   protected:
-    // Wrappers name the action they step next (the inner one, a sequence's current step) so
-    // that the per-tick loop can fetch it from memory ahead of time. Only a hint.
-    void setNextHint(Action* next) { nextHint_ = next; }
     // For actions whose isDone() is always false: the engine then skips asking.
     void setEndless() { endless_ = true; }
 
@@ -47,7 +44,6 @@ class Action : public Ref {
   private:
     friend class ActionManager;
     friend class Node;
-    Action* nextHint_ = nullptr;
     std::uint64_t firstFrame_ = 0;  // the first tick in which the engine steps it
     Node* owner_ = nullptr;         // the node whose list holds it
     std::uint32_t entry_ = 0;       // its place in the ActionManager's entries
@@ -97,10 +93,9 @@ class ActionInstant : public FiniteTimeAction {
 };
 
 // The running actions. One vector holds every running action with its node, in the order
-// the actions were started; the tick walks it front to back, fetching the actions a few
-// entries ahead. Each node also lists its own actions for the lookups by tag. Actions stopped
-// while an operation runs are released after it, so an action may stop itself, others, or
-// have its node removed from inside its own update.
+// the actions were started; the tick walks it front to back. Each node also lists its own actions
+// for the lookups by tag. Actions stopped while an operation runs are released after it, so an
+// action may stop itself, others, or have its node removed from inside its own update.
 class ActionManager {
   public:
     ActionManager() = default;
@@ -133,7 +128,6 @@ class ActionManager {
 
     void detach(Node* target, std::size_t index);
     void detachAction(Action* action);
-    void prefetchAhead(std::size_t index) const;
     // Ends an operation; the outermost one compacts the lists and releases stopped actions.
     void finish(bool compactNow = false);
 

@@ -251,7 +251,6 @@ void Sequence::advanceTo(double time, bool atEnd) {
         FiniteTimeAction* action = step.action.get();
         if (running_ == nullptr) {
             running_ = action;
-            setNextHint(action);
             runningStart_ = step.start;
             runningEnd_ = step.end;
             runningInverseLength_ = step.end > step.start ? 1.0 / (step.end - step.start) : 0.0;
@@ -335,7 +334,6 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
 
 void RepeatForever::startWithTarget(Node* target) {
     Action::startWithTarget(target);
-    setNextHint(inner_.get());
     inner_->startWithTarget(target);
 }
 
@@ -370,7 +368,6 @@ ActionEase::ActionEase(ActionInterval* inner)
 
 void ActionEase::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    setNextHint(inner_.get());
     inner_->startWithTarget(target);
 }
 

@@ -48,8 +48,12 @@ Node::~Node() {
         listener->node_ = nullptr;
     }
     if (Director* director = Director::peekInstance()) {
-        director->getActionManager()->forgetTarget(this);
-        director->getScheduler()->unscheduleAll(this);
+        if (!actions_.empty()) {
+            director->getActionManager()->forgetTarget(this);
+        }
+        if (!timers_.empty()) {
+            director->getScheduler()->unscheduleAll(this);
+        }
     }
 }
 
