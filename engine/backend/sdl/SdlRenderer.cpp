@@ -362,8 +362,10 @@ void SdlRenderer::drawContent(Node* node, Kind kind, const AffineTransform& toPi
             const SDL_Color c = toSdl(rgb, opacity);
             const int base = static_cast<int>(vertices_.size());
             for (const auto& v : fan) {
+                // Clamped as in quad(): the fan's coordinates come from sines and cosines.
                 vertices_.push_back(SDL_Vertex{apply(toPixel, v.position.x, v.position.y), c,
-                                               SDL_FPoint{v.texCoord.x, v.texCoord.y}});
+                                               SDL_FPoint{std::clamp(v.texCoord.x, 0.0f, 1.0f),
+                                                          std::clamp(v.texCoord.y, 0.0f, 1.0f)}});
             }
             for (size_t i = 1; i + 1 < fan.size(); ++i) {
                 indices_.push_back(base);

@@ -41,9 +41,10 @@ class VelomindScriptTest : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir_); }
 
     // Runs velomind headless with `script` (if not empty) and extra arguments.
-    RunResult run(const std::string& script, const std::string& extra = "") {
-        std::string cmd = "'" + exe_.string() + "' --headless --window 540x960 --data-dir '" +
-                          (dir_ / "data").string() + "'";
+    RunResult run(const std::string& script, const std::string& extra = "",
+                  const std::string& window = "540x960") {
+        std::string cmd = "'" + exe_.string() + "' --headless --window " + window +
+                          " --data-dir '" + (dir_ / "data").string() + "'";
         if (!script.empty()) {
             std::ofstream(dir_ / "script.txt") << script;
             cmd += " --script '" + (dir_ / "script.txt").string() + "'";

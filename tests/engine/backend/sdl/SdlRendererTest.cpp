@@ -80,9 +80,12 @@ class SdlRendererTest : public test::EngineTest {
         fs::remove_all(dir_);
     }
 
+    // Draws the running scene; SDL refusing any batch would be printed, so nothing may be.
     void draw() {
+        testing::internal::CaptureStderr();
         renderer_->render(director()->getRunningScene());
         SDL_RenderFlush(sdl_);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
 
     // The pixel at a design point (y up).
@@ -157,6 +160,19 @@ TEST_F(SdlRendererTest, RadialTimerAtAQuarterCoversOnlyTheTopRightQuarter) {
     expectNear(at(360, 528), {255, 0, 0}, 0, "75 %: bottom-right filled");
     expectNear(at(280, 528), {255, 0, 0}, 0, "75 %: bottom-left filled");
     expectNear(at(280, 608), kBlack, 0, "75 %: top-left still empty");
+    timer->setPercentage(100);
+    draw();
+    expectNear(at(280, 608), {255, 0, 0}, 0, "100 %: all filled");
+    // Every sweep of a 120-unit picture (the gallery's) is drawn: its fan's texture
+    // coordinates stray a rounding step below 0 at some angles, which SDL refuses.
+    ProgressTimer* picture = ProgressTimer::create("gallery_radial.png");
+    ASSERT_NE(picture, nullptr);
+    picture->setPosition({100, 100});
+    scene_->addChild(picture);
+    for (int tenths = 1; tenths <= 1000; ++tenths) {
+        picture->setPercentage(tenths / 10.0f);
+        draw();
+    }
 }
 
 TEST_F(SdlRendererTest, RotatedScaledSpriteCornersLandWhereTheTransformPutsThem) {
