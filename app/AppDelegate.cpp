@@ -37,18 +37,24 @@ void AppDelegate::initGLContextAttrs() {
 }
 
 AppDelegate::ResolutionSet AppDelegate::resolutionSetFor(float frameWidth) {
+    // Each set's pictures are drawn at (set width / design width) times their design size, so
+    // that factor makes a picture measure its design size whatever the frame. A factor of
+    // set width / frame width would size pictures by the phone's pixel count instead (1.7
+    // times too big on a 1080-pixel phone, 0.84 times on a 540-pixel one).
+    constexpr float kDesignWidth = 640.0f;
     if (frameWidth > 768.0f) {
         return {{"Width_1536px", "Width_768px", "Width_640px", "Width_320px"},
-                1536.0f / frameWidth};
+                1536.0f / kDesignWidth};
     }
     if (frameWidth > 640.0f) {
-        return {{"Width_768px", "Width_1536px", "Width_640px", "Width_320px"}, 768.0f / frameWidth};
+        return {{"Width_768px", "Width_1536px", "Width_640px", "Width_320px"},
+                768.0f / kDesignWidth};
     }
     if (frameWidth > 320.0f) {
-        return {{"Width_640px", "Width_768px", "Width_1536px", "Width_320px"}, 640.0f / frameWidth};
+        return {{"Width_640px", "Width_768px", "Width_1536px", "Width_320px"},
+                640.0f / kDesignWidth};
     }
-    return {{"Width_320px", "Width_640px", "Width_768px", "Width_1536px"},
-            frameWidth > 0.0f ? 320.0f / frameWidth : 1.0f};
+    return {{"Width_320px", "Width_640px", "Width_768px", "Width_1536px"}, 320.0f / kDesignWidth};
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {

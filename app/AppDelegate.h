@@ -26,7 +26,8 @@ class AppDelegate : public engine::Application {
     void applicationWillEnterForeground() override;
 
     // The picture and font folders to search for a frame of this many pixels wide, best
-    // match first, and the content scale factor that maps their pictures onto the frame.
+    // match first, and the content scale factor under which their pictures measure their
+    // design size.
     struct ResolutionSet {
         std::array<const char*, 4> folders;
         float contentScaleFactor;

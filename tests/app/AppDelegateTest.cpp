@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Config.h"
+#include "engine/backend/headless/HeadlessResourceProvider.h"
 #include "engine/backend/headless/RecordingAds.h"
 #include "engine/backend/headless/RecordingAudioPlayer.h"
 #include "engine/core/Director.h"
@@ -16,6 +17,8 @@
 #include "engine/platform/Audio.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ResourceProvider.h"
 #include "progress/PlayerPrefs.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/VirtualTime.h"
@@ -102,12 +105,9 @@ TEST_F(AppDelegateTest, LaunchResolutionTable) {
     const std::string w1536 = "Width_1536px", w768 = "Width_768px", w640 = "Width_640px",
                       w320 = "Width_320px";
     const std::vector<Case> cases = {
-        {1080, {w1536, w768, w640, w320}, 1536.0f / 1080.0f},
-        {769, {w1536, w768, w640, w320}, 1536.0f / 769.0f},
-        {768, {w768, w1536, w640, w320}, 1.0f},
-        {640, {w640, w768, w1536, w320}, 1.0f},
-        {321, {w640, w768, w1536, w320}, 640.0f / 321.0f},
-        {320, {w320, w640, w768, w1536}, 1.0f},
+        {1080, {w1536, w768, w640, w320}, 2.4f}, {769, {w1536, w768, w640, w320}, 2.4f},
+        {768, {w768, w1536, w640, w320}, 1.2f},  {640, {w640, w768, w1536, w320}, 1.0f},
+        {321, {w640, w768, w1536, w320}, 1.0f},  {320, {w320, w640, w768, w1536}, 0.5f},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(launchOn(c.width, c.width * 16.0f / 9.0f)) << c.width;
@@ -214,3 +214,17 @@ TEST_F(AppDelegateTest, BackgroundAndForeground) {
 }
 
 }  // namespace
+
+// The resolution sets hold each picture at 0.5, 1, 1.2 and 2.4 times its design size; with
+// the chosen set's factor a picture measures its design size on every frame.
+TEST_F(AppDelegateTest, PicturesMeasureTheirDesignSizeOnEveryFrame) {
+    auto previous =
+        engine::setResourceProvider(std::make_unique<engine::HeadlessResourceProvider>());
+    for (float width : {300.0f, 540.0f, 640.0f, 720.0f, 768.0f, 1080.0f, 1536.0f}) {
+        ASSERT_TRUE(launchOn(width, width * 16.0f / 9.0f)) << width;
+        engine::Image* image = engine::Image::create("gallery_sprite.png");
+        EXPECT_NEAR(image->getContentSize().width, 32.0f, 0.5f) << width;
+        EXPECT_NEAR(image->getContentSize().height, 32.0f, 0.5f) << width;
+    }
+    engine::setResourceProvider(std::move(previous));
+}
