@@ -1,6 +1,7 @@
 // The velomind executable: options, then the game in a window (or headless) on the SDL host.
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/platform/Ads.h"
 #include "engine/platform/Language.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/platform/ads/LocalAds.h"
 
 #ifndef VELOMIND_VERSION
 #define VELOMIND_VERSION "0"
@@ -78,6 +80,8 @@ int main(int argc, char** argv) {
     if (options.seed) {
         engine::seedRandom(*options.seed);
     }
+    // The desktop's advertising: local overlays, nothing fetched.
+    engine::setAds(std::make_unique<engine::LocalAds>());
     engine::ads().setInterstitialsEnabled(!options.noAds);
 
     // The gallery stands in for the main menu until that screen exists.

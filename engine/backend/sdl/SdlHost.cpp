@@ -18,6 +18,7 @@
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/backend/sdl/SdlServices.h"
 #include "engine/core/Director.h"
+#include "engine/platform/Ads.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Audio.h"
 #include "engine/platform/Language.h"
@@ -321,6 +322,8 @@ int runHost(Application& app, const HostOptions& options) {
         store->flush();
     }
     director->setRenderer(nullptr);
+    // Services whose objects hold nodes go before the scenes do.
+    setAds(nullptr);
     Director::resetInstance();
     setAudioPlayer(nullptr);
     setUrlOpener(nullptr);
