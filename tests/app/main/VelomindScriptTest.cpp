@@ -41,10 +41,13 @@ class VelomindScriptTest : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir_); }
 
     // Runs velomind headless with `script` (if not empty) and extra arguments.
-    RunResult run(const std::string& script, const std::string& extra = "",
-                  const std::string& window = "540x960") {
-        std::string cmd = "'" + exe_.string() + "' --headless --window " + window +
-                          " --data-dir '" + (dir_ / "data").string() + "'";
+    RunResult run(const std::string& script, const std::string& extra = "", bool headless = true) {
+        // Windowed runs draw with the software renderer straight into the offscreen window:
+        // the GL drivers behind SDL's defaults leak inside themselves, past LeakSanitizer.
+        std::string cmd =
+            (headless ? "" : "SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 ") +
+            ("'" + exe_.string() + "'") + (headless ? " --headless" : "") +
+            " --window 540x960 --data-dir '" + (dir_ / "data").string() + "'";
         if (!script.empty()) {
             std::ofstream(dir_ / "script.txt") << script;
             cmd += " --script '" + (dir_ / "script.txt").string() + "'";
@@ -117,6 +120,25 @@ TEST_F(VelomindScriptTest, ScreenshotsAreWrittenAndTheSameEveryRun) {
     const RunResult noDir = run("shot " + (dir_ / "missing" / "c.png").string() + "\n");
     EXPECT_EQ(noDir.status, 1);
     EXPECT_EQ(noDir.err.rfind("script:1: shot ", 0), 0u) << noDir.err;
+}
+
+// The windowed path (real time, the frame loop, the mixer) on SDL's offscreen video driver.
+TEST_F(VelomindScriptTest, AWindowRunPlaysTheSameScriptInRealTime) {
+    const fs::path shot = dir_ / "window.png";
+    const RunResult r =
+        run("tap Panel_2\n"
+            "expect Text_KeyStatus text Panel_2 tapped\n"
+            "key c\n"
+            "wait 0.9\n"
+            "expect Text_PageTitle text Cross-fade\n"
+            "shot " +
+                shot.string() +
+                "\n"
+                "quit\n",
+            "", false);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fs::exists(shot));
 }
 
 TEST_F(VelomindScriptTest, DumpListsTheGallery) {
