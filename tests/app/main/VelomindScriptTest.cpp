@@ -40,7 +40,8 @@ class VelomindScriptTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // Runs velomind headless with `script` (if not empty) and extra arguments.
+    // Runs velomind, headless unless told otherwise, with `script` (if not empty) and extra
+    // arguments.
     RunResult run(const std::string& script, const std::string& extra = "", bool headless = true) {
         // Windowed runs draw with the software renderer straight into the offscreen window:
         // the GL drivers behind SDL's defaults leak inside themselves, past LeakSanitizer.
