@@ -68,6 +68,9 @@ struct OffscreenTarget {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
         SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+        // The window surface in plain memory: presenting then costs a copy, not a GL upload
+        // that would blur the difference between the two sides.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             return false;
         }
