@@ -159,7 +159,13 @@ int runHost(Application& app, const HostOptions& options) {
         setAudioPlayer(MixerAudioPlayer::create());
     }
 
-    app.applicationDidFinishLaunching();
+    int status = 0;
+    bool quit = false;
+    if (!app.applicationDidFinishLaunching()) {
+        std::fprintf(stderr, "velomind: the first scene could not be built\n");
+        status = 1;
+        quit = true;
+    }
 
     ScreenMapping mapping;
     mapping.setFrame(frame);
@@ -188,9 +194,7 @@ int runHost(Application& app, const HostOptions& options) {
         runner = std::make_unique<ScriptRunner>(*options.script, hooks);
     }
 
-    int status = 0;
     bool inBackground = false;
-    bool quit = false;
     auto toBackground = [&] {
         if (!inBackground) {
             inBackground = true;

@@ -28,8 +28,8 @@ struct HostOptions {
 };
 
 // Runs the application until it quits. Returns the process exit status: 0, or 1 when the
-// window cannot be made, a screenshot cannot be written or a script fails (its line printed
-// on stderr).
+// window cannot be made, launching fails, a screenshot cannot be written or a script fails
+// (one line on stderr each time).
 int runHost(Application& app, const HostOptions& options);
 
 // The default window for a usable desktop area (window coordinates): 90 % of its height at
