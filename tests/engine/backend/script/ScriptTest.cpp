@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace engine {
 namespace {
 
@@ -61,6 +63,11 @@ struct BadLine {
     int line;
     const char* message;
 };
+
+// Readable test names in CTest instead of the struct's bytes.
+void PrintTo(const BadLine& c, std::ostream* os) {
+    *os << "line " << c.line << ": " << c.message;
+}
 
 class ScriptBadLine : public ::testing::TestWithParam<BadLine> {};
 
