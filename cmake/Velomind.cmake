@@ -45,6 +45,9 @@ const bool kTestEnvironment = [] {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("VELOMIND_SOURCE_DIR", "@PROJECT_SOURCE_DIR@", 1);
     setenv("VELOMIND_BINARY_DIR", "@PROJECT_BINARY_DIR@", 1);
+    // A store opened without an explicit folder lands in the build tree, never in the
+    // developer's own saved progress.
+    setenv("XDG_DATA_HOME", "@PROJECT_BINARY_DIR@/test-data-home", 1);
     return true;
 }();
 }  // namespace
