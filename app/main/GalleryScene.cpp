@@ -52,14 +52,21 @@ Text* label(Node* parent, const std::string& s, Vec2 at, float size, Vec2 anchor
     return t;
 }
 
-// Scales a node uniformly to fit a box (pictures and bitmap labels come in the pixel sizes of
-// the resolution set in use, so their design size varies with the screen).
+// Scales a node uniformly to fill a box: the cards' boxes follow the screen's shape.
 void fitInto(Node* node, float width, float height) {
     const Size s = node->getContentSize();
     if (s.width <= 0 || s.height <= 0) {
         return;
     }
     node->setScale(std::min(width / s.width, height / s.height));
+}
+
+// Like fitInto, but never enlarges: a label keeps its font size where it fits.
+void shrinkInto(Node* node, float width, float height) {
+    const Size s = node->getContentSize();
+    if (s.width > width || s.height > height) {
+        fitInto(node, width, height);
+    }
 }
 
 // A card: dark background, caption in the top-left corner; returns the card.
@@ -316,11 +323,18 @@ Scene* createGalleryScene() {
     textCard->addChild(button);
     Text* taps = label(textCard, "Button: 0 taps", {colW / 2, ch * 0.22f}, 22, {0.5f, 0.5f});
     taps->setName("Text_ButtonTaps");
+    const Size buttonBox = button->getBoundingBox().size;
+    auto fitCaption = [taps, buttonBox] {
+        taps->setScale(1.0f);
+        shrinkInto(taps, buttonBox.width * 0.85f, buttonBox.height * 0.8f);
+    };
+    fitCaption();
     auto count = std::make_shared<int>(0);
-    button->addTouchEventListener([taps, count](Ref*, Widget::TouchEventType type) {
+    button->addTouchEventListener([taps, count, fitCaption](Ref*, Widget::TouchEventType type) {
         if (type == Widget::TouchEventType::ENDED) {
             ++*count;
             taps->setString("Button: " + std::to_string(*count) + " taps");
+            fitCaption();
         }
     });
 
