@@ -1,11 +1,45 @@
 #include "engine/core/Action.h"
 
 #include "engine/core/Node.h"
+#include "engine/core/SlabPool.h"
 #include "engine/core/Time.h"
 
 #include <algorithm>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VM_ACTION_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VM_ACTION_POOL 0
+#endif
+#endif
+#ifndef VM_ACTION_POOL
+#define VM_ACTION_POOL 1
+#endif
 
 namespace engine {
+
+// --- allocation -------------------------------------------------------------------------------
+//
+// AddressSanitizer builds allocate every action on its own, so that a use after release is
+// still caught there instead of landing in a recycled block.
+
+void* Action::operator new(std::size_t size) {
+#if VM_ACTION_POOL
+    return SlabPool::actions().allocate(size);
+#else
+    return ::operator new(size);
+#endif
+}
+
+void Action::operator delete(void* block, std::size_t size) noexcept {
+#if VM_ACTION_POOL
+    SlabPool::actions().deallocate(block, size);
+#else
+    ::operator delete(block, size);
+#endif
+}
 
 // --- the base classes -------------------------------------------------------------------------
 

@@ -22,6 +22,11 @@ class Action : public Ref {
   public:
     static constexpr int kInvalidTag = -1;
 
+    // Actions come from a pool that keeps the actions built one after another side by side
+    // (SlabPool.h); the tick walks them in that order.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+
     // Remembers the target; subclasses read their start values here.
     virtual void startWithTarget(Node* target);
     // Lets go of the target. Called once when the action is done or is stopped.

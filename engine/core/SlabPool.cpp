@@ -1,0 +1,56 @@
+#include "engine/core/SlabPool.h"
+
+#include <new>
+
+namespace engine {
+
+void* SlabPool::allocate(std::size_t size) {
+    if (size == 0) {
+        size = 1;
+    }
+    ++live_;
+    if (size > kLargest) {
+        return ::operator new(size);
+    }
+    const std::size_t sizeClass = classOf(size);
+    if (FreeBlock* block = free_[sizeClass]; block != nullptr) {
+        free_[sizeClass] = block->next;
+        return block;
+    }
+    const std::size_t bytes = (sizeClass + 1) * kGranule;
+    if (static_cast<std::size_t>(end_ - cursor_) < bytes) {
+        // The rest of the old chunk is left unused: at most kLargest bytes of every chunk.
+        chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(kChunkBytes));
+        cursor_ = chunks_.back().get();
+        end_ = cursor_ + kChunkBytes;
+    }
+    std::byte* block = cursor_;
+    cursor_ += bytes;
+    return block;
+}
+
+void SlabPool::deallocate(void* block, std::size_t size) noexcept {
+    if (block == nullptr) {
+        return;
+    }
+    if (size == 0) {
+        size = 1;
+    }
+    --live_;
+    if (size > kLargest) {
+        ::operator delete(block, size);
+        return;
+    }
+    const std::size_t sizeClass = classOf(size);
+    auto* freed = static_cast<FreeBlock*>(block);
+    freed->next = free_[sizeClass];
+    free_[sizeClass] = freed;
+}
+
+SlabPool& SlabPool::actions() {
+    // Never destroyed: actions released at exit still find it.
+    static auto* pool = new SlabPool();
+    return *pool;
+}
+
+}  // namespace engine
