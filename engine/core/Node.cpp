@@ -60,12 +60,6 @@ Node::~Node() {
 void Node::setContentSize(const Size& size) {
     contentSize_ = size;
 }
-void Node::setColor(const Color3B& color) {
-    color_ = color;
-}
-void Node::setOpacity(std::uint8_t opacity) {
-    opacity_ = opacity;
-}
 
 Color3B Node::getDisplayedColor() const {
     if (parent_ == nullptr || !parent_->cascadeColor_) {

@@ -106,10 +106,11 @@ class Node : public Ref {
     // The displayed colour/opacity multiplies in the parent's displayed value when the parent
     // cascades; plain nodes do not cascade, widgets do.
     const Color3B& getColor() const { return color_; }
-    virtual void setColor(const Color3B& color);
+    // Not virtual: actions set these every tick.
+    void setColor(const Color3B& color) { color_ = color; }
     Color3B getDisplayedColor() const;
     std::uint8_t getOpacity() const { return opacity_; }
-    virtual void setOpacity(std::uint8_t opacity);
+    void setOpacity(std::uint8_t opacity) { opacity_ = opacity; }
     std::uint8_t getDisplayedOpacity() const;
     bool isCascadeColorEnabled() const { return cascadeColor_; }
     void setCascadeColorEnabled(bool enabled) { cascadeColor_ = enabled; }
