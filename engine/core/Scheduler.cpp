@@ -42,17 +42,21 @@ void Scheduler::schedule(Node* node, TimerCallback callback, const std::string& 
     timer->slot = slots_.size();
     node->timers_.push_back(timer.get());
 
+    Clock clock;
+    clock.due = timer->waitingForDelay ? timer->delay : timer->interval;
     Slot slot;
-    slot.due = timer->waitingForDelay ? timer->delay : timer->interval;
     slot.firstFrame = frame_ + 1;
     slot.held = node->isPaused();
     slot.timer = std::move(timer);
+    clocks_.push_back(clock);
     slots_.push_back(std::move(slot));
+    refresh(slots_.size() - 1);
 }
 
 void Scheduler::kill(Timer* timer) {
     timer->node = nullptr;
     slots_[timer->slot].dead = true;
+    refresh(timer->slot);
     // A callback that is running stays alive until it returns.
     if (timer != firing_) {
         timer->callback = nullptr;
@@ -90,20 +94,21 @@ bool Scheduler::isScheduled(const Node* node, const std::string& key) const {
 void Scheduler::setHeld(const Node* node, bool held) {
     for (const Timer* timer : node->timers_) {
         slots_[timer->slot].held = held;
+        refresh(timer->slot);
     }
 }
 
 void Scheduler::update(float dt) {
     updating_ = true;
-    const std::size_t count = slots_.size();
+    const std::size_t count = clocks_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Slot& slot = slots_[i];
-        if (slot.dead || slot.held || slot.firstFrame > frame_) {
+        Clock& clock = clocks_[i];
+        if (clock.activeFrom > frame_) {
             continue;
         }
-        slot.elapsed += dt;
-        if (slot.elapsed + kTimeEpsilon >= slot.due) {
-            fire(i);  // may append slots: `slot` is not used after this
+        clock.elapsed += dt;
+        if (clock.elapsed + kTimeEpsilon >= clock.due) {
+            fire(i);  // may append timers: `clock` is not used after this
         }
     }
     updating_ = false;
@@ -113,13 +118,13 @@ void Scheduler::update(float dt) {
 }
 
 void Scheduler::fire(std::size_t index) {
-    Slot& slot = slots_[index];
-    Timer* timer = slot.timer.get();
-    const float sinceLast = static_cast<float>(slot.elapsed);
+    Clock& clock = clocks_[index];
+    Timer* timer = slots_[index].timer.get();
+    const float sinceLast = static_cast<float>(clock.elapsed);
     // Keep the surplus so that a long tick is caught up over the next ones.
-    slot.elapsed = slot.due > 0.0 ? std::max(0.0, slot.elapsed - slot.due) : 0.0;
+    clock.elapsed = clock.due > 0.0 ? std::max(0.0, clock.elapsed - clock.due) : 0.0;
     timer->waitingForDelay = false;
-    slot.due = timer->interval;
+    clock.due = timer->interval;
     const bool last = timer->repeat != kRepeatForever && timer->fired >= timer->repeat;
     ++timer->fired;
 
@@ -139,10 +144,20 @@ void Scheduler::fire(std::size_t index) {
 }
 
 void Scheduler::compact() {
-    std::erase_if(slots_, [](const Slot& slot) { return slot.dead; });
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < slots_.size(); ++i) {
-        slots_[i].timer->slot = i;
+        if (slots_[i].dead) {
+            continue;
+        }
+        if (kept != i) {
+            clocks_[kept] = clocks_[i];
+            slots_[kept] = std::move(slots_[i]);
+        }
+        slots_[kept].timer->slot = kept;
+        ++kept;
     }
+    clocks_.resize(kept);
+    slots_.resize(kept);
     deadCount_ = 0;
 }
 

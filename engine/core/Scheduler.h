@@ -58,22 +58,34 @@ class Scheduler {
     std::size_t getTimerCount() const { return slots_.size() - deadCount_; }
 
   private:
-    // What the tick reads for every timer, side by side in memory.
-    struct Slot {
+    // What the tick reads for every timer, side by side in memory: the pass is one compare
+    // per timer until one is due.
+    struct Clock {
         double elapsed = 0.0;
         double due = 0.0;  // the delay until the first firing, then the interval
-        std::uint64_t firstFrame = 0;
+        // The first tick it counts in; kNever while it is held or dead.
+        std::uint64_t activeFrom = 0;
+    };
+    static constexpr std::uint64_t kNever = ~std::uint64_t{0};
+    // The rest, at the same index as its clock.
+    struct Slot {
         std::unique_ptr<Timer> timer;
+        std::uint64_t firstFrame = 0;
         bool held = false;  // its node is paused or frozen
         bool dead = false;
     };
 
+    void refresh(std::size_t index) {
+        const Slot& slot = slots_[index];
+        clocks_[index].activeFrom = slot.held || slot.dead ? kNever : slot.firstFrame;
+    }
     void fire(std::size_t index);
     void kill(Timer* timer);
     void unscheduleTimer(Timer* timer);
     void compact();
 
-    std::vector<Slot> slots_;  // in scheduling order
+    std::vector<Clock> clocks_;  // in scheduling order
+    std::vector<Slot> slots_;
     const Timer* firing_ = nullptr;
     std::size_t deadCount_ = 0;
     std::uint64_t frame_ = 0;
