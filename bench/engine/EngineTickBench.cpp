@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -89,7 +90,9 @@ void applyPhase(FlatNode& n, float t) {
         }
         case 1: {
             const float from = n.startOpacity;
-            n.opacity = static_cast<std::uint8_t>(std::lround(from + (kFadeTarget - from) * t));
+            // Rounded as FadeTo rounds: clamped, plus a half, truncated.
+            const float value = from + (kFadeTarget - from) * t;
+            n.opacity = static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f);
             break;
         }
         default:
