@@ -83,8 +83,10 @@ void Screen::onKeyReleased(engine::KeyCode code, engine::Event* /*event*/) {
 }
 
 void Screen::adjustGUI() {
-    Utilities::callFunctionOnChildren(root_, Utilities::adaptToScreenResolution, true);
-    Utilities::callFunctionOnChildren(root_, Utilities::setGUIColorByTag, true);
+    // The nodes under the root; the root itself keeps its layout size and colours (a screen
+    // that wants the root coloured too does so itself).
+    Utilities::callFunctionOnChildren(root_, Utilities::adaptToScreenResolution, false);
+    Utilities::callFunctionOnChildren(root_, Utilities::setGUIColorByTag, false);
 }
 
 void Screen::onBack() {

@@ -102,8 +102,8 @@ class Screen : public engine::Layer {
     virtual void setGUIPointers() = 0;
     virtual void addGUIElements() {}
     virtual void localizeGUI() {}
-    // The common part: every node under the root adapted to the screen, then coloured by its
-    // tag. Overrides call it first, then place their own nodes.
+    // The common part: every node under the root (not the root itself) adapted to the
+    // screen, then coloured by its tag. Overrides call it first, then place their own nodes.
     virtual void adjustGUI();
     virtual void addListeners() {}
     // The back key was released: by default the same as a back button.

@@ -131,10 +131,13 @@ TEST_F(ScreenTest, AFailedBuildDestroysTheScreenAndGivesNoScene) {
     EXPECT_EQ(director()->getSceneCount(), 1u);
 }
 
-TEST_F(ScreenTest, AdjustAdaptsAndColoursTheWholeLayout) {
+TEST_F(ScreenTest, AdjustAdaptsAndColoursEveryNodeUnderTheRoot) {
     Utilities::designToRealScaleRatio = 1.25f;
     ProbeScreen* screen = screenOf(Screen::createScene<ProbeScreen>());
-    EXPECT_FLOAT_EQ(screen->getRoot()->getContentSize().height, 1136.0f * 1.25f);
+    // The root itself (a tag-1 panel in the layout) keeps its size and colours.
+    auto* root = static_cast<engine::Panel*>(screen->getRoot());
+    EXPECT_FLOAT_EQ(root->getContentSize().height, 1136.0f);
+    EXPECT_EQ(root->getBackGroundColor(), (engine::Color3B{10, 20, 30}));
     EXPECT_FLOAT_EQ(screen->button->getPositionY(), 625.0f);
     EXPECT_FLOAT_EQ(screen->backdrop->getContentSize().height, 1136.0f);  // "doNotAdapt"
     EXPECT_EQ(screen->button->getBackGroundColor(), GUIColor::BLACK);
