@@ -33,9 +33,13 @@ void markDoNotAdapt(engine::Node* node) {
     node->setUserObject(StringObject::create(kDoNotAdapt));
 }
 
-// The leading decimal number of a label's user data: its font size, 0 without one.
+// The leading decimal number of a label's user data: its font size, 0 without one. Only
+// digits and a point start a number: a word such as "info" or "nan" is no size.
 float fontSizeOf(const engine::Node* label) {
     const std::string data = Utilities::getStringObjectData(label);
+    if (data.empty() || !((data[0] >= '0' && data[0] <= '9') || data[0] == '.')) {
+        return 0.0f;
+    }
     float size = 0.0f;
     const auto [end, error] = std::from_chars(data.data(), data.data() + data.size(), size);
     (void)end;

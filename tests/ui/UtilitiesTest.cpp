@@ -298,20 +298,33 @@ TEST_F(UtilitiesTest, AdaptScrollViewMarksItsContent) {
 
 TEST_F(UtilitiesTest, BitmapLabelScaleComesFromItsFontSize) {
     Utilities::designToRealScaleRatio = 1.0f;
-    Node* parent = add(nullptr, {2000, 1000});
-    auto* sized = engine::BitmapText::create("12", kFont);
-    parent->addChild(sized);
-    mark(sized, "150");
-    auto* plain = engine::BitmapText::create("12", kFont);
-    parent->addChild(plain);
-    ASSERT_FLOAT_EQ(sized->getLineHeight(), 164.0f);
-
-    Utilities::adaptToScreenResolution(sized);
-    Utilities::adaptToScreenResolution(plain);
-
-    EXPECT_FLOAT_EQ(sized->getScaleX(), 150.0f / 164.0f);
-    EXPECT_FLOAT_EQ(plain->getScaleX(), 1.0f);
-    EXPECT_EQ(sized->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
+    struct Case {
+        const char* data;
+        float scale;
+    };
+    // Font line height 164; only a leading decimal number is a size.
+    const std::vector<Case> cases = {
+        {"150", 150.0f / 164.0f},
+        {"150 multiline", 150.0f / 164.0f},
+        {"82.0", 0.5f},
+        {"", 1.0f},
+        {"multiline", 1.0f},
+        {"0", 1.0f},
+        {"-20", 1.0f},
+        {"info", 1.0f},
+        {"nan", 1.0f},
+        {"inf", 1.0f},
+    };
+    for (const Case& c : cases) {
+        Node* parent = add(nullptr, {2000, 1000});
+        auto* label = engine::BitmapText::create("12", kFont);
+        parent->addChild(label);
+        ASSERT_FLOAT_EQ(label->getLineHeight(), 164.0f);
+        mark(label, c.data);
+        Utilities::adaptToScreenResolution(label);
+        EXPECT_FLOAT_EQ(label->getScaleX(), c.scale) << '"' << c.data << '"';
+        EXPECT_EQ(label->getAnchorPoint(), engine::Vec2(0.5f, 0.5f)) << c.data;
+    }
 }
 
 TEST_F(UtilitiesTest, TooTallLabelsShrinkInStepsAndMultilineLabelsWrap) {
