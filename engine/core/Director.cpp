@@ -276,10 +276,10 @@ void Director::tick(float dt) {
     }
     ++frame_;
     actionManager_.setFrame(frame_);
-    scheduler_.setFrame(frame_);
+    scheduler_.beginTick(dt);
     dispatchInput();
     actionManager_.update(dt);
-    scheduler_.update(dt);
+    scheduler_.update();
     PoolManager::drain();
     if (renderer_ != nullptr) {
         renderer_->render(running_.get());

@@ -28,7 +28,8 @@ void Scheduler::schedule(Node* node, TimerCallback callback, const std::string& 
         return;
     }
     unschedule(node, key);
-    if (!updating_ && deadCount_ > 64 && deadCount_ * 2 > slots_.size()) {
+    // Not inside a tick: the pass and the timers waiting for it hold indices and pointers.
+    if (!inTick_ && deadCount_ > 64 && deadCount_ * 2 > slots_.size()) {
         compact();
     }
     auto timer = std::make_unique<Timer>();
@@ -42,13 +43,17 @@ void Scheduler::schedule(Node* node, TimerCallback callback, const std::string& 
     timer->slot = slots_.size();
     node->timers_.push_back(timer.get());
 
-    Clock clock;
-    clock.due = timer->waitingForDelay ? timer->delay : timer->interval;
     Slot slot;
-    slot.firstFrame = frame_ + 1;
+    slot.start = now_;
+    slot.due = timer->waitingForDelay ? timer->delay : timer->interval;
     slot.held = node->isPaused();
+    // The clock already holds this tick's time, but the pass would still visit the timer.
+    slot.waiting = inTick_ && !passing_;
+    if (slot.waiting) {
+        waiting_.push_back(timer.get());
+    }
     slot.timer = std::move(timer);
-    clocks_.push_back(clock);
+    deadlines_.push_back(kNever);
     slots_.push_back(std::move(slot));
     refresh(slots_.size() - 1);
 }
@@ -93,38 +98,64 @@ bool Scheduler::isScheduled(const Node* node, const std::string& key) const {
 
 void Scheduler::setHeld(const Node* node, bool held) {
     for (const Timer* timer : node->timers_) {
-        slots_[timer->slot].held = held;
+        Slot& slot = slots_[timer->slot];
+        if (slot.held == held) {
+            continue;
+        }
+        slot.held = held;
+        if (!slot.waiting) {  // a waiting timer has no elapsed time yet
+            const double clock = clockFor(timer->slot);
+            if (held) {
+                slot.heldElapsed = clock - slot.start;
+            } else {
+                slot.start = clock - slot.heldElapsed;
+            }
+        }
         refresh(timer->slot);
     }
 }
 
-void Scheduler::update(float dt) {
-    updating_ = true;
-    const std::size_t count = clocks_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Clock& clock = clocks_[i];
-        if (clock.activeFrom > frame_) {
-            continue;
-        }
-        clock.elapsed += dt;
-        if (clock.elapsed + kTimeEpsilon >= clock.due) {
-            fire(i);  // may append timers: `clock` is not used after this
+void Scheduler::beginTick(float dt) {
+    tickDt_ = dt;
+    now_ += dt;
+    inTick_ = true;
+}
+
+void Scheduler::update() {
+    passing_ = true;
+    passCount_ = deadlines_.size();
+    const double reached = now_ + kTimeEpsilon;
+    for (cursor_ = 0; cursor_ < passCount_; ++cursor_) {
+        if (deadlines_[cursor_] <= reached) {
+            fire(cursor_);  // may append timers
         }
     }
-    updating_ = false;
+    passing_ = false;
+    inTick_ = false;
+    for (Timer* timer : waiting_) {
+        if (timer->node != nullptr) {
+            Slot& slot = slots_[timer->slot];
+            slot.waiting = false;
+            slot.start = now_;
+            refresh(timer->slot);
+        }
+    }
+    waiting_.clear();
     if (deadCount_ > 0) {
         compact();
     }
 }
 
 void Scheduler::fire(std::size_t index) {
-    Clock& clock = clocks_[index];
-    Timer* timer = slots_[index].timer.get();
-    const float sinceLast = static_cast<float>(clock.elapsed);
+    Slot& slot = slots_[index];
+    Timer* timer = slot.timer.get();
+    const double elapsed = now_ - slot.start;
+    const float sinceLast = static_cast<float>(elapsed);
     // Keep the surplus so that a long tick is caught up over the next ones.
-    clock.elapsed = clock.due > 0.0 ? std::max(0.0, clock.elapsed - clock.due) : 0.0;
+    slot.start = now_ - (slot.due > 0.0 ? std::max(0.0, elapsed - slot.due) : 0.0);
     timer->waitingForDelay = false;
-    clock.due = timer->interval;
+    slot.due = timer->interval;
+    refresh(index);
     const bool last = timer->repeat != kRepeatForever && timer->fired >= timer->repeat;
     ++timer->fired;
 
@@ -150,13 +181,13 @@ void Scheduler::compact() {
             continue;
         }
         if (kept != i) {
-            clocks_[kept] = clocks_[i];
+            deadlines_[kept] = deadlines_[i];
             slots_[kept] = std::move(slots_[i]);
         }
         slots_[kept].timer->slot = kept;
         ++kept;
     }
-    clocks_.resize(kept);
+    deadlines_.resize(kept);
     slots_.resize(kept);
     deadCount_ = 0;
 }

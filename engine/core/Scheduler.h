@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,45 +52,56 @@ class Scheduler {
     // Called by a node whose paused or frozen state changed.
     void setHeld(const Node* node, bool held);
 
-    // The tick number the Director is in (or last finished, between ticks).
-    void setFrame(std::uint64_t frame) { frame_ = frame; }
-    void update(float dt);
+    // Starts a tick of length dt: the timers' clock moves on now, so that timers scheduled
+    // in this tick first count in the next one.
+    void beginTick(float dt);
+    // Fires the timers that are due in the tick begun last.
+    void update();
     // Live timers.
     std::size_t getTimerCount() const { return slots_.size() - deadCount_; }
 
   private:
-    // What the tick reads for every timer, side by side in memory: the pass is one compare
-    // per timer until one is due.
-    struct Clock {
-        double elapsed = 0.0;
-        double due = 0.0;  // the delay until the first firing, then the interval
-        // The first tick it counts in; kNever while it is held or dead.
-        std::uint64_t activeFrom = 0;
-    };
-    static constexpr std::uint64_t kNever = ~std::uint64_t{0};
-    // The rest, at the same index as its clock.
+    // The clock reading at which a timer is due, for every timer side by side in memory: the
+    // pass reads one number per timer until one is due. kNever while the timer is held, dead
+    // or waiting for its first tick.
+    static constexpr double kNever = std::numeric_limits<double>::infinity();
+    // The rest, at the same index as its due time.
     struct Slot {
         std::unique_ptr<Timer> timer;
-        std::uint64_t firstFrame = 0;
-        bool held = false;  // its node is paused or frozen
+        double start = 0.0;        // the clock reading from which its elapsed time counts
+        double due = 0.0;          // the delay until the first firing, then the interval
+        double heldElapsed = 0.0;  // its elapsed time, kept while it is held
+        bool held = false;         // its node is paused or frozen
         bool dead = false;
+        bool waiting = false;  // scheduled in a tick before the pass: starts with the next tick
     };
 
+    // The clock reading a timer's elapsed time is measured against: a timer the pass has not
+    // reached yet in this tick has not counted the tick's time.
+    double clockFor(std::size_t index) const {
+        const bool reached = !inTick_ || (passing_ && (index <= cursor_ || index >= passCount_));
+        return reached ? now_ : now_ - tickDt_;
+    }
     void refresh(std::size_t index) {
         const Slot& slot = slots_[index];
-        clocks_[index].activeFrom = slot.held || slot.dead ? kNever : slot.firstFrame;
+        deadlines_[index] = slot.held || slot.dead || slot.waiting ? kNever : slot.start + slot.due;
     }
     void fire(std::size_t index);
     void kill(Timer* timer);
     void unscheduleTimer(Timer* timer);
     void compact();
 
-    std::vector<Clock> clocks_;  // in scheduling order
+    std::vector<double> deadlines_;  // in scheduling order
     std::vector<Slot> slots_;
+    std::vector<Timer*> waiting_;  // scheduled in this tick before the pass
     const Timer* firing_ = nullptr;
     std::size_t deadCount_ = 0;
-    std::uint64_t frame_ = 0;
-    bool updating_ = false;
+    double now_ = 0.0;  // the sum of the ticks begun so far
+    double tickDt_ = 0.0;
+    std::size_t cursor_ = 0;     // the timer the pass is at
+    std::size_t passCount_ = 0;  // the timers the pass visits
+    bool inTick_ = false;        // between beginTick and the end of the pass
+    bool passing_ = false;
 };
 
 }  // namespace engine

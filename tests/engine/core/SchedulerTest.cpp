@@ -1,5 +1,6 @@
 #include "engine/core/Scheduler.h"
 
+#include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "tests/support/EngineTest.h"
@@ -170,6 +171,89 @@ TEST_F(SchedulerTest, UnscheduleAllAndTheCallbackArgument) {
     EXPECT_FALSE(node->isScheduled("a"));
     EXPECT_FALSE(node->isScheduled("b"));
     EXPECT_EQ(director()->getScheduler()->getTimerCount(), 0u);
+}
+
+// Whatever schedules a timer during tick 5 (an action before the timers run, another timer's
+// callback while they run) or between ticks 4 and 5 or 5 and 6, the timer counts from the tick
+// after.
+TEST_F(SchedulerTest, TimersScheduledInATickCountFromTheNextOne) {
+    enum class From { BeforeTick, Action, Timer, AfterTick };
+    struct Case {
+        const char* what;
+        From from;
+        float interval;
+        int firstFiring;
+    };
+    const Case cases[] = {
+        {"between ticks 4 and 5, every tick", From::BeforeTick, 0.0f, 5},
+        {"by an action in tick 5, every tick", From::Action, 0.0f, 6},
+        {"by a timer in tick 5, every tick", From::Timer, 0.0f, 6},
+        {"between ticks 5 and 6, every tick", From::AfterTick, 0.0f, 6},
+        {"by an action in tick 5, every 3 ticks", From::Action, 3.0f / 60.0f, 8},
+        {"by a timer in tick 5, every 3 ticks", From::Timer, 3.0f / 60.0f, 8},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t base = frame();
+        int first = 0;
+        const auto start = [this, &first, &c, base] {
+            node->schedule(
+                [this, &first, base](float) {
+                    if (first == 0) {
+                        first = static_cast<int>(frame() - base);
+                    }
+                },
+                "t", c.interval, kRepeatForever, 0.0f);
+        };
+        for (int tick = 1; tick <= 12; ++tick) {
+            if (tick == 5 && c.from == From::BeforeTick) {
+                start();
+            }
+            if (tick == 5 && c.from == From::Action) {
+                node->runAction(CallFunc::create(start));
+            }
+            if (tick == 5 && c.from == From::Timer) {
+                node->scheduleOnce([&start](float) { start(); }, 0.0f, "starter");
+            }
+            tickFrames(1);
+            if (tick == 5 && c.from == From::AfterTick) {
+                start();
+            }
+        }
+        EXPECT_EQ(first, c.firstFiring) << c.what;
+        node->unscheduleAllCallbacks();
+        node->stopAllActions();
+    }
+}
+
+// A callback that pauses another node holds that node's timer from its own place in the pass:
+// a timer after it misses the tick's time, one before it has counted it.
+TEST_F(SchedulerTest, PauseFromACallbackHoldsTimersFromTheirPlaceInThePass) {
+    for (const bool pausedFirst : {false, true}) {
+        Node* paused = Node::create();
+        scene->addChild(paused);
+        int firedAt = 0;
+        const auto scheduleSecond = [this, paused, &firedAt] {
+            paused->schedule([this, &firedAt](float) { firedAt = static_cast<int>(frame()); },
+                             "second", 1.0f, 0, 0.0f);
+        };
+        const std::uint64_t base = frame();
+        if (pausedFirst) {
+            scheduleSecond();
+        }
+        node->scheduleOnce([paused](float) { paused->pause(); }, 0.5f, "pause");  // tick 30
+        if (!pausedFirst) {
+            scheduleSecond();
+        }
+        tickFrames(130);
+        EXPECT_EQ(firedAt, 0);
+        paused->resume();
+        tickFrames(40);
+        // 60 ticks of counting: 30 or 29 before the pause, the rest from tick 131 on.
+        EXPECT_EQ(firedAt - static_cast<int>(base), pausedFirst ? 160 : 161)
+            << (pausedFirst ? "timer before the pausing one" : "timer after the pausing one");
+        paused->removeFromParent();
+        node->unscheduleAllCallbacks();
+    }
 }
 
 }  // namespace
