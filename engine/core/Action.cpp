@@ -57,6 +57,10 @@ void ActionInterval::startWithTarget(Node* target) {
     elapsed_ = 0.0;
 }
 
+void ActionInterval::advance(double) {
+    update(progress());
+}
+
 void ActionInstant::step(float) {
     update(1.0f);
 }

@@ -48,11 +48,13 @@ class Action : public Ref {
 
   private:
     friend class ActionManager;
+    friend class ActionInterval;
     friend class Node;
     std::uint64_t firstFrame_ = 0;  // the first tick in which the engine steps it
     Node* owner_ = nullptr;         // the node whose list holds it
     std::uint32_t entry_ = 0;       // its place in the ActionManager's entries
     bool endless_ = false;
+    bool stepsByElapsed_ = false;  // ActionInterval: step() calls advance() (see there)
     int tag_ = kInvalidTag;
     // Subclass state follows; keeping the base small keeps an action's per-tick fields within
     // its first two cache lines.
@@ -75,15 +77,30 @@ class ActionInterval : public FiniteTimeAction {
     float getElapsed() const { return static_cast<float>(elapsed_); }
     void startWithTarget(Node* target) override;
     // Final so that wrappers step their inner action without a virtual call; subclasses
-    // change update().
+    // change update() (or advance()).
     void step(float dt) final {
         elapsed_ += dt;
-        update(isTimeUp() ? 1.0f : static_cast<float>(elapsed_ * inverseDuration_));
+        if (stepsByElapsed_) {
+            advance(elapsed_);
+            return;
+        }
+        update(progress());
     }
     bool isDone() const override { return isTimeUp(); }
     // Whether the elapsed time has reached the duration (what isDone() says, without the
     // virtual call, for the per-tick paths).
     bool isTimeUp() const { return elapsed_ + kTimeEpsilon >= duration_; }
+
+  protected:
+    // What step() passes to update().
+    float progress() const {
+        return isTimeUp() ? 1.0f : static_cast<float>(elapsed_ * inverseDuration_);
+    }
+    // For actions that place themselves by the elapsed time itself, saving the round trip
+    // through the progress (Sequence): after setStepsByElapsed() step() calls this instead of
+    // update(progress()). Overrides give the same result as update(progress()).
+    void setStepsByElapsed() { stepsByElapsed_ = true; }
+    virtual void advance(double elapsed);
 
   private:
     double elapsed_ = 0.0;

@@ -209,6 +209,7 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
 
 Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions)
     : ActionInterval(totalDuration(actions)) {
+    setStepsByElapsed();
     double end = 0.0;
     for (FiniteTimeAction* action : actions) {
         const double start = end;
@@ -243,6 +244,16 @@ void Sequence::update(float t) {
     advanceTo(time, atEnd);
 }
 
+// The common tick, inside the running step, goes straight to it; the rest is update()'s.
+void Sequence::advance(double elapsed) {
+    if (running_ != nullptr && elapsed + kTimeEpsilon < runningEnd_) {
+        running_->update(
+            static_cast<float>(std::max(0.0, (elapsed - runningStart_) * runningInverseLength_)));
+        return;
+    }
+    update(progress());
+}
+
 // Finishes every step whose end the time has reached (instants fire here), then starts the
 // next one and places it.
 void Sequence::advanceTo(double time, bool atEnd) {
@@ -252,7 +263,9 @@ void Sequence::advanceTo(double time, bool atEnd) {
         if (running_ == nullptr) {
             running_ = action;
             runningStart_ = step.start;
-            runningEnd_ = step.end;
+            // Within the duration, which is summed in float: inside the window means the
+            // sequence is not over.
+            runningEnd_ = std::min(step.end, static_cast<double>(duration_));
             runningInverseLength_ = step.end > step.start ? 1.0 / (step.end - step.start) : 0.0;
             action->startWithTarget(target_);
         }

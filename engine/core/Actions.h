@@ -149,6 +149,9 @@ class Sequence : public ActionInterval {
     void stop() override;
     void update(float t) override;
 
+  protected:
+    void advance(double elapsed) override;
+
   private:
     struct Step {
         RefPtr<FiniteTimeAction> action;
