@@ -75,7 +75,7 @@ ActionManager::~ActionManager() {
     std::vector<Action*> held;
     for (const Entry& entry : entries_) {
         if (entry.action != nullptr) {
-            entry.action->owner_ = nullptr;
+            entry.action->entry_ = Action::kNoEntry;
             entry.node->actions_.clear();
             entry.node->actionsDirty_ = false;
             held.push_back(entry.action);
@@ -92,8 +92,7 @@ ActionManager::~ActionManager() {
 
 void ActionManager::addAction(Action* action, Node* target) {
     action->retain();
-    action->owner_ = target;
-    action->firstFrame_ = frame_ + 1;
+    action->firstFrame_ = static_cast<std::uint32_t>(frame_ + 1);
     action->entry_ = static_cast<std::uint32_t>(entries_.size());
     entries_.push_back({action, target});
     target->actions_.push_back(action);
@@ -109,7 +108,7 @@ void ActionManager::detach(Node* target, std::size_t index) {
     }
     entries_[action->entry_].action = nullptr;
     ++emptyEntries_;
-    action->owner_ = nullptr;
+    action->entry_ = Action::kNoEntry;
     released_.push_back(action);
     ++busy_;
     if (action->getTarget() != nullptr) {
@@ -119,7 +118,7 @@ void ActionManager::detach(Node* target, std::size_t index) {
 }
 
 void ActionManager::detachAction(Action* action) {
-    Node* target = action->owner_;
+    Node* target = entries_[action->entry_].node;
     const auto it = std::find(target->actions_.begin(), target->actions_.end(), action);
     if (it != target->actions_.end()) {
         detach(target, static_cast<std::size_t>(it - target->actions_.begin()));
@@ -127,7 +126,7 @@ void ActionManager::detachAction(Action* action) {
 }
 
 void ActionManager::removeAction(Action* action) {
-    if (action == nullptr || action->owner_ == nullptr) {
+    if (action == nullptr || action->entry_ == Action::kNoEntry) {
         return;
     }
     ++busy_;
@@ -191,10 +190,12 @@ std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target)
 void ActionManager::update(float dt) {
     ++busy_;
     const std::size_t count = entries_.size();
+    // Started in this tick: first stepped in the next one.
+    const auto startedNow = static_cast<std::uint32_t>(frame_ + 1);
     for (std::size_t i = 0; i < count; ++i) {
         const Entry entry = entries_[i];
         Action* action = entry.action;
-        if (action == nullptr || action->firstFrame_ > frame_) {
+        if (action == nullptr || action->firstFrame_ == startedNow) {
             continue;
         }
         Node* target = entry.node;

@@ -44,18 +44,23 @@ class Action : public Ref {
     // For actions whose isDone() is always false: the engine then skips asking.
     void setEndless() { endless_ = true; }
 
-    Node* target_ = nullptr;
-
   private:
     friend class ActionManager;
     friend class ActionInterval;
     friend class Node;
-    std::uint64_t firstFrame_ = 0;  // the first tick in which the engine steps it
-    Node* owner_ = nullptr;         // the node whose list holds it
-    std::uint32_t entry_ = 0;       // its place in the ActionManager's entries
+    static constexpr std::uint32_t kNoEntry = ~std::uint32_t{0};
+    // First, so that it shares the reference count's 8 bytes.
+    std::uint32_t entry_ = kNoEntry;  // its place in the ActionManager's entries while it runs
+
+  protected:
+    Node* target_ = nullptr;
+
+  private:
+    int tag_ = kInvalidTag;
+    // Low 32 bits of the tick it was started in, plus one: it takes no step in that tick.
+    std::uint32_t firstFrame_ = 0;
     bool endless_ = false;
     bool stepsByElapsed_ = false;  // ActionInterval: step() calls advance() (see there)
-    int tag_ = kInvalidTag;
     // Subclass state follows; keeping the base small keeps an action's per-tick fields within
     // its first two cache lines.
 };
@@ -141,6 +146,10 @@ class ActionManager {
 
     // For a node being destroyed: stops its actions and forgets it.
     void forgetTarget(Node* target);
+    // The node the action runs on, or nullptr when it is not running.
+    Node* ownerOf(const Action* action) const {
+        return action->entry_ == Action::kNoEntry ? nullptr : entries_[action->entry_].node;
+    }
 
   private:
     struct Entry {

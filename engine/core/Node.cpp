@@ -398,7 +398,7 @@ Action* Node::runAction(Action* action) {
         programmingError("runAction: the action is null");
         return nullptr;
     }
-    if (action->owner_ != nullptr) {
+    if (action->entry_ != Action::kNoEntry) {
         programmingError("runAction: the action is already running");
         return nullptr;
     }
@@ -407,7 +407,7 @@ Action* Node::runAction(Action* action) {
 }
 
 void Node::stopAction(Action* action) {
-    if (action != nullptr && action->owner_ == this) {
+    if (action != nullptr && getActionManager()->ownerOf(action) == this) {
         getActionManager()->removeAction(action);
     }
 }
