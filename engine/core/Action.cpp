@@ -96,6 +96,8 @@ void ActionManager::addAction(Action* action, Node* target) {
     action->entry_ = static_cast<std::uint32_t>(entries_.size());
     entries_.push_back({action, target});
     target->actions_.push_back(action);
+    action->guardTarget_ = !action->runsOnlyEngineCode();
+    action->stepOnly_ = action->endless_ && !action->guardTarget_;
     action->startWithTarget(target);
 }
 
@@ -195,22 +197,34 @@ void ActionManager::update(float dt) {
     for (std::size_t i = 0; i < count; ++i) {
         const Entry entry = entries_[i];
         Action* action = entry.action;
-        if (action == nullptr || action->firstFrame_ == startedNow) {
+        if (action == nullptr || action->firstFrame_ == startedNow || entry.node->held_) {
             continue;
         }
-        Node* target = entry.node;
-        if (target->paused_ || target->frozen_) {
-            continue;
+        if (action->stepOnly_) {
+            action->step(dt);
+        } else {
+            stepChecked(i, dt);
         }
-        // Kept alive while the action runs: it may remove the node from its parent.
-        target->retain();
-        action->step(dt);
-        if (!action->endless_ && entries_[i].action == action && action->isDone()) {
-            detachAction(action);
-        }
-        target->release();
     }
     finish(true);
+}
+
+void ActionManager::stepChecked(std::size_t index, float dt) {
+    Action* action = entries_[index].action;
+    Node* target = entries_[index].node;
+    // Kept alive while an action that runs outside code steps: that code may remove the node
+    // from its parent.
+    const bool guard = action->guardTarget_;
+    if (guard) {
+        target->retain();
+    }
+    action->step(dt);
+    if (!action->endless_ && entries_[index].action == action && action->isDone()) {
+        detachAction(action);
+    }
+    if (guard) {
+        target->release();
+    }
 }
 
 void ActionManager::finish(bool compactNow) {

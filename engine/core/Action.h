@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 namespace engine {
@@ -35,6 +36,11 @@ class Action : public Ref {
     // t is the progress in [0, 1].
     virtual void update(float t);
     virtual bool isDone() const { return true; }
+    // Whether a step runs nothing but the engine's own actions on the target (no callback,
+    // no override from outside): the engine then need not keep the node alive around the
+    // step. Asked once when the action starts running. Overrides answer false for subclasses
+    // of themselves (see isExactly).
+    virtual bool runsOnlyEngineCode() const { return false; }
 
     Node* getTarget() const { return target_; }
     int getTag() const { return tag_; }
@@ -43,6 +49,11 @@ class Action : public Ref {
   protected:
     // For actions whose isDone() is always false: the engine then skips asking.
     void setEndless() { endless_ = true; }
+    // For runsOnlyEngineCode(): true for T itself, not for a subclass of it.
+    template <class T>
+    bool isExactly() const {
+        return typeid(*this) == typeid(T);
+    }
 
   private:
     friend class ActionManager;
@@ -61,6 +72,8 @@ class Action : public Ref {
     std::uint32_t firstFrame_ = 0;
     bool endless_ = false;
     bool stepsByElapsed_ = false;  // ActionInterval: step() calls advance() (see there)
+    bool guardTarget_ = true;      // the node is retained around each step
+    bool stepOnly_ = false;        // endless and not guarded: the tick only calls step()
     // Subclass state follows; keeping the base small keeps an action's per-tick fields within
     // its first two cache lines.
 };
@@ -157,6 +170,8 @@ class ActionManager {
         Node* node;
     };
 
+    // The step of an action that may end or runs outside code.
+    void stepChecked(std::size_t index, float dt);
     void detach(Node* target, std::size_t index);
     void detachAction(Action* action);
     // Ends an operation; the outermost one compacts the lists and releases stopped actions.

@@ -254,6 +254,12 @@ void Sequence::advance(double elapsed) {
     update(progress());
 }
 
+bool Sequence::runsOnlyEngineCode() const {
+    return isExactly<Sequence>() && std::all_of(steps_.begin(), steps_.end(), [](const Step& step) {
+               return step.action->runsOnlyEngineCode();
+           });
+}
+
 // Finishes every step whose end the time has reached (instants fire here), then starts the
 // next one and places it.
 void Sequence::advanceTo(double time, bool atEnd) {
@@ -335,6 +341,12 @@ void Spawn::update(float t) {
     }
 }
 
+bool Spawn::runsOnlyEngineCode() const {
+    return isExactly<Spawn>() &&
+           std::all_of(actions_.begin(), actions_.end(),
+                       [](const RefPtr<FiniteTimeAction>& a) { return a->runsOnlyEngineCode(); });
+}
+
 // --- RepeatForever ----------------------------------------------------------------------------
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
@@ -355,6 +367,10 @@ void RepeatForever::stop() {
         inner_->stop();
     }
     Action::stop();
+}
+
+bool RepeatForever::runsOnlyEngineCode() const {
+    return isExactly<RepeatForever>() && inner_->runsOnlyEngineCode();
 }
 
 void RepeatForever::step(float dt) {
@@ -393,6 +409,12 @@ void ActionEase::stop() {
 
 void ActionEase::update(float t) {
     inner_->update(ease(t));
+}
+
+bool ActionEase::runsOnlyEngineCode() const {
+    const bool ours = isExactly<EaseIn>() || isExactly<EaseOut>() || isExactly<EaseInOut>() ||
+                      isExactly<EaseElasticOut>();
+    return ours && inner_->runsOnlyEngineCode();
 }
 
 EaseIn* EaseIn::create(ActionInterval* action, float rate) {

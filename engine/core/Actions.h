@@ -26,6 +26,7 @@ class MoveTo : public ActionInterval {
     MoveTo(float duration, Vec2 position) : ActionInterval(duration), end_(position) {}
     void startWithTarget(Node* target) override;
     void update(float t) override;
+    bool runsOnlyEngineCode() const override { return isExactly<MoveTo>(); }
 
   private:
     Vec2 start_;
@@ -40,6 +41,7 @@ class MoveBy : public ActionInterval {
     MoveBy(float duration, Vec2 delta) : ActionInterval(duration), delta_(delta) {}
     void startWithTarget(Node* target) override;
     void update(float t) override;
+    bool runsOnlyEngineCode() const override { return isExactly<MoveBy>(); }
 
   private:
     Vec2 delta_;
@@ -54,6 +56,7 @@ class RotateTo : public ActionInterval {
     RotateTo(float duration, float degrees) : ActionInterval(duration), end_(degrees) {}
     void startWithTarget(Node* target) override;
     void update(float t) override;
+    bool runsOnlyEngineCode() const override { return isExactly<RotateTo>(); }
 
   private:
     float end_;
@@ -67,6 +70,7 @@ class RotateBy : public ActionInterval {
     RotateBy(float duration, float degrees) : ActionInterval(duration), delta_(degrees) {}
     void startWithTarget(Node* target) override;
     void update(float t) override;
+    bool runsOnlyEngineCode() const override { return isExactly<RotateBy>(); }
 
   private:
     float delta_;
@@ -81,6 +85,7 @@ class ScaleTo : public ActionInterval {
         : ActionInterval(duration), endX_(scaleX), endY_(scaleY) {}
     void startWithTarget(Node* target) override;
     void update(float t) override;
+    bool runsOnlyEngineCode() const override { return isExactly<ScaleTo>(); }
 
   private:
     float endX_, endY_;
@@ -93,6 +98,7 @@ class FadeTo : public ActionInterval {
     FadeTo(float duration, std::uint8_t opacity) : ActionInterval(duration), end_(opacity) {}
     void startWithTarget(Node* target) override;
     void update(float t) override;
+    bool runsOnlyEngineCode() const override { return isExactly<FadeTo>(); }
 
   private:
     std::uint8_t end_;
@@ -117,6 +123,7 @@ class DelayTime : public ActionInterval {
   public:
     static DelayTime* create(float duration);
     explicit DelayTime(float duration) : ActionInterval(duration) {}
+    bool runsOnlyEngineCode() const override { return isExactly<DelayTime>(); }
 };
 
 // Calls the function once, when it is reached.
@@ -148,6 +155,7 @@ class Sequence : public ActionInterval {
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    bool runsOnlyEngineCode() const override;
 
   protected:
     void advance(double elapsed) override;
@@ -184,6 +192,7 @@ class Spawn : public ActionInterval {
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    bool runsOnlyEngineCode() const override;
 
   private:
     std::vector<RefPtr<FiniteTimeAction>> actions_;
@@ -199,6 +208,7 @@ class RepeatForever : public Action {
     void stop() override;
     void step(float dt) override;
     bool isDone() const override { return false; }
+    bool runsOnlyEngineCode() const override;
     ActionInterval* getInnerAction() const { return inner_.get(); }
 
   private:
@@ -212,6 +222,8 @@ class ActionEase : public ActionInterval {
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    // The engine's own easings of engine actions.
+    bool runsOnlyEngineCode() const override;
     ActionInterval* getInnerAction() const { return inner_.get(); }
     virtual float ease(float t) const = 0;
 

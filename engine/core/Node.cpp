@@ -358,8 +358,9 @@ void Node::resume() {
 }
 
 void Node::holdTimers() {
+    held_ = paused_ || frozen_;
     if (!timers_.empty()) {
-        getScheduler()->setHeld(this, paused_ || frozen_);
+        getScheduler()->setHeld(this, held_);
     }
 }
 

@@ -205,7 +205,7 @@ class Node : public Ref {
     void resume();
     // True while the node's actions, timers and touches are held, by pause() or because
     // the node left the stage.
-    bool isPaused() const { return paused_ || frozen_; }
+    bool isPaused() const { return held_; }
 
     EventDispatcher* getEventDispatcher() const;
     Scheduler* getScheduler() const;
@@ -220,7 +220,7 @@ class Node : public Ref {
     void detachChild(std::size_t index, bool cleanup);
     bool canTakeChild(const Node* child) const;
     void freeze();
-    // Tells the scheduler after paused_ or frozen_ changed.
+    // Called after paused_ or frozen_ changed: updates held_ and tells the scheduler.
     void holdTimers();
     void sortChildren();
 
@@ -232,6 +232,7 @@ class Node : public Ref {
     std::uint8_t opacity_ = 255;
     bool paused_ = false;
     bool frozen_ = false;
+    bool held_ = false;  // paused_ || frozen_, for the per-tick loops
     bool running_ = false;
     bool visible_ = true;
     bool cascadeColor_ = false;

@@ -126,6 +126,74 @@ TEST_F(ActionTest, NodeDestroyedMidSequenceIsSafe) {
     EXPECT_NEAR(other->getPositionX(), 60.0f, 1e-3f);
 }
 
+// A move whose own update removes its node and then still reads it: outside code of this kind
+// keeps its node alive for the rest of the step.
+class RemovingMove : public MoveBy {
+  public:
+    RemovingMove(float duration, Vec2 delta, Node* node) : MoveBy(duration, delta), node_(node) {}
+    void update(float t) override {
+        MoveBy::update(t);
+        if (t >= 0.5f && node_->getParent() != nullptr) {
+            node_->removeFromParent();  // the scene held the last reference
+            seenName = node_->getName();
+        }
+    }
+    std::string seenName;
+
+  private:
+    Node* node_;
+};
+
+TEST_F(ActionTest, OnlyTheEnginesOwnActionsStepWithoutKeepingTheirNodeAlive) {
+    const auto move = [] { return MoveBy::create(1.0f, {1, 0}); };
+    const auto call = [] { return CallFunc::create([] {}); };
+    struct Case {
+        const char* what;
+        Action* action;
+        bool engineOnly;
+    };
+    const Case cases[] = {
+        {"repeat of move, fade, turn",
+         RepeatForever::create(
+             Sequence::create(move(), FadeTo::create(1.0f, 0), RotateBy::create(1.0f, 90.0f))),
+         true},
+        {"eased move and delay",
+         Sequence::create(EaseInOut::create(move(), 2.0f), DelayTime::create(1.0f)), true},
+        {"sequence with a call", Sequence::create(move(), call()), false},
+        {"spawn with a call", Spawn::create(move(), call()), false},
+        {"progress (a virtual setter)", ProgressFromTo::create(1.0f, 0.0f, 100.0f), false},
+        {"subclass of a move", makeAutoreleased<RemovingMove>(1.0f, Vec2{1, 0}, node), false},
+        {"repeat of a subclass",
+         RepeatForever::create(makeAutoreleased<RemovingMove>(1.0f, Vec2{1, 0}, node)), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.action->runsOnlyEngineCode(), c.engineOnly) << c.what;
+    }
+}
+
+TEST_F(ActionTest, OutsideCodeThatRemovesItsNodeMayStillReadItInTheStep) {
+    for (const bool endless : {false, true}) {
+        node->setName("doomed");
+        auto* move = makeAutoreleased<RemovingMove>(0.2f, Vec2{10, 0}, node);
+        RefPtr<RemovingMove> keep(move);
+        node->runAction(endless ? static_cast<Action*>(RepeatForever::create(move)) : move);
+        std::string readInCall;
+        Node* other = Node::create();
+        other->setName("other");
+        scene->addChild(other);
+        other->runAction(Sequence::create(DelayTime::create(0.3f), CallFunc::create([&] {
+                                              other->removeFromParent();
+                                              readInCall = other->getName();
+                                          })));
+        advance(0.5f);
+        EXPECT_EQ(move->seenName, "doomed");
+        EXPECT_EQ(readInCall, "other");
+        EXPECT_EQ(scene->getChildrenCount(), 0u);
+        node = Node::create();
+        scene->addChild(node);
+    }
+}
+
 TEST_F(ActionTest, ActionRemovedFromAnotherNodeMidPassIsSafe) {
     Node* other = Node::create();
     scene->addChild(other);
