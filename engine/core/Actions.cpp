@@ -208,13 +208,15 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
 }
 
 Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions)
-    : ActionInterval(totalDuration(actions)) {
+    : ActionInterval(totalDuration(actions)),
+      stepCount_(static_cast<std::uint32_t>(actions.size())),
+      steps_(std::make_unique<Step[]>(actions.size())) {
     setStepsByElapsed();
     double end = 0.0;
-    for (FiniteTimeAction* action : actions) {
+    for (std::size_t i = 0; i < actions.size(); ++i) {
         const double start = end;
-        end += action->getDuration();
-        steps_.push_back({RefPtr<FiniteTimeAction>(action), start, end});
+        end += actions[i]->getDuration();
+        steps_[i] = {RefPtr<FiniteTimeAction>(actions[i]), start, end};
     }
 }
 
@@ -255,15 +257,15 @@ void Sequence::advance(double elapsed) {
 }
 
 bool Sequence::runsOnlyEngineCode() const {
-    return isExactly<Sequence>() && std::all_of(steps_.begin(), steps_.end(), [](const Step& step) {
-               return step.action->runsOnlyEngineCode();
-           });
+    return isExactly<Sequence>() &&
+           std::all_of(steps_.get(), steps_.get() + stepCount_,
+                       [](const Step& step) { return step.action->runsOnlyEngineCode(); });
 }
 
 // Finishes every step whose end the time has reached (instants fire here), then starts the
 // next one and places it.
 void Sequence::advanceTo(double time, bool atEnd) {
-    while (target_ != nullptr && current_ < steps_.size()) {
+    while (target_ != nullptr && current_ < stepCount_) {
         const Step& step = steps_[current_];
         FiniteTimeAction* action = step.action.get();
         if (running_ == nullptr) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -174,8 +175,9 @@ class Sequence : public ActionInterval {
     double runningStart_ = 0.0;
     double runningEnd_ = 0.0;
     double runningInverseLength_ = 0.0;
-    std::size_t current_ = 0;  // the first step that has not finished
-    std::vector<Step> steps_;
+    std::uint32_t current_ = 0;  // the first step that has not finished
+    std::uint32_t stepCount_ = 0;
+    std::unique_ptr<Step[]> steps_;  // fixed at construction (a pointer keeps the object small)
 };
 
 // Runs its actions side by side; it lasts as long as the longest.
