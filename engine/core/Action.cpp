@@ -1,11 +1,13 @@
 #include "engine/core/Action.h"
 
+#include "engine/core/Actions.h"
 #include "engine/core/Node.h"
 #include "engine/core/SlabPool.h"
 #include "engine/core/Time.h"
 
 #include <algorithm>
 #include <new>
+#include <typeinfo>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VM_ACTION_POOL 0
@@ -92,12 +94,19 @@ ActionManager::~ActionManager() {
 
 void ActionManager::addAction(Action* action, Node* target) {
     action->retain();
-    action->firstFrame_ = static_cast<std::uint32_t>(frame_ + 1);
     action->entry_ = static_cast<std::uint32_t>(entries_.size());
-    entries_.push_back({action, target});
-    target->actions_.push_back(action);
     action->guardTarget_ = !action->runsOnlyEngineCode();
-    action->stepOnly_ = action->endless_ && !action->guardTarget_;
+    const bool stepOnly = action->endless_ && !action->guardTarget_;
+    Sequence* repeated = nullptr;
+    if (stepOnly && typeid(*action) == typeid(RepeatForever)) {
+        ActionInterval* inner = static_cast<RepeatForever*>(action)->getInnerAction();
+        if (typeid(*inner) == typeid(Sequence)) {
+            repeated = static_cast<Sequence*>(inner);
+        }
+    }
+    entries_.push_back(
+        {action, target, repeated, static_cast<std::uint32_t>(frame_ + 1), stepOnly});
+    target->actions_.push_back(action);
     action->startWithTarget(target);
 }
 
@@ -195,18 +204,43 @@ void ActionManager::update(float dt) {
     // Started in this tick: first stepped in the next one.
     const auto startedNow = static_cast<std::uint32_t>(frame_ + 1);
     for (std::size_t i = 0; i < count; ++i) {
+        prefetchAhead(i, count);
         const Entry entry = entries_[i];
         Action* action = entry.action;
-        if (action == nullptr || action->firstFrame_ == startedNow || entry.node->held_) {
+        if (action == nullptr || entry.firstFrame == startedNow || entry.node->held_) {
             continue;
         }
-        if (action->stepOnly_) {
+        if (entry.repeated != nullptr && entry.repeated->stepWithinRunningStep(dt, entry.node)) {
+            continue;
+        }
+        if (entry.stepOnly) {
             action->step(dt);
         } else {
             stepChecked(i, dt);
         }
     }
     finish(true);
+}
+
+// The tick's reads jump from each entry to its node, sequence and running step, one cache miss
+// after another when the scene is large; asking for them a few entries ahead overlaps the
+// misses. The running step is looked up at half the distance, once its sequence has arrived.
+// Entries emptied during this tick still point at live actions (released after the tick).
+void ActionManager::prefetchAhead(std::size_t index, std::size_t count) const {
+    constexpr std::size_t kAhead = 16;
+    if (index + kAhead < count) {
+        const Entry& far = entries_[index + kAhead];
+        __builtin_prefetch(far.node);
+        if (far.repeated != nullptr) {
+            far.repeated->prefetch();
+        }
+    }
+    if (index + kAhead / 2 < count) {
+        const Entry& near = entries_[index + kAhead / 2];
+        if (near.action != nullptr && near.repeated != nullptr) {
+            near.repeated->prefetchRunningStep();
+        }
+    }
 }
 
 void ActionManager::stepChecked(std::size_t index, float dt) {

@@ -18,6 +18,7 @@
 namespace engine {
 
 class Node;
+class Sequence;
 
 class Action : public Ref {
   public:
@@ -68,12 +69,9 @@ class Action : public Ref {
 
   private:
     int tag_ = kInvalidTag;
-    // Low 32 bits of the tick it was started in, plus one: it takes no step in that tick.
-    std::uint32_t firstFrame_ = 0;
     bool endless_ = false;
     bool stepsByElapsed_ = false;  // ActionInterval: step() calls advance() (see there)
     bool guardTarget_ = true;      // the node is retained around each step
-    bool stepOnly_ = false;        // endless and not guarded: the tick only calls step()
     // Subclass state follows; keeping the base small keeps an action's per-tick fields within
     // its first two cache lines.
 };
@@ -121,6 +119,7 @@ class ActionInterval : public FiniteTimeAction {
     virtual void advance(double elapsed);
 
   private:
+    friend class Sequence;  // its per-tick path steps the elapsed time itself
     double elapsed_ = 0.0;
     double inverseDuration_;
 };
@@ -165,11 +164,19 @@ class ActionManager {
     }
 
   private:
+    // The tick reads only the entry and what it steps, not the action object around it.
     struct Entry {
         Action* action;  // nullptr once removed; compacted by finish()
         Node* node;
+        // An endless repeat of a sequence of the engine's own steps: the tick steps the
+        // sequence directly while it stays inside its running step.
+        Sequence* repeated;
+        // Low 32 bits of the tick it was started in, plus one: it takes no step in that tick.
+        std::uint32_t firstFrame;
+        bool stepOnly;  // endless and not guarded: the tick only calls step()
     };
 
+    void prefetchAhead(std::size_t index, std::size_t count) const;
     // The step of an action that may end or runs outside code.
     void stepChecked(std::size_t index, float dt);
     void detach(Node* target, std::size_t index);

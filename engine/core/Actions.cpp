@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <typeinfo>
 
 namespace engine {
 namespace {
@@ -68,8 +69,12 @@ void MoveTo::startWithTarget(Node* target) {
 
 void MoveTo::update(float t) {
     if (target_ != nullptr) {
-        target_->setPosition(start_ + (end_ - start_) * t);
+        apply(target_, t);
     }
+}
+
+inline void MoveTo::apply(Node* target, float t) {
+    target->setPosition(start_ + (end_ - start_) * t);
 }
 
 MoveBy* MoveBy::create(float duration, Vec2 delta) {
@@ -82,13 +87,16 @@ void MoveBy::startWithTarget(Node* target) {
 }
 
 void MoveBy::update(float t) {
-    if (target_ == nullptr) {
-        return;
+    if (target_ != nullptr) {
+        apply(target_, t);
     }
+}
+
+inline void MoveBy::apply(Node* target, float t) {
     // Whatever else moved the node since our last update is kept.
-    start_ += target_->getPosition() - previous_;
+    start_ += target->getPosition() - previous_;
     const Vec2 position = start_ + delta_ * t;
-    target_->setPosition(position);
+    target->setPosition(position);
     previous_ = position;
 }
 
@@ -104,8 +112,12 @@ void RotateTo::startWithTarget(Node* target) {
 
 void RotateTo::update(float t) {
     if (target_ != nullptr) {
-        target_->setRotation(start_ + diff_ * t);
+        apply(target_, t);
     }
+}
+
+inline void RotateTo::apply(Node* target, float t) {
+    target->setRotation(start_ + diff_ * t);
 }
 
 RotateBy* RotateBy::create(float duration, float degrees) {
@@ -119,8 +131,12 @@ void RotateBy::startWithTarget(Node* target) {
 
 void RotateBy::update(float t) {
     if (target_ != nullptr) {
-        target_->setRotation(start_ + delta_ * t);
+        apply(target_, t);
     }
+}
+
+inline void RotateBy::apply(Node* target, float t) {
+    target->setRotation(start_ + delta_ * t);
 }
 
 ScaleTo* ScaleTo::create(float duration, float scale) {
@@ -139,8 +155,12 @@ void ScaleTo::startWithTarget(Node* target) {
 
 void ScaleTo::update(float t) {
     if (target_ != nullptr) {
-        target_->setScale(lerp(startX_, endX_, t), lerp(startY_, endY_, t));
+        apply(target_, t);
     }
+}
+
+inline void ScaleTo::apply(Node* target, float t) {
+    target->setScale(lerp(startX_, endX_, t), lerp(startY_, endY_, t));
 }
 
 FadeTo* FadeTo::create(float duration, std::uint8_t opacity) {
@@ -154,10 +174,14 @@ void FadeTo::startWithTarget(Node* target) {
 
 void FadeTo::update(float t) {
     if (target_ != nullptr) {
-        const float value = lerp(static_cast<float>(start_), static_cast<float>(end_), t);
-        // Between two opacities, so in [0, 255]: adding a half and truncating rounds.
-        target_->setOpacity(static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f));
+        apply(target_, t);
     }
+}
+
+inline void FadeTo::apply(Node* target, float t) {
+    const float value = lerp(static_cast<float>(start_), static_cast<float>(end_), t);
+    // Between two opacities, so in [0, 255]: adding a half and truncating rounds.
+    target->setOpacity(static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f));
 }
 
 ProgressFromTo* ProgressFromTo::create(float duration, float fromPercentage, float toPercentage) {
@@ -216,20 +240,48 @@ Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions)
     for (std::size_t i = 0; i < actions.size(); ++i) {
         const double start = end;
         end += actions[i]->getDuration();
-        steps_[i] = {RefPtr<FiniteTimeAction>(actions[i]), start, end};
+        steps_[i] = {RefPtr<FiniteTimeAction>(actions[i]), start, end, kindOf(*actions[i])};
     }
+}
+
+Sequence::Kind Sequence::kindOf(const FiniteTimeAction& action) {
+    const std::type_info& type = typeid(action);
+    if (type == typeid(MoveTo)) {
+        return Kind::MoveTo;
+    }
+    if (type == typeid(MoveBy)) {
+        return Kind::MoveBy;
+    }
+    if (type == typeid(RotateTo)) {
+        return Kind::RotateTo;
+    }
+    if (type == typeid(RotateBy)) {
+        return Kind::RotateBy;
+    }
+    if (type == typeid(ScaleTo)) {
+        return Kind::ScaleTo;
+    }
+    if (type == typeid(FadeTo)) {
+        return Kind::FadeTo;
+    }
+    if (type == typeid(DelayTime)) {
+        return Kind::Delay;
+    }
+    return Kind::Other;
 }
 
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     current_ = 0;
     running_ = nullptr;
+    runningKind_ = Kind::Other;
 }
 
 void Sequence::stop() {
     if (running_ != nullptr) {
         FiniteTimeAction* step = running_;
         running_ = nullptr;
+        runningKind_ = Kind::Other;
         step->stop();
     }
     ActionInterval::stop();
@@ -256,6 +308,42 @@ void Sequence::advance(double elapsed) {
     update(progress());
 }
 
+// The same as step(dt) inside the running step (advance()), with the engine's own steps applied
+// directly. The running step's target is this sequence's, which is the repeat's node.
+bool Sequence::stepWithinRunningStep(float dt, Node* target) {
+    const double elapsed = elapsed_ + dt;
+    if (runningKind_ == Kind::Other || !(elapsed + kTimeEpsilon < runningEnd_)) {
+        return false;
+    }
+    elapsed_ = elapsed;
+    const auto t =
+        static_cast<float>(std::max(0.0, (elapsed - runningStart_) * runningInverseLength_));
+    switch (runningKind_) {
+        case Kind::MoveTo:
+            static_cast<MoveTo*>(running_)->apply(target, t);
+            break;
+        case Kind::MoveBy:
+            static_cast<MoveBy*>(running_)->apply(target, t);
+            break;
+        case Kind::RotateTo:
+            static_cast<RotateTo*>(running_)->apply(target, t);
+            break;
+        case Kind::RotateBy:
+            static_cast<RotateBy*>(running_)->apply(target, t);
+            break;
+        case Kind::ScaleTo:
+            static_cast<ScaleTo*>(running_)->apply(target, t);
+            break;
+        case Kind::FadeTo:
+            static_cast<FadeTo*>(running_)->apply(target, t);
+            break;
+        case Kind::Delay:
+        case Kind::Other:
+            break;
+    }
+    return true;
+}
+
 bool Sequence::runsOnlyEngineCode() const {
     return isExactly<Sequence>() &&
            std::all_of(steps_.get(), steps_.get() + stepCount_,
@@ -275,6 +363,7 @@ void Sequence::advanceTo(double time, bool atEnd) {
             // sequence is not over.
             runningEnd_ = std::min(step.end, static_cast<double>(duration_));
             runningInverseLength_ = step.end > step.start ? 1.0 / (step.end - step.start) : 0.0;
+            runningKind_ = step.kind;
             action->startWithTarget(target_);
         }
         if (!atEnd && time + kTimeEpsilon < step.end) {
@@ -287,6 +376,7 @@ void Sequence::advanceTo(double time, bool atEnd) {
             return;  // the step stopped this sequence
         }
         running_ = nullptr;
+        runningKind_ = Kind::Other;
         action->stop();
         ++current_;
     }

@@ -30,6 +30,8 @@ class MoveTo : public ActionInterval {
     bool runsOnlyEngineCode() const override { return isExactly<MoveTo>(); }
 
   private:
+    friend class Sequence;
+    void apply(Node* target, float t);
     Vec2 start_;
     Vec2 end_;
 };
@@ -45,6 +47,8 @@ class MoveBy : public ActionInterval {
     bool runsOnlyEngineCode() const override { return isExactly<MoveBy>(); }
 
   private:
+    friend class Sequence;
+    void apply(Node* target, float t);
     Vec2 delta_;
     Vec2 start_;
     Vec2 previous_;
@@ -60,6 +64,8 @@ class RotateTo : public ActionInterval {
     bool runsOnlyEngineCode() const override { return isExactly<RotateTo>(); }
 
   private:
+    friend class Sequence;
+    void apply(Node* target, float t);
     float end_;
     float start_ = 0.0f;
     float diff_ = 0.0f;
@@ -74,6 +80,8 @@ class RotateBy : public ActionInterval {
     bool runsOnlyEngineCode() const override { return isExactly<RotateBy>(); }
 
   private:
+    friend class Sequence;
+    void apply(Node* target, float t);
     float delta_;
     float start_ = 0.0f;
 };
@@ -89,6 +97,8 @@ class ScaleTo : public ActionInterval {
     bool runsOnlyEngineCode() const override { return isExactly<ScaleTo>(); }
 
   private:
+    friend class Sequence;
+    void apply(Node* target, float t);
     float endX_, endY_;
     float startX_ = 1.0f, startY_ = 1.0f;
 };
@@ -102,6 +112,8 @@ class FadeTo : public ActionInterval {
     bool runsOnlyEngineCode() const override { return isExactly<FadeTo>(); }
 
   private:
+    friend class Sequence;
+    void apply(Node* target, float t);
     std::uint8_t end_;
     std::uint8_t start_ = 255;
 };
@@ -162,20 +174,50 @@ class Sequence : public ActionInterval {
     void advance(double elapsed) override;
 
   private:
+    friend class ActionManager;
+    // The engine's own steps, which the per-tick path applies without a virtual call; Other
+    // for anything else (subclasses included).
+    enum class Kind : std::uint8_t {
+        Other,
+        MoveTo,
+        MoveBy,
+        RotateTo,
+        RotateBy,
+        ScaleTo,
+        FadeTo,
+        Delay
+    };
     struct Step {
         RefPtr<FiniteTimeAction> action;
         double start;
         double end;
+        Kind kind;
     };
+    static Kind kindOf(const FiniteTimeAction& action);
     void advanceTo(double time, bool atEnd);
+    // The tick of an endless repeat of this sequence (ActionManager): adds dt and applies the
+    // running step when the time stays inside it, as step(dt) would, and returns true;
+    // otherwise changes nothing and returns false, and the caller takes the full step.
+    bool stepWithinRunningStep(float dt, Node* target);
+    // Cache hints for the tick (see ActionManager::prefetchAhead).
+    void prefetch() const {
+        __builtin_prefetch(&elapsed_);
+        __builtin_prefetch(&runningKind_);
+    }
+    void prefetchRunningStep() const {
+        if (running_ != nullptr) {
+            __builtin_prefetch(reinterpret_cast<const char*>(running_) + sizeof(ActionInterval));
+        }
+    }
 
     // The step under way, once started, with its time window: the per-tick path reads only
-    // these, so they come first.
+    // these, so they come first, next to the elapsed time.
     FiniteTimeAction* running_ = nullptr;
-    double runningStart_ = 0.0;
     double runningEnd_ = 0.0;
+    double runningStart_ = 0.0;
     double runningInverseLength_ = 0.0;
-    std::uint32_t current_ = 0;  // the first step that has not finished
+    Kind runningKind_ = Kind::Other;  // Other also while no step runs
+    std::uint32_t current_ = 0;       // the first step that has not finished
     std::uint32_t stepCount_ = 0;
     std::unique_ptr<Step[]> steps_;  // fixed at construction (a pointer keeps the object small)
 };
