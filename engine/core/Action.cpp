@@ -75,7 +75,9 @@ void ActionInstant::step(float) {
 
 ActionManager::~ActionManager() {
     std::vector<Action*> held;
-    for (const Entry& entry : entries_) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        restoreCopy(i);
+        const Entry& entry = entries_[i];
         if (entry.action != nullptr) {
             entry.action->entry_ = Action::kNoEntry;
             entry.node->actions_.clear();
@@ -84,6 +86,7 @@ ActionManager::~ActionManager() {
         }
     }
     entries_.clear();
+    copies_.clear();
     held.insert(held.end(), released_.begin(), released_.end());
     released_.clear();
     // Releasing may destroy nodes; they no longer point into this manager.
@@ -106,6 +109,7 @@ void ActionManager::addAction(Action* action, Node* target) {
     }
     entries_.push_back(
         {action, target, repeated, static_cast<std::uint32_t>(frame_ + 1), stepOnly});
+    copies_.emplace_back();
     target->actions_.push_back(action);
     action->startWithTarget(target);
 }
@@ -117,6 +121,7 @@ void ActionManager::detach(Node* target, std::size_t index) {
         target->actionsDirty_ = true;
         dirty_.push_back(target);
     }
+    restoreCopy(action->entry_);
     entries_[action->entry_].action = nullptr;
     ++emptyEntries_;
     action->entry_ = Action::kNoEntry;
@@ -205,18 +210,30 @@ void ActionManager::update(float dt) {
     const auto startedNow = static_cast<std::uint32_t>(frame_ + 1);
     for (std::size_t i = 0; i < count; ++i) {
         prefetchAhead(i, count);
+        // A copy is only held by a running entry that took a step in an earlier tick.
+        if (const std::uintptr_t tagged = copies_[i].nodeAndKind; tagged != 0) {
+            Node* node = reinterpret_cast<Node*>(tagged & ~kKindBits);
+            if (node->held_) {
+                continue;
+            }
+            if (Sequence::stepCopy(copies_[i].step, static_cast<std::uint8_t>(tagged & kKindBits),
+                                   node, dt)) {
+                continue;
+            }
+            restoreCopy(i);  // the running step ends in this tick: the objects take it
+        }
         const Entry entry = entries_[i];
         Action* action = entry.action;
         if (action == nullptr || entry.firstFrame == startedNow || entry.node->held_) {
-            continue;
-        }
-        if (entry.repeated != nullptr && entry.repeated->stepWithinRunningStep(dt, entry.node)) {
             continue;
         }
         if (entry.stepOnly) {
             action->step(dt);
         } else {
             stepChecked(i, dt);
+        }
+        if (entry.repeated != nullptr && entries_[i].action == action) {
+            takeCopy(i);
         }
     }
     finish(true);
@@ -229,18 +246,44 @@ void ActionManager::update(float dt) {
 void ActionManager::prefetchAhead(std::size_t index, std::size_t count) const {
     constexpr std::size_t kAhead = 16;
     if (index + kAhead < count) {
-        const Entry& far = entries_[index + kAhead];
-        __builtin_prefetch(far.node);
-        if (far.repeated != nullptr) {
-            far.repeated->prefetch();
+        // From the copies when there is one: the entries themselves stay out of the cache then.
+        const std::uintptr_t tagged = copies_[index + kAhead].nodeAndKind;
+        __builtin_prefetch(tagged != 0 ? reinterpret_cast<const void*>(tagged & ~kKindBits)
+                                       : entries_[index + kAhead].node);
+    }
+}
+
+void ActionManager::restoreCopy(std::size_t index) {
+    Copy& copy = copies_[index];
+    if (copy.nodeAndKind != 0) {
+        entries_[index].repeated->restoreRunningStep(copy.step);
+        copy.nodeAndKind = 0;
+    }
+}
+
+void ActionManager::takeCopy(std::size_t index) {
+    static_assert(alignof(Node) > kKindBits);
+    static_assert(sizeof(Copy) == 64);
+    const Entry& entry = entries_[index];
+    Copy& copy = copies_[index];
+    const std::uint8_t kind = entry.repeated->copyRunningStep(copy.step);
+    copy.nodeAndKind = kind == 0 ? 0 : (reinterpret_cast<std::uintptr_t>(entry.node) | kind);
+}
+
+float ActionManager::copiedElapsed(const Sequence* sequence) const {
+    for (const Action* action : sequence->getTarget()->actions_) {
+        if (action != nullptr && action->entry_ != Action::kNoEntry) {
+            const std::size_t index = action->entry_;
+            if (entries_[index].repeated == sequence && copies_[index].nodeAndKind != 0) {
+                return static_cast<float>(copies_[index].step.elapsed);
+            }
         }
     }
-    if (index + kAhead / 2 < count) {
-        const Entry& near = entries_[index + kAhead / 2];
-        if (near.action != nullptr && near.repeated != nullptr) {
-            near.repeated->prefetchRunningStep();
-        }
-    }
+    return static_cast<float>(sequence->elapsed_);
+}
+
+float ActionInterval::copiedElapsed() const {
+    return target_->getActionManager()->copiedElapsed(static_cast<const Sequence*>(this));
 }
 
 void ActionManager::stepChecked(std::size_t index, float dt) {
@@ -278,10 +321,17 @@ void ActionManager::finish(bool compactNow) {
         // Empty entries cost a skip per tick; squeeze them out at most once per tick, or when
         // they are the majority (a scene torn down between ticks).
         if (emptyEntries_ > 0 && (compactNow || emptyEntries_ * 2 > entries_.size())) {
-            std::erase_if(entries_, [](const Entry& e) { return e.action == nullptr; });
+            std::size_t kept = 0;
             for (std::size_t i = 0; i < entries_.size(); ++i) {
-                entries_[i].action->entry_ = static_cast<std::uint32_t>(i);
+                if (entries_[i].action != nullptr) {
+                    entries_[kept] = entries_[i];
+                    copies_[kept] = copies_[i];
+                    entries_[kept].action->entry_ = static_cast<std::uint32_t>(kept);
+                    ++kept;
+                }
             }
+            entries_.resize(kept);
+            copies_.resize(kept);
             emptyEntries_ = 0;
         }
         // Releasing may run destructors that stop more actions; loop until all is settled.

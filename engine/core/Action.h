@@ -60,6 +60,7 @@ class Action : public Ref {
     friend class ActionManager;
     friend class ActionInterval;
     friend class Node;
+    friend class Sequence;
     static constexpr std::uint32_t kNoEntry = ~std::uint32_t{0};
     // First, so that it shares the reference count's 8 bytes.
     std::uint32_t entry_ = kNoEntry;  // its place in the ActionManager's entries while it runs
@@ -71,6 +72,7 @@ class Action : public Ref {
     int tag_ = kInvalidTag;
     bool endless_ = false;
     bool stepsByElapsed_ = false;  // ActionInterval: step() calls advance() (see there)
+    bool copied_ = false;          // a Sequence whose running step the manager steps (below)
     bool guardTarget_ = true;      // the node is retained around each step
     // Subclass state follows; keeping the base small keeps an action's per-tick fields within
     // its first two cache lines.
@@ -90,7 +92,7 @@ class ActionInterval : public FiniteTimeAction {
   public:
     explicit ActionInterval(float duration)
         : FiniteTimeAction(duration), inverseDuration_(duration_ > 0.0f ? 1.0 / duration_ : 0.0) {}
-    float getElapsed() const { return static_cast<float>(elapsed_); }
+    float getElapsed() const { return copied_ ? copiedElapsed() : static_cast<float>(elapsed_); }
     void startWithTarget(Node* target) override;
     // Final so that wrappers step their inner action without a virtual call; subclasses
     // change update() (or advance()).
@@ -119,7 +121,9 @@ class ActionInterval : public FiniteTimeAction {
     virtual void advance(double elapsed);
 
   private:
-    friend class Sequence;  // its per-tick path steps the elapsed time itself
+    friend class ActionManager;
+    friend class Sequence;
+    float copiedElapsed() const;
     double elapsed_ = 0.0;
     double inverseDuration_;
 };
@@ -129,6 +133,19 @@ class ActionInstant : public FiniteTimeAction {
   public:
     ActionInstant() : FiniteTimeAction(0.0f) {}
     void step(float dt) override;
+};
+
+// What the tick needs of an endless repeat of a Sequence whose running step is one of the
+// engine's own (Sequence::copyRunningStep): the sequence's elapsed time, the step's window and
+// its numbers. While the copy is held, the tick steps it instead of the objects, reading only
+// the manager's entry and the node; the objects are brought up to date before anything else
+// steps, stops or asks them.
+struct RunningStepCopy {
+    double elapsed;
+    double end;
+    double start;
+    double inverseLength;
+    float values[6];
 };
 
 // The running actions. One vector holds every running action with its node, in the order
@@ -164,19 +181,29 @@ class ActionManager {
     }
 
   private:
-    // The tick reads only the entry and what it steps, not the action object around it.
+    // The tick reads only the entry and the node, not the action objects.
     struct Entry {
         Action* action;  // nullptr once removed; compacted by finish()
         Node* node;
-        // An endless repeat of a sequence of the engine's own steps: the tick steps the
-        // sequence directly while it stays inside its running step.
-        Sequence* repeated;
+        Sequence* repeated;  // the sequence when the action is an endless repeat of one
         // Low 32 bits of the tick it was started in, plus one: it takes no step in that tick.
         std::uint32_t firstFrame;
         bool stepOnly;  // endless and not guarded: the tick only calls step()
     };
+    // Beside each entry, one cache line: the copy of its running step, if any, with the node
+    // and the step's kind (Sequence's, never 0 for a copy) in the pointer's low bits.
+    struct alignas(64) Copy {
+        std::uintptr_t nodeAndKind = 0;  // 0: no copy held
+        RunningStepCopy step;
+    };
+    static constexpr std::uintptr_t kKindBits = 7;
 
+    friend class ActionInterval;
     void prefetchAhead(std::size_t index, std::size_t count) const;
+    // Hands the objects the entry's copy back and drops it; takes a new one.
+    void restoreCopy(std::size_t index);
+    void takeCopy(std::size_t index);
+    float copiedElapsed(const Sequence* sequence) const;
     // The step of an action that may end or runs outside code.
     void stepChecked(std::size_t index, float dt);
     void detach(Node* target, std::size_t index);
@@ -185,6 +212,7 @@ class ActionManager {
     void finish(bool compactNow = false);
 
     std::vector<Entry> entries_;
+    std::vector<Copy> copies_;       // parallel to entries_
     std::vector<Node*> dirty_;       // nodes whose own lists have empty places
     std::vector<Action*> released_;  // stopped, released by finish()
     std::uint64_t frame_ = 0;

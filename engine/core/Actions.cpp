@@ -54,6 +54,34 @@ T* wrap(ActionInterval* inner, const char* who, float parameter) {
     return makeAutoreleased<T>(inner, parameter);
 }
 
+// What the simple actions do to the node at progress t; the manager's copies of running steps
+// (Sequence::stepCopy) do the same.
+void moveTo(Node* target, Vec2 start, Vec2 end, float t) {
+    target->setPosition(start + (end - start) * t);
+}
+
+void moveBy(Node* target, Vec2 delta, Vec2& start, Vec2& previous, float t) {
+    // Whatever else moved the node since our last update is kept.
+    start += target->getPosition() - previous;
+    const Vec2 position = start + delta * t;
+    target->setPosition(position);
+    previous = position;
+}
+
+void rotate(Node* target, float start, float by, float t) {
+    target->setRotation(start + by * t);
+}
+
+void scale(Node* target, float startX, float endX, float startY, float endY, float t) {
+    target->setScale(lerp(startX, endX, t), lerp(startY, endY, t));
+}
+
+void fade(Node* target, float start, float end, float t) {
+    const float value = lerp(start, end, t);
+    // Between two opacities, so in [0, 255]: adding a half and truncating rounds.
+    target->setOpacity(static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f));
+}
+
 }  // namespace
 
 // --- simple actions ---------------------------------------------------------------------------
@@ -69,12 +97,8 @@ void MoveTo::startWithTarget(Node* target) {
 
 void MoveTo::update(float t) {
     if (target_ != nullptr) {
-        apply(target_, t);
+        moveTo(target_, start_, end_, t);
     }
-}
-
-inline void MoveTo::apply(Node* target, float t) {
-    target->setPosition(start_ + (end_ - start_) * t);
 }
 
 MoveBy* MoveBy::create(float duration, Vec2 delta) {
@@ -88,16 +112,8 @@ void MoveBy::startWithTarget(Node* target) {
 
 void MoveBy::update(float t) {
     if (target_ != nullptr) {
-        apply(target_, t);
+        moveBy(target_, delta_, start_, previous_, t);
     }
-}
-
-inline void MoveBy::apply(Node* target, float t) {
-    // Whatever else moved the node since our last update is kept.
-    start_ += target->getPosition() - previous_;
-    const Vec2 position = start_ + delta_ * t;
-    target->setPosition(position);
-    previous_ = position;
 }
 
 RotateTo* RotateTo::create(float duration, float degrees) {
@@ -112,12 +128,8 @@ void RotateTo::startWithTarget(Node* target) {
 
 void RotateTo::update(float t) {
     if (target_ != nullptr) {
-        apply(target_, t);
+        rotate(target_, start_, diff_, t);
     }
-}
-
-inline void RotateTo::apply(Node* target, float t) {
-    target->setRotation(start_ + diff_ * t);
 }
 
 RotateBy* RotateBy::create(float duration, float degrees) {
@@ -131,12 +143,8 @@ void RotateBy::startWithTarget(Node* target) {
 
 void RotateBy::update(float t) {
     if (target_ != nullptr) {
-        apply(target_, t);
+        rotate(target_, start_, delta_, t);
     }
-}
-
-inline void RotateBy::apply(Node* target, float t) {
-    target->setRotation(start_ + delta_ * t);
 }
 
 ScaleTo* ScaleTo::create(float duration, float scale) {
@@ -155,12 +163,8 @@ void ScaleTo::startWithTarget(Node* target) {
 
 void ScaleTo::update(float t) {
     if (target_ != nullptr) {
-        apply(target_, t);
+        scale(target_, startX_, endX_, startY_, endY_, t);
     }
-}
-
-inline void ScaleTo::apply(Node* target, float t) {
-    target->setScale(lerp(startX_, endX_, t), lerp(startY_, endY_, t));
 }
 
 FadeTo* FadeTo::create(float duration, std::uint8_t opacity) {
@@ -174,14 +178,8 @@ void FadeTo::startWithTarget(Node* target) {
 
 void FadeTo::update(float t) {
     if (target_ != nullptr) {
-        apply(target_, t);
+        fade(target_, static_cast<float>(start_), static_cast<float>(end_), t);
     }
-}
-
-inline void FadeTo::apply(Node* target, float t) {
-    const float value = lerp(static_cast<float>(start_), static_cast<float>(end_), t);
-    // Between two opacities, so in [0, 255]: adding a half and truncating rounds.
-    target->setOpacity(static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f));
 }
 
 ProgressFromTo* ProgressFromTo::create(float duration, float fromPercentage, float toPercentage) {
@@ -308,34 +306,95 @@ void Sequence::advance(double elapsed) {
     update(progress());
 }
 
-// The same as step(dt) inside the running step (advance()), with the engine's own steps applied
-// directly. The running step's target is this sequence's, which is the repeat's node.
-bool Sequence::stepWithinRunningStep(float dt, Node* target) {
-    const double elapsed = elapsed_ + dt;
-    if (runningKind_ == Kind::Other || !(elapsed + kTimeEpsilon < runningEnd_)) {
+std::uint8_t Sequence::copyRunningStep(RunningStepCopy& copy) {
+    if (runningKind_ == Kind::Other) {
+        return 0;
+    }
+    copy.elapsed = elapsed_;
+    copy.end = runningEnd_;
+    copy.start = runningStart_;
+    copy.inverseLength = runningInverseLength_;
+    float* v = copy.values;
+    switch (runningKind_) {
+        case Kind::MoveTo: {
+            const auto* step = static_cast<const MoveTo*>(running_);
+            v[0] = step->start_.x, v[1] = step->start_.y, v[2] = step->end_.x, v[3] = step->end_.y;
+            break;
+        }
+        case Kind::MoveBy: {
+            const auto* step = static_cast<const MoveBy*>(running_);
+            v[0] = step->delta_.x, v[1] = step->delta_.y, v[2] = step->start_.x;
+            v[3] = step->start_.y, v[4] = step->previous_.x, v[5] = step->previous_.y;
+            break;
+        }
+        case Kind::RotateTo: {
+            const auto* step = static_cast<const RotateTo*>(running_);
+            v[0] = step->start_, v[1] = step->diff_;
+            break;
+        }
+        case Kind::RotateBy: {
+            const auto* step = static_cast<const RotateBy*>(running_);
+            v[0] = step->start_, v[1] = step->delta_;
+            break;
+        }
+        case Kind::ScaleTo: {
+            const auto* step = static_cast<const ScaleTo*>(running_);
+            v[0] = step->startX_, v[1] = step->endX_, v[2] = step->startY_, v[3] = step->endY_;
+            break;
+        }
+        case Kind::FadeTo: {
+            const auto* step = static_cast<const FadeTo*>(running_);
+            v[0] = static_cast<float>(step->start_), v[1] = static_cast<float>(step->end_);
+            break;
+        }
+        case Kind::Delay:
+        case Kind::Other:
+            break;
+    }
+    copied_ = true;
+    return static_cast<std::uint8_t>(runningKind_);
+}
+
+// Only the elapsed time and a move's stacking state change while the copy steps.
+void Sequence::restoreRunningStep(const RunningStepCopy& copy) {
+    elapsed_ = copy.elapsed;
+    if (runningKind_ == Kind::MoveBy) {
+        auto* step = static_cast<MoveBy*>(running_);
+        step->start_ = {copy.values[2], copy.values[3]};
+        step->previous_ = {copy.values[4], copy.values[5]};
+    }
+    copied_ = false;
+}
+
+// advance() inside the running step, on the copy.
+bool Sequence::stepCopy(RunningStepCopy& copy, std::uint8_t kind, Node* target, float dt) {
+    const double elapsed = copy.elapsed + dt;
+    if (!(elapsed + kTimeEpsilon < copy.end)) {
         return false;
     }
-    elapsed_ = elapsed;
-    const auto t =
-        static_cast<float>(std::max(0.0, (elapsed - runningStart_) * runningInverseLength_));
-    switch (runningKind_) {
+    copy.elapsed = elapsed;
+    const auto t = static_cast<float>(std::max(0.0, (elapsed - copy.start) * copy.inverseLength));
+    float* v = copy.values;
+    switch (static_cast<Kind>(kind)) {
         case Kind::MoveTo:
-            static_cast<MoveTo*>(running_)->apply(target, t);
+            moveTo(target, {v[0], v[1]}, {v[2], v[3]}, t);
             break;
-        case Kind::MoveBy:
-            static_cast<MoveBy*>(running_)->apply(target, t);
+        case Kind::MoveBy: {
+            Vec2 start{v[2], v[3]};
+            Vec2 previous{v[4], v[5]};
+            moveBy(target, {v[0], v[1]}, start, previous, t);
+            v[2] = start.x, v[3] = start.y, v[4] = previous.x, v[5] = previous.y;
             break;
+        }
         case Kind::RotateTo:
-            static_cast<RotateTo*>(running_)->apply(target, t);
-            break;
         case Kind::RotateBy:
-            static_cast<RotateBy*>(running_)->apply(target, t);
+            rotate(target, v[0], v[1], t);
             break;
         case Kind::ScaleTo:
-            static_cast<ScaleTo*>(running_)->apply(target, t);
+            scale(target, v[0], v[1], v[2], v[3], t);
             break;
         case Kind::FadeTo:
-            static_cast<FadeTo*>(running_)->apply(target, t);
+            fade(target, v[0], v[1], t);
             break;
         case Kind::Delay:
         case Kind::Other:

@@ -31,7 +31,6 @@ class MoveTo : public ActionInterval {
 
   private:
     friend class Sequence;
-    void apply(Node* target, float t);
     Vec2 start_;
     Vec2 end_;
 };
@@ -48,7 +47,6 @@ class MoveBy : public ActionInterval {
 
   private:
     friend class Sequence;
-    void apply(Node* target, float t);
     Vec2 delta_;
     Vec2 start_;
     Vec2 previous_;
@@ -65,7 +63,6 @@ class RotateTo : public ActionInterval {
 
   private:
     friend class Sequence;
-    void apply(Node* target, float t);
     float end_;
     float start_ = 0.0f;
     float diff_ = 0.0f;
@@ -81,7 +78,6 @@ class RotateBy : public ActionInterval {
 
   private:
     friend class Sequence;
-    void apply(Node* target, float t);
     float delta_;
     float start_ = 0.0f;
 };
@@ -98,7 +94,6 @@ class ScaleTo : public ActionInterval {
 
   private:
     friend class Sequence;
-    void apply(Node* target, float t);
     float endX_, endY_;
     float startX_ = 1.0f, startY_ = 1.0f;
 };
@@ -113,7 +108,6 @@ class FadeTo : public ActionInterval {
 
   private:
     friend class Sequence;
-    void apply(Node* target, float t);
     std::uint8_t end_;
     std::uint8_t start_ = 255;
 };
@@ -195,20 +189,12 @@ class Sequence : public ActionInterval {
     };
     static Kind kindOf(const FiniteTimeAction& action);
     void advanceTo(double time, bool atEnd);
-    // The tick of an endless repeat of this sequence (ActionManager): adds dt and applies the
-    // running step when the time stays inside it, as step(dt) would, and returns true;
-    // otherwise changes nothing and returns false, and the caller takes the full step.
-    bool stepWithinRunningStep(float dt, Node* target);
-    // Cache hints for the tick (see ActionManager::prefetchAhead).
-    void prefetch() const {
-        __builtin_prefetch(&elapsed_);
-        __builtin_prefetch(&runningKind_);
-    }
-    void prefetchRunningStep() const {
-        if (running_ != nullptr) {
-            __builtin_prefetch(reinterpret_cast<const char*>(running_) + sizeof(ActionInterval));
-        }
-    }
+    // The manager's copy of the running step (RunningStepCopy): taking one, which returns the
+    // step's kind (0 and no copy when it is not one of the engine's own), giving it back, and
+    // the tick on it, which returns false, changing nothing, when the time leaves the step.
+    std::uint8_t copyRunningStep(RunningStepCopy& copy);
+    void restoreRunningStep(const RunningStepCopy& copy);
+    static bool stepCopy(RunningStepCopy& copy, std::uint8_t kind, Node* target, float dt);
 
     // The step under way, once started, with its time window: the per-tick path reads only
     // these, so they come first, next to the elapsed time.

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -204,6 +206,86 @@ TEST_F(ActionTest, ActionRemovedFromAnotherNodeMidPassIsSafe) {
                                      })));
     advance(0.5f);
     EXPECT_EQ(scene->getChildrenCount(), 1u);
+}
+
+// An endless repeat of a sequence of the engine's own steps is stepped from the manager's copy
+// of its running step; a twin whose sequence ends in a call runs the same steps through the
+// objects. Both must agree exactly, across step ends, round restarts, long ticks, a move from
+// another action, a pause, a stop and a restart, and the sequence's elapsed time.
+TEST_F(ActionTest, CopiedRunningStepsMatchTheSameStepsRunThroughTheObjects) {
+    using Steps = std::vector<FiniteTimeAction*> (*)();
+    const std::vector<std::pair<const char*, Steps>> cases = {
+        {"move by, fade, rotate by",
+         [] {
+             return std::vector<FiniteTimeAction*>{MoveBy::create(0.5f, {12, -4}),
+                                                   FadeTo::create(0.5f, 80),
+                                                   RotateBy::create(0.5f, 90)};
+         }},
+        {"move to, rotate to, scale, delay",
+         [] {
+             return std::vector<FiniteTimeAction*>{
+                 MoveTo::create(0.3f, {50, 60}),     RotateTo::create(0.2f, 270),
+                 ScaleTo::create(0.25f, 2.0f, 0.5f), DelayTime::create(0.1f),
+                 MoveTo::create(0.3f, {-5, 5}),      ScaleTo::create(0.1f, 1.0f)};
+         }},
+        {"an eased step between copied ones",
+         [] {
+             return std::vector<FiniteTimeAction*>{
+                 MoveBy::create(0.2f, {3, 3}), EaseIn::create(MoveBy::create(0.3f, {0, 9}), 2.0f),
+                 FadeTo::create(0.2f, 10)};
+         }},
+    };
+    const float dts[] = {1.0f / 60, 1.0f / 60, 1.0f / 30, 0.007f, 1.0f / 60, 0.4f, 1.0f / 60};
+    for (const auto& [name, steps] : cases) {
+        SCOPED_TRACE(name);
+        Node* twin = Node::create();
+        node->getParent()->addChild(twin);
+        for (Node* each : {node, twin}) {
+            each->setPosition(1, 2);
+            each->setRotation(10);
+            each->setScale(1.0f);
+            each->setOpacity(255);
+        }
+        Sequence* copied = Sequence::create(steps());
+        std::vector<FiniteTimeAction*> withCall = steps();
+        withCall.push_back(CallFunc::create([] {}));
+        Sequence* plain = Sequence::create(withCall);
+        RefPtr<Sequence> plainHeld(plain);
+        RefPtr<Action> copiedRepeat(RepeatForever::create(copied));
+        node->runAction(copiedRepeat.get());
+        twin->runAction(RepeatForever::create(plain));
+        for (int tick = 0; tick < 400; ++tick) {
+            if (tick == 50) {
+                node->runAction(MoveBy::create(0.5f, {7, 7}));
+                twin->runAction(MoveBy::create(0.5f, {7, 7}));
+            }
+            if (tick == 120) {
+                node->pause();
+                twin->pause();
+            }
+            if (tick == 130) {
+                node->resume();
+                twin->resume();
+            }
+            if (tick == 200) {  // stopped inside a step and run again from the start
+                node->stopAction(copiedRepeat.get());
+                twin->stopAllActions();
+                node->runAction(copiedRepeat.get());
+                twin->runAction(RepeatForever::create(plain));
+            }
+            director()->tick(dts[tick % std::size(dts)]);
+            ASSERT_EQ(node->getPositionX(), twin->getPositionX()) << "tick " << tick;
+            ASSERT_EQ(node->getPositionY(), twin->getPositionY()) << "tick " << tick;
+            ASSERT_EQ(node->getRotation(), twin->getRotation()) << "tick " << tick;
+            ASSERT_EQ(node->getOpacity(), twin->getOpacity()) << "tick " << tick;
+            ASSERT_EQ(node->getScaleX(), twin->getScaleX()) << "tick " << tick;
+            ASSERT_EQ(node->getScaleY(), twin->getScaleY()) << "tick " << tick;
+            ASSERT_EQ(copied->getElapsed(), plain->getElapsed()) << "tick " << tick;
+        }
+        node->stopAllActions();
+        EXPECT_EQ(copied->getElapsed(), plain->getElapsed());
+        twin->removeFromParent();
+    }
 }
 
 TEST_F(ActionTest, RunningAnActionTwiceIsRefused) {
