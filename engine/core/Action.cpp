@@ -239,10 +239,9 @@ void ActionManager::update(float dt) {
     finish(true);
 }
 
-// The tick's reads jump from each entry to its node, sequence and running step, one cache miss
-// after another when the scene is large; asking for them a few entries ahead overlaps the
-// misses. The running step is looked up at half the distance, once its sequence has arrived.
-// Entries emptied during this tick still point at live actions (released after the tick).
+// The copies stream through the cache in order; the nodes they point at do not. Asking for the
+// node a few entries ahead overlaps those misses. (A node of an emptied entry may be gone: a
+// prefetch of it is harmless.)
 void ActionManager::prefetchAhead(std::size_t index, std::size_t count) const {
     constexpr std::size_t kAhead = 16;
     if (index + kAhead < count) {

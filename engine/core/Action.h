@@ -138,8 +138,8 @@ class ActionInstant : public FiniteTimeAction {
 // What the tick needs of an endless repeat of a Sequence whose running step is one of the
 // engine's own (Sequence::copyRunningStep): the sequence's elapsed time, the step's window and
 // its numbers. While the copy is held, the tick steps it instead of the objects, reading only
-// the manager's entry and the node; the objects are brought up to date before anything else
-// steps, stops or asks them.
+// the copy and the node; the objects are brought up to date before anything else steps, stops
+// or asks them.
 struct RunningStepCopy {
     double elapsed;
     double end;
@@ -149,7 +149,8 @@ struct RunningStepCopy {
 };
 
 // The running actions. One vector holds every running action with its node, in the order
-// the actions were started; the tick walks it front to back. Each node also lists its own actions
+// the actions were started, and a parallel one the running-step copies; the tick walks them
+// front to back. Each node also lists its own actions
 // for the lookups by tag. Actions stopped while an operation runs are released after it, so an
 // action may stop itself, others, or have its node removed from inside its own update.
 class ActionManager {
@@ -181,7 +182,6 @@ class ActionManager {
     }
 
   private:
-    // The tick reads only the entry and the node, not the action objects.
     struct Entry {
         Action* action;  // nullptr once removed; compacted by finish()
         Node* node;

@@ -318,33 +318,46 @@ std::uint8_t Sequence::copyRunningStep(RunningStepCopy& copy) {
     switch (runningKind_) {
         case Kind::MoveTo: {
             const auto* step = static_cast<const MoveTo*>(running_);
-            v[0] = step->start_.x, v[1] = step->start_.y, v[2] = step->end_.x, v[3] = step->end_.y;
+            v[0] = step->start_.x;
+            v[1] = step->start_.y;
+            v[2] = step->end_.x;
+            v[3] = step->end_.y;
             break;
         }
         case Kind::MoveBy: {
             const auto* step = static_cast<const MoveBy*>(running_);
-            v[0] = step->delta_.x, v[1] = step->delta_.y, v[2] = step->start_.x;
-            v[3] = step->start_.y, v[4] = step->previous_.x, v[5] = step->previous_.y;
+            v[0] = step->delta_.x;
+            v[1] = step->delta_.y;
+            v[2] = step->start_.x;
+            v[3] = step->start_.y;
+            v[4] = step->previous_.x;
+            v[5] = step->previous_.y;
             break;
         }
         case Kind::RotateTo: {
             const auto* step = static_cast<const RotateTo*>(running_);
-            v[0] = step->start_, v[1] = step->diff_;
+            v[0] = step->start_;
+            v[1] = step->diff_;
             break;
         }
         case Kind::RotateBy: {
             const auto* step = static_cast<const RotateBy*>(running_);
-            v[0] = step->start_, v[1] = step->delta_;
+            v[0] = step->start_;
+            v[1] = step->delta_;
             break;
         }
         case Kind::ScaleTo: {
             const auto* step = static_cast<const ScaleTo*>(running_);
-            v[0] = step->startX_, v[1] = step->endX_, v[2] = step->startY_, v[3] = step->endY_;
+            v[0] = step->startX_;
+            v[1] = step->endX_;
+            v[2] = step->startY_;
+            v[3] = step->endY_;
             break;
         }
         case Kind::FadeTo: {
             const auto* step = static_cast<const FadeTo*>(running_);
-            v[0] = static_cast<float>(step->start_), v[1] = static_cast<float>(step->end_);
+            v[0] = static_cast<float>(step->start_);
+            v[1] = static_cast<float>(step->end_);
             break;
         }
         case Kind::Delay:
@@ -383,7 +396,10 @@ bool Sequence::stepCopy(RunningStepCopy& copy, std::uint8_t kind, Node* target, 
             Vec2 start{v[2], v[3]};
             Vec2 previous{v[4], v[5]};
             moveBy(target, {v[0], v[1]}, start, previous, t);
-            v[2] = start.x, v[3] = start.y, v[4] = previous.x, v[5] = previous.y;
+            v[2] = start.x;
+            v[3] = start.y;
+            v[4] = previous.x;
+            v[5] = previous.y;
             break;
         }
         case Kind::RotateTo:
