@@ -19,26 +19,6 @@ namespace {
 // Level ids carry the world and level numbers in two digits each.
 constexpr std::size_t kMaxNumbered = 99;
 
-const char* typeKeyword(MINIGAME_ANSWERS_TYPE type) {
-    switch (type) {
-        case MINIGAME_ANSWERS_TYPE::NUMBERS:
-            return "NUMBERS";
-        case MINIGAME_ANSWERS_TYPE::ROMAN:
-            return "ROMAN";
-        case MINIGAME_ANSWERS_TYPE::CLOCKS:
-            return "CLOCKS";
-        case MINIGAME_ANSWERS_TYPE::DIGITAL_CLOCKS:
-            return "DIGITAL_CLOCKS";
-        case MINIGAME_ANSWERS_TYPE::SHAPES:
-            return "SHAPES";
-        case MINIGAME_ANSWERS_TYPE::ANIMALS:
-            return "ANIMALS";
-        case MINIGAME_ANSWERS_TYPE::BOOLEAN:
-            return "BOOLEAN";
-    }
-    return "?";
-}
-
 // A text from the file in double quotes, with anything that would garble a terminal line
 // escaped.
 std::string quoted(std::string_view text) {
@@ -415,7 +395,8 @@ class WorldDataReader {
                     std::find(reported.begin(), reported.end(), type) == reported.end()) {
                     reported.push_back(type);
                     report(where, tipoMember,
-                           out.comando + " cannot be played with " + typeKeyword(type));
+                           out.comando + " cannot be played with " +
+                               std::string(MiniGame::typeKeyword(type)));
                 }
             }
         }

@@ -268,6 +268,15 @@ MINIGAME_ANSWERS_TYPE MiniGame::parseType(const std::string& name) {
     throw std::runtime_error("ERROR - Invalid type: [" + name + "]");
 }
 
+std::string_view MiniGame::typeKeyword(MINIGAME_ANSWERS_TYPE type) {
+    for (const TypeKeyword& entry : kTypeKeywords) {
+        if (entry.type == type) {
+            return entry.keyword;
+        }
+    }
+    return "?";
+}
+
 std::vector<MINIGAME_ANSWERS_TYPE> MiniGame::parseTypeList(const std::string& types) {
     std::vector<Type> candidates;
     std::string remainder = types;

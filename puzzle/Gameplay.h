@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Node.h"
@@ -59,6 +60,8 @@ class MiniGame {
 
     // The type whose keyword equals `name` exactly; throws "ERROR - Invalid type: [name]".
     static MINIGAME_ANSWERS_TYPE parseType(const std::string& name);
+    // The keyword of a type, the inverse of parseType ("?" for a value outside the enumeration).
+    static std::string_view typeKeyword(MINIGAME_ANSWERS_TYPE type);
 
     // The keyword passes over a level's type list: every keyword found (repeats counted, in
     // the order found) followed by at most the marker "MIX ". Throws the runtime errors

@@ -86,6 +86,7 @@ TEST(MiniGameTypeList, ParseTypeMatchesKeywordsExactly) {
     };
     for (const auto& [name, type] : keywords) {
         EXPECT_EQ(MiniGame::parseType(name), type) << name;
+        EXPECT_EQ(MiniGame::typeKeyword(type), name);
     }
     for (const std::string bad : {"CLOCK", "", "NUMBERS ", "MIX", "numbers"}) {
         EXPECT_EQ(thrownMessage([&] { MiniGame::parseType(bad); }),
