@@ -17,7 +17,7 @@
 #include <limits>
 #include <random>
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace engine {
 namespace {

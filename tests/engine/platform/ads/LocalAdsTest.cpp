@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "../TempDir.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transition.h"
@@ -10,6 +9,7 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/Text.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/VirtualTime.h"
 
 namespace engine {
