@@ -17,7 +17,7 @@
 #include "engine/platform/Json.h"
 #include "engine/platform/Language.h"
 #include "progress/WorldData.h"
-#include "tests/engine/platform/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

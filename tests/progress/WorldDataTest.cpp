@@ -12,7 +12,7 @@
 
 #include "engine/platform/FileUtils.h"
 #include "puzzle/Gameplay.h"
-#include "tests/engine/platform/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/platform/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
