@@ -20,8 +20,9 @@ constexpr double kFrameInterval = 1.0 / 60.0;
 
 }  // namespace
 
-AppDelegate::AppDelegate(std::function<engine::Scene*()> firstScene)
-    : firstScene_(std::move(firstScene)) {}
+AppDelegate::AppDelegate(std::function<engine::Scene*()> firstScene,
+                         std::function<bool()> afterLaunch)
+    : firstScene_(std::move(firstScene)), afterLaunch_(std::move(afterLaunch)) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -114,7 +115,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
         return false;
     }
     director->runWithScene(scene);
-    return true;
+    return !afterLaunch_ || afterLaunch_();
 }
 
 void AppDelegate::applicationDidEnterBackground() {

@@ -11,8 +11,10 @@
 
 class AppDelegate : public engine::Application {
   public:
-    // firstScene builds the scene shown at launch.
-    explicit AppDelegate(std::function<engine::Scene*()> firstScene);
+    // firstScene builds the scene shown at launch; afterLaunch (optional) runs once that scene
+    // is set to run, to push a screen over it (false fails the launch).
+    explicit AppDelegate(std::function<engine::Scene*()> firstScene,
+                         std::function<bool()> afterLaunch = {});
     ~AppDelegate() override;
 
     void initGLContextAttrs() override;
@@ -36,5 +38,6 @@ class AppDelegate : public engine::Application {
 
   private:
     std::function<engine::Scene*()> firstScene_;
+    std::function<bool()> afterLaunch_;
     PlayerPrefs prefs_;
 };

@@ -1,9 +1,11 @@
 #include "ui/Screen.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "engine/core/Director.h"
 #include "engine/core/Transition.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/ui/LayoutLoader.h"
 #include "ui/StringObject.h"
 #include "ui/Utilities.h"
@@ -47,8 +49,13 @@ bool Screen::init() {
 }
 
 bool Screen::buildLayout() {
+    buildingFailed_ = false;
     engine::Node* root = engine::LayoutLoader::createNode(layoutFile_);
     if (root == nullptr) {
+        // A bad file has printed its own line; a missing one says nothing by itself.
+        if (!engine::FileUtils::getInstance()->isFileExist(layoutFile_)) {
+            failBuilding("missing");
+        }
         return false;
     }
     root_ = root;
@@ -57,12 +64,49 @@ bool Screen::buildLayout() {
     if (!setUpState()) {
         return false;
     }
-    setGUIPointers();
-    addGUIElements();
-    localizeGUI();
-    adjustGUI();
-    addListeners();
+    // Each step may fail through require(); the next one would use an empty handle.
+    for (void (Screen::*step)() :
+         {&Screen::setGUIPointers, &Screen::addGUIElements, &Screen::localizeGUI,
+          &Screen::adjustGUI, &Screen::addListeners}) {
+        (this->*step)();
+        if (buildingFailed_) {
+            return false;
+        }
+    }
     return true;
+}
+
+void Screen::failBuilding(const std::string& what) {
+    if (!buildingFailed_) {
+        std::fprintf(stderr, "%s: %s\n", layoutFile_.c_str(), what.c_str());
+    }
+    buildingFailed_ = true;
+}
+
+void Screen::bindButton(engine::Widget* button, std::function<void()> action,
+                        ButtonOptions options) {
+    if (button == nullptr) {
+        return;
+    }
+    button->addTouchEventListener([this, button, action = std::move(action), options](
+                                      engine::Ref*, engine::Widget::TouchEventType type) {
+        if (!pressedLook(button, type, !options.keepPressed)) {
+            return;
+        }
+        switch (options.sound) {
+            case Sound::Button:
+                buttonSound();
+                break;
+            case Sound::Back:
+                backSound();
+                break;
+            case Sound::None:
+                break;
+        }
+        if (action) {
+            action();
+        }
+    });
 }
 
 void Screen::onEnter() {

@@ -12,14 +12,22 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/Events.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Widget.h"
+#include "engine/ui/BitmapText.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Panel.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Text.h"
 #include "progress/PlayerPrefs.h"
 
 class Screen : public engine::Layer {
@@ -126,13 +134,70 @@ class Screen : public engine::Layer {
         return dynamic_cast<T*>(find(name));
     }
 
+    // The node of that name and kind under the root, for the building steps. A missing node,
+    // or one of another kind, fails the building: one line such as
+    // `Game.csb: no Panel "Panel_4"` and the screen is not shown. Returns nullptr then; the
+    // steps after the failing one do not run, so a handle is never used empty.
+    template <class T>
+    T* require(std::string_view name) {
+        T* node = find<T>(name);
+        if (node == nullptr) {
+            failBuilding(std::string("no ") + kindOf<T>() + " \"" + std::string(name) + "\"");
+        }
+        return node;
+    }
+    // Fails the building with one line naming the layout (what: the rest of the line).
+    void failBuilding(const std::string& what);
+    bool buildingFailed() const { return buildingFailed_; }
+
+    // --- buttons ----------------------------------------------------------------------------
+    enum class Sound { Button, Back, None };
+    // Binds a button to its pressed look, its sound and its action: began inverts its theme
+    // colours, cancelled restores them, ended restores them, plays the sound and then runs
+    // action. With keepPressed the colours stay inverted after the touch ends (the screen
+    // colours the button again itself).
+    struct ButtonOptions {
+        Sound sound = Sound::Button;
+        bool keepPressed = false;
+    };
+    void bindButton(engine::Widget* button, std::function<void()> action, ButtonOptions options);
+    void bindButton(engine::Widget* button, std::function<void()> action) {
+        bindButton(button, std::move(action), ButtonOptions{Sound::Button, false});
+    }
+    void bindButton(engine::Widget* button, Sound sound, std::function<void()> action) {
+        bindButton(button, std::move(action), ButtonOptions{sound, false});
+    }
+
     PlayerPrefs prefs_;
 
   private:
-    // Steps 2 to 5; false when the layout is missing or setUpState fails.
+    // Steps 2 to 5; false when the layout is missing or bad, a required node is missing or
+    // setUpState fails.
     bool buildLayout();
+
+    template <class T>
+    static const char* kindOf() {
+        if constexpr (std::is_same_v<T, engine::Panel>) {
+            return "Panel";
+        } else if constexpr (std::is_same_v<T, engine::ScrollView>) {
+            return "ScrollView";
+        } else if constexpr (std::is_same_v<T, engine::Image>) {
+            return "Image";
+        } else if constexpr (std::is_same_v<T, engine::Text>) {
+            return "Text";
+        } else if constexpr (std::is_same_v<T, engine::BitmapText>) {
+            return "BitmapText";
+        } else if constexpr (std::is_same_v<T, engine::Button>) {
+            return "Button";
+        } else if constexpr (std::is_same_v<T, engine::Widget>) {
+            return "widget";
+        } else {
+            return "node";
+        }
+    }
 
     std::string layoutFile_;
     LayoutLoad load_;
     engine::Node* root_ = nullptr;  // held by the tree
+    bool buildingFailed_ = false;
 };

@@ -114,6 +114,21 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
             if (!(error = takeValue())) {
                 options.script = value;
             }
+        } else if (name == "--gallery") {
+            error = flag();
+            options.gallery = true;
+        } else if (name == "--open") {
+            if (!(error = takeValue())) {
+                options.open = value;
+            }
+        } else if (name == "--play") {
+            if (!(error = takeValue())) {
+                options.play = value;
+            }
+        } else if (name == "--layout") {
+            if (!(error = takeValue())) {
+                options.layout = value;
+            }
         } else if (name == "--screenshot") {
             if (!(error = takeValue())) {
                 options.screenshot = value;
@@ -124,6 +139,10 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
         if (error) {
             return *error;
         }
+    }
+    if (!options.open.empty() + !options.play.empty() + !options.layout.empty() + options.gallery >
+        1) {
+        return OptionError{"--open, --play, --layout and --gallery exclude each other"};
     }
     return options;
 }
@@ -139,6 +158,11 @@ const char* usageText() {
            "  --script FILE      run the commands of FILE (see docs/gallery.md)\n"
            "  --screenshot FILE  write a PNG: at the end of the script, or after the first\n"
            "                     frame when there is no script, then exit\n"
+           "  --open NAME        open that screen over the first scene (shop, bonus, options, "
+           "...)\n"
+           "  --play quick|ID    start a quick game or the level ID (e.g. 0203) at once\n"
+           "  --layout FILE.csb  show one layout alone, adapted and coloured\n"
+           "  --gallery          the development gallery instead of the main menu\n"
            "  --help             this text\n"
            "  --version          the version\n";
 }

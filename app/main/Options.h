@@ -23,6 +23,12 @@ struct Options {
     bool headless = false;
     std::string script;
     std::string screenshot;
+    // Design and QA: one screen over the first scene, a game at once, one layout alone, or
+    // the development gallery as the first scene.
+    std::string open;    // --open NAME
+    std::string play;    // --play quick|LEVELID
+    std::string layout;  // --layout FILE.csb
+    bool gallery = false;
     bool help = false;
     bool version = false;
 };

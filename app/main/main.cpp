@@ -1,6 +1,7 @@
 // The velomind executable: options, then the game in a window (or headless) on the SDL host.
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/main/GalleryScene.h"
+#include "app/main/LayoutPreview.h"
 #include "app/main/Options.h"
 #include "engine/backend/script/Script.h"
 #include "engine/backend/sdl/SdlHost.h"
@@ -16,6 +18,8 @@
 #include "engine/platform/Language.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/ads/LocalAds.h"
+#include "screens/Navigation.h"
+#include "ui/Screen.h"
 
 #ifndef VELOMIND_VERSION
 #define VELOMIND_VERSION "0"
@@ -29,6 +33,36 @@ constexpr const char* kKeyBindings = "keyboard.txt";
 int usageError(const std::string& message) {
     std::fprintf(stderr, "velomind: %s\n%s", message.c_str(), velomind::usageText());
     return 2;
+}
+
+bool knownScreen(const std::string& name) {
+    for (const std::string& known : Navigation::screenNames()) {
+        if (known == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string screenList() {
+    std::string list;
+    for (const std::string& known : Navigation::screenNames()) {
+        list += (list.empty() ? "" : ", ") + known;
+    }
+    return list;
+}
+
+// The scene shown at launch: the main menu, or what a design option asks for.
+engine::Scene* createFirstScene(const velomind::Options& options) {
+    if (!options.layout.empty()) {
+        return velomind::createLayoutPreviewScene(options.layout);
+    }
+    if (!options.gallery) {
+        if (engine::Scene* menu = Navigation::createMenuScene()) {
+            return menu;
+        }
+    }
+    return velomind::createGalleryScene();
 }
 
 }  // namespace
@@ -54,6 +88,11 @@ int main(int argc, char** argv) {
     host.keyBindings = kKeyBindings;
     if (options.window) {
         host.window = std::pair{options.window->width, options.window->height};
+    }
+    if (!options.open.empty() && !knownScreen(options.open)) {
+        std::fprintf(stderr, "velomind: no screen '%s' (one of: %s)\n", options.open.c_str(),
+                     screenList().c_str());
+        return 2;
     }
     if (!options.script.empty()) {
         std::ifstream in(options.script, std::ios::binary);
@@ -84,7 +123,15 @@ int main(int argc, char** argv) {
     engine::setAds(std::make_unique<engine::LocalAds>());
     engine::ads().setInterstitialsEnabled(!options.noAds);
 
-    // The gallery stands in for the main menu until that screen exists.
-    AppDelegate app([] { return velomind::createGalleryScene(); });
+    // --open pushes its screen over the first scene, as the screen's opener would.
+    std::function<bool()> afterLaunch;
+    if (!options.open.empty()) {
+        afterLaunch = [name = options.open] {
+            engine::Scene* scene = Navigation::createScreenScene(name);
+            Screen::pushWithoutTransition(scene);
+            return scene != nullptr;
+        };
+    }
+    AppDelegate app([&options] { return createFirstScene(options); }, std::move(afterLaunch));
     return engine::runHost(app, host);
 }

@@ -44,6 +44,7 @@ class Widget : public Node {
 
     // One handler; a new one replaces the previous one.
     void addTouchEventListener(TouchEventCallback callback);
+    bool hasTouchEventListener() const { return static_cast<bool>(touchCallback_); }
 
     // Whether a world point lies on the widget: by default inside its content rectangle.
     virtual bool hitTest(Vec2 worldPoint) const;

@@ -1,0 +1,63 @@
+#include "screens/Navigation.h"
+
+#include <utility>
+
+#include "engine/core/Scene.h"
+#include "ui/Screen.h"
+
+namespace {
+
+struct ScreenEntry {
+    std::string name;
+    engine::Scene* (*create)();
+};
+
+// Every screen --open reaches, in the order of the game's own navigation.
+const std::vector<ScreenEntry>& screenTable() {
+    static const std::vector<ScreenEntry> table = {};
+    return table;
+}
+
+}  // namespace
+
+namespace Navigation {
+
+void openShop() {}
+
+void openBonus(BoxOrigin /*origin*/) {}
+
+void openOptions() {}
+
+void openLevels() {}
+
+void openStuff() {}
+
+void openGame(const GameStart& /*start*/, GamePush /*push*/) {}
+
+void openGameOver(const GameResult& /*result*/) {}
+
+engine::Scene* createMenuScene() {
+    return nullptr;
+}
+
+const std::vector<std::string>& screenNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const ScreenEntry& entry : screenTable()) {
+            out.push_back(entry.name);
+        }
+        return out;
+    }();
+    return names;
+}
+
+engine::Scene* createScreenScene(std::string_view name) {
+    for (const ScreenEntry& entry : screenTable()) {
+        if (entry.name == name) {
+            return entry.create();
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace Navigation

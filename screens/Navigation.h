@@ -1,0 +1,67 @@
+// The one unit that knows every screen. A screen opens another only through these calls, with
+// that screen's set-up arguments, so screens never include each other. Each call builds the
+// new screen and pushes its scene with the move the game uses for it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class Scene;
+}
+
+// The arguments of a game after the mode: what Game::startGame takes and keeps for a restart.
+struct GameStart {
+    bool adventure = false;
+    int answeredTests = 0;
+    int difficulty = 0;
+    int difficultyStep = 1;
+    std::string command;  // "" = every mini-game chosen at random
+    std::string types;
+    int lives = 3;
+    int tests = 5;
+    float time = 0.0f;
+    std::string levelCode = "0000";
+
+    // The quick game: an endless run of random mini-games with three lives.
+    static GameStart quickGame() { return GameStart{}; }
+};
+
+// What the game-over screen shows; written by the game before the screen enters the stage.
+struct GameResult {
+    int finalScore = 0;
+    int levelReached = 0;
+    std::string levelCode;  // "" in a quick game
+    bool adventureMode = false;
+    bool winner = false;
+};
+
+namespace Navigation {
+
+// Where a surprise box was opened from: the shop (paid for) or the game's bonus bar.
+enum class BoxOrigin { Store, Game };
+
+// How the game screen arrives: instantly from the main menu, with the tiled fade otherwise.
+enum class GamePush { Instant, WithTransition };
+
+void openShop();
+void openBonus(BoxOrigin origin);
+void openOptions();
+void openLevels();
+void openStuff();
+void openGame(const GameStart& start, GamePush push);
+void openGameOver(const GameResult& result);
+
+// The main menu's scene: the first scene of the game.
+engine::Scene* createMenuScene();
+
+// --- for --open NAME and the screen tests ---------------------------------------------------
+// The names --open takes, one per screen that has landed ("shop", "bonus", "options", ...).
+const std::vector<std::string>& screenNames();
+// A new scene of the named screen, set up as its usual opener would (the surprise box as
+// opened from the shop, the game as a quick game, the game-over screen after a quick game);
+// nullptr for an unknown name or a screen that could not be built.
+engine::Scene* createScreenScene(std::string_view name);
+
+}  // namespace Navigation

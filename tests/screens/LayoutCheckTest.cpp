@@ -1,0 +1,71 @@
+// Every shipped layout loads, and says only what the screens understand: colour tags 1, 2 or
+// 3 (or none, for white), custom properties made of the known markers and a font size.
+#include <cctype>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "engine/core/Widget.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/ui/LayoutLoader.h"
+#include "tests/screens/ScreenFixture.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+class LayoutCheckTest : public ScreenFixture {};
+
+bool isNumber(const std::string& word) {
+    std::istringstream in(word);
+    double value = 0.0;
+    in >> value;
+    return !in.fail() && in.eof() && value > 0.0;
+}
+
+// Words split at white space and commas: each a marker or a number.
+std::string badCustomProperty(const std::string& text) {
+    std::string spaced = text;
+    for (char& c : spaced) {
+        if (c == ',' || c == ';') {
+            c = ' ';
+        }
+    }
+    std::istringstream words(spaced);
+    std::string word;
+    while (words >> word) {
+        if (word != "doNotAdapt" && word != "multiline" && !isNumber(word)) {
+            return word;
+        }
+    }
+    return {};
+}
+
+TEST_F(LayoutCheckTest, EveryLayoutLoadsWithKnownTagsAndMarkers) {
+    const std::filesystem::path folder =
+        std::filesystem::path(engine::FileUtils::getInstance()->getResourceRoot()) /
+        "quorvoScenes/res";
+    int layouts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".csb") {
+            continue;
+        }
+        ++layouts;
+        const std::string file = entry.path().filename().string();
+        engine::Node* root = engine::LayoutLoader::createNode(file);
+        ASSERT_NE(root, nullptr) << file << " does not load";
+        Utilities::callFunctionOnChildren(
+            root,
+            [&file](engine::Node* node) {
+                const int tag = node->getTag();
+                EXPECT_TRUE(tag == -1 || (tag >= 1 && tag <= 3))
+                    << file << ": " << node->getName() << " has tag " << tag;
+                const std::string bad = badCustomProperty(Utilities::getStringObjectData(node));
+                EXPECT_TRUE(bad.empty())
+                    << file << ": " << node->getName() << " has the unknown marker " << bad;
+            },
+            true);
+    }
+    EXPECT_GT(layouts, 0) << "no layouts in " << folder;
+}
+
+}  // namespace
