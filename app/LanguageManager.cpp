@@ -49,7 +49,7 @@ LanguageManager::LanguageManager(std::string fileName) : fileName_(std::move(fil
         if (std::optional<std::string_view> value = engine::json::asString(member.value)) {
             text.emplace(*value);
         }
-        texts_.try_emplace(std::move(name), std::move(text));  // the first member wins
+        texts_.try_emplace(std::move(name), std::move(text));
     }
 }
 

@@ -8,6 +8,13 @@ target_compile_options(velomind_options INTERFACE
 # -Werror that breaks Release builds of correct code.
 target_compile_options(velomind_options INTERFACE
   $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_GREATER_EQUAL:$<CXX_COMPILER_VERSION>,12>>:-Wno-restrict>)
+# The engine's pools return blocks through the sized operator delete; clang leaves sized
+# deallocation off by default where gcc has it on.
+target_compile_options(velomind_options INTERFACE $<$<CXX_COMPILER_ID:Clang>:-fsized-deallocation>)
+# Binaries name sources relative to the tree, never the builder's own folders.
+target_compile_options(velomind_options INTERFACE
+  -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
+  -ffile-prefix-map=${PROJECT_BINARY_DIR}/=build/)
 target_include_directories(velomind_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
 
 set(_velomind_sanitizers "")

@@ -1,5 +1,10 @@
 #include "engine/platform/Json.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
 #include <rapidjson/error/en.h>
 
 #include "engine/platform/FileUtils.h"
@@ -68,9 +73,61 @@ std::size_t tooDeepAt(std::string_view text) {
     return std::string_view::npos;
 }
 
+// The path of the first object that names a member twice, and that member; nullopt when none.
+struct Duplicate {
+    std::string path;
+    std::string member;
+};
+
+std::optional<Duplicate> findDuplicate(const rapidjson::Value& value, const std::string& path) {
+    if (value.IsObject()) {
+        std::vector<std::string_view> names;
+        names.reserve(value.MemberCount());
+        for (const auto& entry : value.GetObject()) {
+            names.emplace_back(entry.name.GetString(), entry.name.GetStringLength());
+        }
+        std::vector<std::string_view> sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        if (auto at = std::adjacent_find(sorted.begin(), sorted.end()); at != sorted.end()) {
+            return Duplicate{path, std::string(*at)};
+        }
+        for (const auto& entry : value.GetObject()) {
+            const std::string name(entry.name.GetString(), entry.name.GetStringLength());
+            if (auto found = findDuplicate(entry.value, path.empty() ? name : path + "." + name)) {
+                return found;
+            }
+        }
+    } else if (value.IsArray()) {
+        for (rapidjson::SizeType i = 0; i < value.Size(); ++i) {
+            if (auto found = findDuplicate(value[i], path + "[" + std::to_string(i) + "]")) {
+                return found;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
-ParseResult parse(std::string_view text, std::string_view name) {
+std::string printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            out += escaped;
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+ParseResult parse(std::string_view text, std::string_view name, Duplicates duplicates) {
     ParseResult result;
     result.status = ParseResult::Status::Bad;
     if (text.size() > kMaxBytes) {
@@ -97,16 +154,25 @@ ParseResult parse(std::string_view text, std::string_view name) {
         result.document.SetNull();
         return result;
     }
+    if (duplicates == Duplicates::Refuse) {
+        if (auto duplicate = findDuplicate(result.document, "")) {
+            result.error = std::string(name) + ": " +
+                           (duplicate->path.empty() ? "" : printable(duplicate->path) + ": ") +
+                           "member \"" + printable(duplicate->member) + "\" given twice";
+            result.document.SetNull();
+            return result;
+        }
+    }
     result.status = ParseResult::Status::Ok;
     return result;
 }
 
-ParseResult parseFile(std::string_view name) {
+ParseResult parseFile(std::string_view name, Duplicates duplicates) {
     FileUtils::Contents contents = FileUtils::getInstance()->readFile(name, kMaxBytes);
     ParseResult result;
     switch (contents.status) {
         case FileUtils::ReadStatus::Ok:
-            return parse(contents.bytes, name);
+            return parse(contents.bytes, name, duplicates);
         case FileUtils::ReadStatus::Missing:
         case FileUtils::ReadStatus::Refused:
             result.status = ParseResult::Status::Missing;

@@ -52,16 +52,28 @@ struct ParseResult {
     bool ok() const { return status == Status::Ok; }
 };
 
-// Parses text; name is only used in the error line. A UTF-8 byte-order mark is skipped.
-ParseResult parse(std::string_view text, std::string_view name);
+// Who refuses a member name given twice: parse() itself, or a reader that checks the fields
+// of every object it reads and names the place in its own terms (layouts, particle files).
+enum class Duplicates { Refuse, ReaderChecks };
+
+// Parses text; name is only used in the error line. A UTF-8 byte-order mark is skipped. A
+// member name given twice in one object is an error naming it and the object's path
+// ("ads.json: zones.energyVideo: member \"amount\" given twice"): readers would otherwise
+// take the first silently.
+ParseResult parse(std::string_view text, std::string_view name,
+                  Duplicates duplicates = Duplicates::Refuse);
+
+// Text from a file made fit for an error line: control bytes and DEL as \xNN, a backslash
+// doubled, so no newline or terminal escape from a file reaches the terminal.
+std::string printable(std::string_view text);
 
 // Reads a file through FileUtils (search paths, refusal of escaping names) and parses it.
 // A missing (or refused) file gives Status::Missing with no error line: callers decide whether
 // an absent file is worth a word.
-ParseResult parseFile(std::string_view name);
+ParseResult parseFile(std::string_view name, Duplicates duplicates = Duplicates::Refuse);
 
 // Typed look-ups: nothing (or nullptr) when object is not an object, the member is absent or
-// has another type. The first member of that name wins, as rapidjson's FindMember does.
+// has another type. (parse() refuses a name given twice, so a member is never ambiguous.)
 const rapidjson::Value* member(const rapidjson::Value& object, std::string_view key);
 const rapidjson::Value* getObject(const rapidjson::Value& object, std::string_view key);
 const rapidjson::Value* getArray(const rapidjson::Value& object, std::string_view key);

@@ -1,5 +1,8 @@
 #include "engine/platform/UrlOpener.h"
 
+#include <array>
+#include <cstdio>
+
 namespace engine {
 namespace {
 
@@ -16,8 +19,24 @@ std::unique_ptr<UrlOpener>& installed() {
 bool isAlpha(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool isAllowedScheme(std::string_view scheme) {
+    constexpr std::array<std::string_view, 2> kSchemes = {"https", "mailto"};
+    for (std::string_view allowed : kSchemes) {
+        if (scheme.size() == allowed.size()) {
+            bool same = true;
+            for (std::size_t i = 0; i < scheme.size() && same; ++i) {
+                same = lower(scheme[i]) == allowed[i];
+            }
+            if (same) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -28,11 +47,8 @@ bool isOpenableUrl(std::string_view url) {
         !isAlpha(url[0])) {
         return false;
     }
-    for (std::size_t i = 1; i < colon; ++i) {
-        char c = url[i];
-        if (!isAlpha(c) && !isDigit(c) && c != '+' && c != '-' && c != '.') {
-            return false;
-        }
+    if (!isAllowedScheme(url.substr(0, colon))) {
+        return false;
     }
     for (char c : url) {
         auto byte = static_cast<unsigned char>(c);
@@ -44,7 +60,11 @@ bool isOpenableUrl(std::string_view url) {
 }
 
 bool openURL(const std::string& url) {
-    return isOpenableUrl(url) && installed()->openURL(url);
+    if (!isOpenableUrl(url)) {
+        std::fprintf(stderr, "velomind: refused to open a link that is not https or mailto\n");
+        return false;
+    }
+    return installed()->openURL(url);
 }
 
 void setUrlOpener(std::unique_ptr<UrlOpener> opener) {

@@ -15,13 +15,15 @@ class UrlOpener {
     virtual bool openURL(const std::string& url) = 0;
 };
 
-// Only an absolute URL ("scheme:rest", scheme letters first) without spaces or control
-// characters is handed to an opener: a text that a handler could take for an option or a
-// file name never leaves the game.
+// Only an absolute URL ("scheme:rest") of a scheme the game opens (https for sharing, mailto
+// for feedback, in any letter case) without spaces or control characters is handed to an
+// opener: a text that a handler could take for an option, a file name or another program
+// never leaves the game.
 bool isOpenableUrl(std::string_view url);
 
-// Refuses what isOpenableUrl refuses, else asks the installed opener. The default opener
-// opens nothing and returns false.
+// Refuses what isOpenableUrl refuses, with one line on stderr (the URL itself is not
+// printed: it may carry the player's data), else asks the installed opener. The default
+// opener opens nothing and returns false.
 bool openURL(const std::string& url);
 void setUrlOpener(std::unique_ptr<UrlOpener> opener);
 

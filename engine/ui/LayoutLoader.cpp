@@ -357,11 +357,11 @@ Node* build(const json::ParseResult& parsed, std::string_view fileName, std::str
 
 Node* LayoutLoader::createNodeFromString(std::string_view json, std::string_view fileName,
                                          std::string* error) {
-    return build(json::parse(json, fileName), fileName, error);
+    return build(json::parse(json, fileName, json::Duplicates::ReaderChecks), fileName, error);
 }
 
 Node* LayoutLoader::createNode(const std::string& file) {
-    const json::ParseResult parsed = json::parseFile(file);
+    const json::ParseResult parsed = json::parseFile(file, json::Duplicates::ReaderChecks);
     if (parsed.status == json::ParseResult::Status::Missing) {
         return nullptr;
     }

@@ -84,11 +84,11 @@ std::optional<ParticleConfig> ParticleConfig::fromParsed(const json::ParseResult
 
 std::optional<ParticleConfig> ParticleConfig::parse(std::string_view json,
                                                     std::string_view fileName, std::string* error) {
-    return fromParsed(json::parse(json, fileName), fileName, error);
+    return fromParsed(json::parse(json, fileName, json::Duplicates::ReaderChecks), fileName, error);
 }
 
 ParticleSystem* ParticleSystem::create(std::string_view file) {
-    const json::ParseResult parsed = json::parseFile(file);
+    const json::ParseResult parsed = json::parseFile(file, json::Duplicates::ReaderChecks);
     if (parsed.status == json::ParseResult::Status::Missing) {
         return nullptr;
     }

@@ -85,8 +85,7 @@ TEST_F(LanguageManagerTest, TheLanguageIsFixedOnceChosen) {
 TEST_F(LanguageManagerTest, LookupIsExactAndMissingTextsShowTheirKey) {
     write("en.json",
           R"({"arrange": "lower case", "Arrange ": "trailing blank", "ArrangeX": "longer",
-              "Dup": "first", "Dup": "second", "Number": 3, "Nested": {"a": "b"},
-              "Null": null, "Later": 1, "Later": "string after a number", "Empty": "",
+              "Number": 3, "Nested": {"a": "b"}, "Null": null, "Empty": "",
               "Line\nBreak": "escaped key", "2": "A saying."})");
     ASSERT_TRUE(engine::setLanguageOverride("en"));
     struct Case {
@@ -100,12 +99,10 @@ TEST_F(LanguageManagerTest, LookupIsExactAndMissingTextsShowTheirKey) {
         {"Arrange ", "trailing blank"},
         {"ArrangeX", "longer"},
         {"Arrang", "Arrang"},
-        {"Dup", "first"},      // the first member of a name wins
         {"Number", "Number"},  // values that are not strings give the key
         {"Nested", "Nested"},
         {"Null", "Null"},
-        {"Later", "Later"},  // ... even when a later member of the name is a string
-        {"Empty", ""},       // an empty text is a text
+        {"Empty", ""},  // an empty text is a text
         {"Line\nBreak", "escaped key"},
         {"2", "A saying."},
         {"", ""},
@@ -117,8 +114,9 @@ TEST_F(LanguageManagerTest, LookupIsExactAndMissingTextsShowTheirKey) {
 }
 
 TEST_F(LanguageManagerTest, AnUnusableFileLeavesEveryKeyMissing) {
-    const char* files[] = {"{\"Arrange\": \"Sort\"", "[\"Arrange\"]", "",
-                           "{\"Arrange\": \"\xC3\"}"};
+    // The last: a key given twice is a broken file, not a choice between two texts.
+    const char* files[] = {"{\"Arrange\": \"Sort\"", "[\"Arrange\"]", "", "{\"Arrange\": \"\xC3\"}",
+                           "{\"Arrange\": \"Sort\", \"Arrange\": \"Order\"}"};
     for (const char* text : files) {
         write("en.json", text);
         LanguageManager::resetInstance();

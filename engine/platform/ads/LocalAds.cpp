@@ -89,7 +89,8 @@ std::optional<LocalAds::Config> LocalAds::readConfig(std::string_view file, std:
         for (const auto& entry : zones->GetObject()) {
             std::string name(entry.name.GetString(), entry.name.GetStringLength());
             Zone zone;
-            if (!readZone(entry.value, std::string(file) + ": zones." + name, zone, error)) {
+            if (!readZone(entry.value, std::string(file) + ": zones." + json::printable(name), zone,
+                          error)) {
                 return std::nullopt;
             }
             config.zones.emplace(std::move(name), std::move(zone));
@@ -105,7 +106,8 @@ std::optional<LocalAds::Config> LocalAds::readConfig(std::string_view file, std:
             std::string name(entry.name.GetString(), entry.name.GetStringLength());
             std::optional<int> status = json::asInt(entry.value);
             if (!status) {
-                error = std::string(file) + ": zoneStatus." + name + ": expected a whole number";
+                error = std::string(file) + ": zoneStatus." + json::printable(name) +
+                        ": expected a whole number";
                 return std::nullopt;
             }
             config.statuses.emplace(std::move(name), *status);

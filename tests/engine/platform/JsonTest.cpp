@@ -33,6 +33,12 @@ TEST(JsonTest, BadTextGivesOneLineNamingFileAndPlace) {
         {"\n\n" + deep,
          "w.json: line 3, column " + std::to_string(json::kMaxDepth + 1) + ": nested deeper than "},
         {std::string(json::kMaxBytes + 1, ' '), "w.json: larger than "},
+        // A member given twice, at the top, deep inside, and with bytes that must not reach
+        // a terminal as they are.
+        {R"({"a": 1, "b": 2, "a": 3})", "w.json: member \"a\" given twice"},
+        {R"({"m": [{}, {"n": {"id": 1, "id": 1}}]})", "w.json: m[1].n: member \"id\" given twice"},
+        {"{\"x\\u001b[2J\": 1, \"x\\u001b[2J\": 2}", "w.json: member \"x\\x1b[2J\" given twice"},
+        {"{\"a\\nb\": {}, \"a\\nb\": {}}", "w.json: member \"a\\x0ab\" given twice"},
     };
     for (const Case& c : cases) {
         json::ParseResult result = json::parse(c.text, "w.json");
@@ -41,6 +47,11 @@ TEST(JsonTest, BadTextGivesOneLineNamingFileAndPlace) {
         EXPECT_EQ(result.error.find('\n'), std::string::npos) << result.error;
         EXPECT_TRUE(result.document.IsNull());
     }
+    // Equal values under different names, and equal names in different objects, are fine.
+    EXPECT_TRUE(
+        json::parse(R"({"a": {"id": 1}, "b": {"id": 1}, "c": [{"id": 2}, {"id": 2}]})", "ok.json")
+            .ok());
+    EXPECT_EQ(json::printable("tab\there\\"), "tab\\x09here\\\\");
     // Brackets inside strings do not count towards the depth.
     std::string quoted = "[\"" + deep + "\"]";
     EXPECT_TRUE(json::parse(quoted, "q.json").ok());
@@ -52,7 +63,7 @@ TEST(JsonTest, BadTextGivesOneLineNamingFileAndPlace) {
 TEST(JsonTest, TypedLookUpsCheckBeforeEveryGet) {
     json::ParseResult result = json::parse(
         R"({"s": "text", "i": 7, "big": 4294967296, "d": 2.5, "b": true, "o": {"x": 1},
-            "a": [1, "two"], "n": null, "dup": 1, "dup": 2, "nul": "a\u0000b"})",
+            "a": [1, "two"], "n": null, "nul": "a\u0000b"})",
         "t.json");
     ASSERT_TRUE(result.ok()) << result.error;
     const rapidjson::Value& doc = result.document;
@@ -76,7 +87,6 @@ TEST(JsonTest, TypedLookUpsCheckBeforeEveryGet) {
     EXPECT_EQ(json::asInt(array[1]), std::nullopt);
     EXPECT_NE(json::member(doc, "n"), nullptr);
     EXPECT_EQ(json::member(doc, "absent"), nullptr);
-    EXPECT_EQ(json::getInt(doc, "dup"), 1);  // the first member of a name wins
     EXPECT_EQ(json::getString(doc, "nul"), std::string_view("a\0b", 3));
     // Look-ups in something that is not an object find nothing.
     EXPECT_EQ(json::member(array, "x"), nullptr);

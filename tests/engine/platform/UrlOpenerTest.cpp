@@ -19,7 +19,7 @@ class KeepingOpener : public UrlOpener {
     std::vector<std::string>* urls_;
 };
 
-TEST(UrlOpenerTest, OnlyAbsoluteUrlsReachTheOpener) {
+TEST(UrlOpenerTest, OnlyHttpsAndMailtoUrlsReachTheOpener) {
     std::vector<std::string> opened;
     setUrlOpener(std::make_unique<KeepingOpener>(&opened));
     struct Case {
@@ -29,7 +29,12 @@ TEST(UrlOpenerTest, OnlyAbsoluteUrlsReachTheOpener) {
     const Case cases[] = {
         {"https://example.org/share?text=I%20scored%20120", true},
         {"mailto:feedback@example.org?subject=Velomind", true},
-        {"x-app+v1.2:thing", true},
+        {"HTTPS://example.org/", true},
+        {"x-app+v1.2:thing", false},
+        {"http://example.org/", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"httpsx://example.org", false},
         {"", false},
         {"-oProxyCommand=evil", false},
         {"/etc/passwd", false},
@@ -47,6 +52,7 @@ TEST(UrlOpenerTest, OnlyAbsoluteUrlsReachTheOpener) {
         EXPECT_EQ(openURL(c.url), c.openable) << c.url;
     }
     ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[2], "HTTPS://example.org/");
     EXPECT_EQ(opened[0], cases[0].url);
 
     setUrlOpener(nullptr);  // the default opens nothing

@@ -109,6 +109,9 @@ TEST_F(LocalAdsTest, BadConfigFilesGiveOneLineNamingThePlace) {
          "ads.json: zones.z.available: expected true or false"},
         {R"({"zoneStatus": {"zoneID": "1"}})", "ads.json: zoneStatus.zoneID: expected a whole"},
         {R"({"zoneStatus": 1})", "ads.json: zoneStatus: expected an object, found number"},
+        // A zone's name goes into the line escaped: no terminal escape or newline from a file.
+        {"{\"zones\": {\"z\\u001b]0;x\\u0007\\n\": 3}}",
+         "ads.json: zones.z\\x1b]0;x\\x07\\x0a: expected an object"},
     };
     for (const Case& c : cases) {
         dir.write("ads.json", c.text);
