@@ -5,7 +5,12 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/setup.sh"
-cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DVELOMIND_BUILD_TESTS=OFF >/dev/null
-cmake --build "$root/build-release" --target velomind >/dev/null
+# Configure quietly unless it fails; the build shows its progress and, on failure, its errors.
+if ! log=$(cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DVELOMIND_BUILD_TESTS=OFF 2>&1); then
+  printf '%s\n' "$log" >&2
+  echo "run.sh: configuring the build failed" >&2
+  exit 1
+fi
+cmake --build "$root/build-release" --target velomind
 exec "$root/build-release/app/main/velomind" "$@"

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds everything in Debug with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# every test. Installs missing packages first.
+# every test; builds every fuzz target with clang and runs each briefly on its seeds, so no
+# target can rot. Installs missing packages first.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
 build=${VELOMIND_TEST_BUILD_DIR:-build-test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELOMIND_ASAN=ON -DVELOMIND_UBSAN=ON >/dev/null
 cmake --build "$build"
+./fuzz.sh "${VELOMIND_TEST_FUZZ_SECONDS:-5}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
