@@ -1,5 +1,6 @@
 // The velomind executable: options, then the game in a window (or headless) on the SDL host.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -95,6 +96,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!options.script.empty()) {
+        // Only a regular file of script size: a folder, a device or a pipe would hang or
+        // read forever.
+        std::error_code error;
+        const auto status = std::filesystem::status(options.script, error);
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+            std::fprintf(stderr, "velomind: script %s is not a regular file\n",
+                         options.script.c_str());
+            return 2;
+        }
+        if (std::filesystem::exists(status) &&
+            std::filesystem::file_size(options.script, error) > engine::kMaxScriptBytes) {
+            std::fprintf(stderr, "velomind: script %s is larger than 1 MiB\n",
+                         options.script.c_str());
+            return 2;
+        }
         std::ifstream in(options.script, std::ios::binary);
         if (!in) {
             std::fprintf(stderr, "velomind: cannot read script %s\n", options.script.c_str());

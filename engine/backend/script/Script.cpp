@@ -1,5 +1,7 @@
 #include "engine/backend/script/Script.h"
 
+#include <algorithm>
+
 #include "engine/backend/script/NodeProperties.h"
 #include "engine/backend/script/TextLines.h"
 
@@ -85,8 +87,16 @@ std::optional<KeyCode> keyCodeForName(std::string_view name) {
 }
 
 ScriptParseResult parseScript(std::string_view text) {
+    if (text.size() > kMaxScriptBytes) {
+        return ScriptError{0, "larger than 1 MiB"};
+    }
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        const auto line = 1 + std::count(text.begin(), text.begin() + nul, '\n');
+        return ScriptError{static_cast<int>(line), "a NUL byte: a script is plain text"};
+    }
     std::vector<ScriptCommand> commands;
     std::optional<ScriptError> failure;
+    float totalSeconds = 0.0f;
     forEachCommandLine(text, [&](int lineNo, std::string_view line) {
         const auto words = splitWords(line);
         const std::string_view verb = words[0];
@@ -183,6 +193,12 @@ ScriptParseResult parseScript(std::string_view text) {
             }
         } else {
             error = ScriptError{lineNo, "unknown command " + quote(verb)};
+        }
+        if (!error && (cmd.op == ScriptCommand::Op::Wait || cmd.op == ScriptCommand::Op::Drag)) {
+            totalSeconds += cmd.seconds;
+            if (totalSeconds > kMaxScriptSeconds) {
+                error = ScriptError{lineNo, "the waits add up to more than 3600 seconds"};
+            }
         }
         if (error) {
             failure = std::move(error);

@@ -15,6 +15,7 @@
 // the empty text.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,12 @@ struct ScriptError {
 
 using ScriptParseResult = std::variant<std::vector<ScriptCommand>, ScriptError>;
 
+// Scripts are small hand-written files: a longer text is refused whole, and so is one whose
+// waits and drags add up to more than an hour (a headless run would spin through them).
+constexpr std::size_t kMaxScriptBytes = 1u << 20;
+constexpr float kMaxScriptSeconds = 3600.0f;
+
+// Refuses a text over kMaxScriptBytes (line 0) and a NUL byte (its line), then reads the lines.
 ScriptParseResult parseScript(std::string_view text);
 
 // The key names of `key NAME` (also used by the key-binding files).

@@ -158,6 +158,18 @@ TEST_F(VelomindScriptTest, OptionsErrorsHelpAndVersion) {
     const RunResult missing = run("", "--script /nonexistent/script.txt");
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "velomind: cannot read script /nonexistent/script.txt\n");
+    // A folder, a device and a file too large to be a script are refused before anything runs.
+    const RunResult folder = run("", "--script '" + dir_.string() + "'");
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_EQ(folder.err, "velomind: script " + dir_.string() + " is not a regular file\n");
+    const RunResult device = run("", "--script /dev/zero");
+    EXPECT_EQ(device.status, 2);
+    EXPECT_EQ(device.err, "velomind: script /dev/zero is not a regular file\n");
+    std::ofstream(dir_ / "huge.txt") << std::string((1u << 20) + 1, '#');
+    const RunResult huge = run("", "--script '" + (dir_ / "huge.txt").string() + "'");
+    EXPECT_EQ(huge.status, 2);
+    EXPECT_EQ(huge.err,
+              "velomind: script " + (dir_ / "huge.txt").string() + " is larger than 1 MiB\n");
     const RunResult help = run("", "--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--screenshot FILE"), std::string::npos);

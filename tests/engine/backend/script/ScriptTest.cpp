@@ -115,5 +115,26 @@ TEST(ScriptTest, KeyNamesCoverTheBackKeysAndDigits) {
     EXPECT_FALSE(keyCodeForName("").has_value());
 }
 
+TEST(ScriptTest, RefusesTextThatIsNotASmallScript) {
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {std::string(kMaxScriptBytes + 1, '#'), "script:0: larger than 1 MiB"},
+        {std::string("wait 1\ntap A\0B\n", 15), "script:2: a NUL byte: a script is plain text"},
+        {"wait 3000\ndrag 0 0 1 1 500\nwait 100.5\n",
+         "script:3: the waits add up to more than 3600 seconds"},
+    };
+    for (const Case& c : cases) {
+        auto parsed = parseScript(c.text);
+        ASSERT_TRUE(std::holds_alternative<ScriptError>(parsed)) << c.error;
+        EXPECT_EQ(std::get<ScriptError>(parsed).describe(), c.error);
+    }
+    // An hour of waiting in all is still a script.
+    EXPECT_TRUE(std::holds_alternative<std::vector<ScriptCommand>>(
+        parseScript("wait 3000\ndrag 0 0 1 1 500\nwait 100\n")));
+}
+
 }  // namespace
 }  // namespace engine
