@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "engine/platform/Ads.h"
 #include "engine/platform/Audio.h"
 #include "engine/platform/FileUtils.h"
+#include "progress/WorldData.h"
 #include "ui/Screen.h"
 #include "ui/Utilities.h"
 
@@ -107,6 +109,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     // 11.
     prefs_.firstTime();
+    reportUnusableWorldData();
 
     // 12, 13.
     Screen::installLayoutHook();
@@ -116,6 +119,18 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
     director->runWithScene(scene);
     return !afterLaunch_ || afterLaunch_();
+}
+
+void AppDelegate::reportUnusableWorldData() {
+    // The game still starts (the quick game needs no levels), but nobody should have to guess
+    // why the adventure is empty.
+    const WorldData world = WorldData::load();
+    if (world.getWorlds().empty()) {
+        const std::string why = world.getProblems().empty()
+                                    ? std::string(WorldData::kFileName) + ": no worlds"
+                                    : world.getProblems().front();
+        std::fprintf(stderr, "velomind: %s (the adventure has no levels)\n", why.c_str());
+    }
 }
 
 void AppDelegate::applicationDidEnterBackground() {

@@ -37,6 +37,9 @@ class AppDelegate : public engine::Application {
     static ResolutionSet resolutionSetFor(float frameWidth);
 
   private:
+    // One line when the world data file is missing or yields no worlds.
+    static void reportUnusableWorldData();
+
     std::function<engine::Scene*()> firstScene_;
     std::function<bool()> afterLaunch_;
     PlayerPrefs prefs_;

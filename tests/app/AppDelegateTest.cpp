@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "engine/ui/ResourceProvider.h"
 #include "progress/PlayerPrefs.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/VirtualTime.h"
 #include "ui/Utilities.h"
 
@@ -186,6 +188,41 @@ TEST_F(AppDelegateTest, LaunchSteps) {
     EXPECT_EQ(attrs.alphaBits, 8);
     EXPECT_EQ(attrs.depthBits, 24);
     EXPECT_EQ(attrs.stencilBits, 8);
+}
+
+// The quick game needs no levels, so the game starts, but an empty adventure says why.
+TEST_F(AppDelegateTest, AMissingOrBrokenWorldFileGivesOneLineAtLaunch) {
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(launchOn(640, 1136));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // the shipped file is sound
+
+    struct Case {
+        const char* text;  // nullptr: no file
+        const char* line;
+    };
+    const Case cases[] = {
+        {nullptr,
+         "velomind: worldData.json: not found along the resource search paths (the "
+         "adventure has no levels)\n"},
+        {"{\"mundos\": [", "velomind: worldData.json: line 1, column 13: "},
+        {"{\"mundos\": []}", "velomind: worldData.json: member \"mundos\": no worlds"},
+    };
+    for (const Case& c : cases) {
+        engine::test::TempDir dir;
+        if (c.text != nullptr) {
+            dir.write("data/worldData.json", c.text);
+        }
+        engine::Director::resetInstance();
+        engine::Director::getInstance()->setView(engine::View::create(640, 1136));
+        engine::FileUtils::resetInstance();
+        engine::FileUtils::getInstance()->setResourceRoot(dir.str());
+        AppDelegate app([] { return engine::Scene::create(); });
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(app.applicationDidFinishLaunching());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind(c.line, 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
 }
 
 TEST_F(AppDelegateTest, WithoutAFirstSceneTheLaunchFails) {
