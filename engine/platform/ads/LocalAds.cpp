@@ -62,10 +62,20 @@ bool readZone(const rapidjson::Value& value, const std::string& place, LocalAds:
 
 std::optional<LocalAds::Config> LocalAds::readConfig(std::string_view file, std::string& error) {
     json::ParseResult parsed = json::parseFile(file);
-    Config config;
     if (parsed.status == json::ParseResult::Status::Missing) {
-        return config;
+        return Config{};
     }
+    return configFrom(parsed, file, error);
+}
+
+std::optional<LocalAds::Config> LocalAds::parseConfig(std::string_view text, std::string_view file,
+                                                      std::string& error) {
+    return configFrom(json::parse(text, file), file, error);
+}
+
+std::optional<LocalAds::Config> LocalAds::configFrom(const json::ParseResult& parsed,
+                                                     std::string_view file, std::string& error) {
+    Config config;
     if (!parsed.ok()) {
         error = parsed.error;
         return std::nullopt;

@@ -20,6 +20,10 @@
 #include "engine/core/Ref.h"
 #include "engine/platform/Ads.h"
 
+namespace engine::json {
+struct ParseResult;
+}
+
 namespace engine {
 
 class Node;
@@ -47,6 +51,9 @@ class LocalAds : public Ads {
     // Reads a config file; nothing and one line in error (naming the file and the place)
     // when the file is bad, an empty config when it is missing.
     static std::optional<Config> readConfig(std::string_view file, std::string& error);
+    // The same from text at hand; file names the text in the line.
+    static std::optional<Config> parseConfig(std::string_view text, std::string_view file,
+                                             std::string& error);
 
     // The config file is read by init(); a bad file prints its line and leaves no zones.
     explicit LocalAds(std::string configFile = kDefaultConfigFile);
@@ -73,6 +80,8 @@ class LocalAds : public Ads {
     bool isInterstitialShowing() const { return phase_ == Phase::Interstitial; }
 
   private:
+    static std::optional<Config> configFrom(const json::ParseResult& parsed, std::string_view file,
+                                            std::string& error);
     enum class Phase { Idle, Interstitial, Countdown, Playing };
 
     void openOverlay(Phase phase, const std::string& title, const std::string& counter);

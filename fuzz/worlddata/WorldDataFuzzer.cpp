@@ -1,0 +1,53 @@
+// World data files: any bytes give worlds and problem lines, never a crash; every problem is
+// one printable line; and a level the check lets through never makes the mini-game generator
+// throw, so a game started on it cannot fail half-way.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "progress/WorldData.h"
+#include "puzzle/Gameplay.h"
+
+namespace {
+
+bool isOneCleanLine(const std::string& line) {
+    for (char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            return false;
+        }
+    }
+    return !line.empty();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const WorldData world = WorldData::parse(text);
+    for (const std::string& problem : world.getProblems()) {
+        if (!isOneCleanLine(problem)) {
+            __builtin_trap();
+        }
+    }
+    (void)world.getLevelIds();
+    (void)world.countReachableWorlds([](const std::string&) { return 0; });
+    for (const WorldInfo& info : world.getWorlds()) {
+        for (const LevelData& level : info.niveles) {
+            if (!level.valid) {
+                continue;
+            }
+            try {
+                MiniGame game(level.dificultad, level.comando, level.tipo,
+                              static_cast<float>(level.tiempo));
+                (void)game;
+            } catch (const std::exception&) {
+                __builtin_trap();  // the check passed a level the rules cannot play
+            }
+            (void)WorldData::referenceScore(level);
+            (void)WorldData::levelIcon(level.tipo, level.comando);
+        }
+    }
+    return 0;
+}
