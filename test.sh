@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
 build=${VELOMIND_TEST_BUILD_DIR:-build-test}
+scripts/fresh-cache.sh "$build" .
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELOMIND_ASAN=ON -DVELOMIND_UBSAN=ON >/dev/null
 cmake --build "$build"
 ./fuzz.sh "${VELOMIND_TEST_FUZZ_SECONDS:-5}"
