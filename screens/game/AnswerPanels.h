@@ -19,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -113,4 +114,7 @@ class AnswerPanels {
     void placeAnswerNodes(MINIGAME_ANSWERS_TYPE type);
 
     Nodes nodes_;
+    // The command label's own scale, taken at the first command text: every text is fitted
+    // from it, since the fit only shrinks.
+    std::optional<engine::Vec2> commandScale_;
 };
