@@ -132,6 +132,13 @@ int main(int argc, char** argv) {
     if (!options.dataDir.empty()) {
         engine::SettingsStore::setDataDirectory(options.dataDir);
     }
+    // Two games on one data folder would overwrite each other's progress.
+    if (const std::string folder = engine::SettingsStore::dataDirectory();
+        !engine::SettingsStore::lockDataDirectory(folder)) {
+        std::fprintf(stderr, "velomind: another game is running on the data folder %s\n",
+                     folder.c_str());
+        return 1;
+    }
     if (options.seed) {
         engine::seedRandom(*options.seed);
     }

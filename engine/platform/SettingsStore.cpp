@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <limits>
+#include <map>
 
 #include "engine/core/WallClock.h"
 
@@ -105,9 +108,10 @@ std::string queryText(sqlite3* db, const char* sql, int& rc) {
     return text;
 }
 
-bool isCorruption(int rc) {
-    int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+// Another connection holds the file for a moment: the file is fine, so it is never moved aside.
+bool isBusy(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 enum class Verdict { Usable, NotAStore, Unusable };
@@ -119,7 +123,7 @@ Verdict inspectHeader(const std::string& path, std::string& reason) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         reason = std::strerror(errno);
-        return Verdict::Unusable;
+        return Verdict::NotAStore;
     }
     unsigned char header[100] = {};
     ssize_t n = ::read(fd, header, sizeof header);
@@ -147,7 +151,7 @@ Verdict inspect(sqlite3* db, std::string& reason) {
     std::string id = queryText(db, "PRAGMA application_id", rc);
     if (rc != SQLITE_OK) {
         reason = sqlite3_errstr(rc);
-        return isCorruption(rc) ? Verdict::NotAStore : Verdict::Unusable;
+        return isBusy(rc) ? Verdict::Unusable : Verdict::NotAStore;
     }
     if (id != std::to_string(kApplicationId)) {
         reason = "not a settings store";
@@ -156,7 +160,7 @@ Verdict inspect(sqlite3* db, std::string& reason) {
     std::string check = queryText(db, "PRAGMA quick_check", rc);
     if (rc != SQLITE_OK) {
         reason = sqlite3_errstr(rc);
-        return isCorruption(rc) ? Verdict::NotAStore : Verdict::Unusable;
+        return isBusy(rc) ? Verdict::Unusable : Verdict::NotAStore;
     }
     if (check != "ok") {
         reason = "damaged: " + check;
@@ -166,6 +170,15 @@ Verdict inspect(sqlite3* db, std::string& reason) {
         db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'settings'", rc);
     if (rc != SQLITE_OK || tables != "1") {
         reason = "no settings table";
+        return Verdict::NotAStore;
+    }
+    // A table of another shape would fail every read and write.
+    std::string columns = queryText(db,
+                                    "SELECT group_concat(name, ',') FROM (SELECT name FROM "
+                                    "pragma_table_info('settings') ORDER BY cid)",
+                                    rc);
+    if (rc != SQLITE_OK || columns != "key,type,value") {
+        reason = "a settings table of another shape";
         return Verdict::NotAStore;
     }
     return Verdict::Usable;
@@ -186,6 +199,37 @@ std::string asideName(const std::string& path) {
     return name;
 }
 
+// A kill between moving the file aside and moving its -wal and -shm leaves those beside the
+// missing file: they join the newest aside file that lacks them, never a second aside name.
+void finishInterruptedMove(const std::string& path) {
+    if (pathExists(path)) {
+        return;
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::string orphan = path + suffix;
+        if (!pathExists(orphan)) {
+            continue;
+        }
+        const std::filesystem::path file(path);
+        const std::string prefix = file.filename().string() + ".corrupt-";
+        std::string newest;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error)) {
+            const std::string name = entry.path().filename().string();
+            const bool companion = name.ends_with("-wal") || name.ends_with("-shm");
+            if (name.rfind(prefix, 0) == 0 && !companion && name > newest &&
+                !pathExists(entry.path().string() + suffix)) {
+                newest = name;
+            }
+        }
+        const std::string target = newest.empty()
+                                       ? asideName(path) + suffix
+                                       : (file.parent_path() / (newest + suffix)).string();
+        ::rename(orphan.c_str(), target.c_str());
+    }
+    syncFolder(folderOf(path));
+}
+
 bool moveAside(const std::string& path, std::string& aside) {
     aside = asideName(path);
     if (::rename(path.c_str(), aside.c_str()) != 0) {
@@ -204,7 +248,10 @@ bool moveAside(const std::string& path, std::string& aside) {
 // Builds an empty store under a temporary name and renames it into place, so that a crash
 // while creating never leaves a half-made file where the store belongs.
 bool createStore(const std::string& path, std::string& error) {
-    std::string temp = path + ".new";
+    // Unique, so two processes building a store at once never share a half-made file.
+    static int counter = 0;
+    std::string temp =
+        path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
         ::unlink((temp + suffix).c_str());
     }
@@ -293,6 +340,15 @@ bool SettingsStore::openFile(const std::string& folder) {
         return false;
     }
     std::string path = folder + (folder.back() == '/' ? "" : "/") + kFileName;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr,
+                     "settings: cannot use %s (a folder of that name is in the way); progress is "
+                     "kept in memory only\n",
+                     path.c_str());
+        return false;
+    }
+    finishInterruptedMove(path);
     // Two rounds at most: the file as found, then a fresh one after moving a bad one aside.
     for (int round = 0; round < 2; ++round) {
         if (!pathExists(path) && !createStore(path, error)) {
@@ -306,7 +362,7 @@ bool SettingsStore::openFile(const std::string& folder) {
         if (verdict == Verdict::Usable) {
             int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
             if (rc != SQLITE_OK) {
-                verdict = isCorruption(rc) ? Verdict::NotAStore : Verdict::Unusable;
+                verdict = isBusy(rc) ? Verdict::Unusable : Verdict::NotAStore;
                 reason = sqlite3_errstr(rc);
             } else if (sqlite3_db_readonly(db_, "main") == 1) {
                 verdict = Verdict::Unusable;
@@ -392,6 +448,8 @@ void SettingsStore::finalize() {
     db_ = nullptr;
     path_.clear();
     inTransaction_ = false;
+    writeFailed_ = false;
+    pending_.clear();
 }
 
 void SettingsStore::close() {
@@ -419,7 +477,9 @@ void SettingsStore::fail(const char* what) {
 
 void SettingsStore::ensureTransaction() {
     if (!inTransaction_) {
-        if (exec(db_, "BEGIN")) {
+        // Immediate: the write lock is taken at once, so two writers never interleave and
+        // drop each other's sets.
+        if (exec(db_, "BEGIN IMMEDIATE")) {
             inTransaction_ = true;
         } else {
             fail("starting a transaction");
@@ -427,17 +487,113 @@ void SettingsStore::ensureTransaction() {
     }
 }
 
-void SettingsStore::flush() {
-    if (db_ == nullptr || !inTransaction_) {
-        return;
+bool SettingsStore::flush() {
+    if (db_ == nullptr) {
+        return true;
     }
-    if (exec(db_, "COMMIT")) {
-        failureReported_ = false;
-    } else {
+    if (writeFailed_) {
+        ensureTransaction();
+        if (!inTransaction_ || !replayPending()) {
+            fail("saving the settings");
+            return false;
+        }
+    }
+    if (!inTransaction_) {
+        return true;
+    }
+    if (!exec(db_, "COMMIT")) {
         fail("saving the settings");
+        writeFailed_ = true;
+        // A failed commit may have rolled the transaction back (a full disk does); a busy
+        // database keeps it open. Either way the pending values are written again next time.
+        inTransaction_ = sqlite3_get_autocommit(db_) == 0;
+        return false;
     }
-    // A busy database keeps the transaction open for the next flush to retry.
-    inTransaction_ = sqlite3_get_autocommit(db_) == 0;
+    inTransaction_ = false;
+    pending_.clear();
+    if (failureReported_) {
+        std::fprintf(stderr, "settings: saving works again\n");
+    }
+    failureReported_ = false;
+    writeFailed_ = false;
+    return true;
+}
+
+bool SettingsStore::replayPending() {
+    for (const auto& [key, value] : pending_) {
+        sqlite3_stmt* stmt = value.removed ? remove_ : upsert_;
+        sqlite3_reset(stmt);
+        bindText(stmt, 1, key);
+        if (!value.removed) {
+            sqlite3_bind_int(stmt, 2, static_cast<int>(value.type));
+            bindPending(stmt, value);
+        }
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE) {
+            noteRollback();
+            return false;
+        }
+    }
+    return true;
+}
+
+void SettingsStore::noteRollback() {
+    // Some failures (a full disk among them) roll the whole transaction back; the next write
+    // must then begin a new one instead of running on its own, committed at once.
+    if (sqlite3_get_autocommit(db_) != 0) {
+        inTransaction_ = false;
+    }
+}
+
+SettingsStore::Presence SettingsStore::presenceOf(std::string_view key) {
+    ensureOpen();
+    if (writeFailed_) {
+        if (auto it = pending_.find(key); it != pending_.end()) {
+            return it->second.removed ? Presence::Absent : Presence::Present;
+        }
+    }
+    sqlite3_reset(select_);
+    bindText(select_, 1, key);
+    const int rc = sqlite3_step(select_);
+    sqlite3_reset(select_);
+    if (rc == SQLITE_ROW) {
+        return Presence::Present;
+    }
+    if (rc == SQLITE_DONE) {
+        return Presence::Absent;
+    }
+    fail("reading a setting");
+    return Presence::Unreadable;
+}
+
+bool SettingsStore::lockDataDirectory(const std::string& folder) {
+    // Held open for the life of the process; the kernel releases it when the process ends.
+    static std::map<std::string, int> held;
+    if (held.count(folder) != 0) {
+        return true;
+    }
+    std::string error;
+    if (folder.empty() || !makeFolders(folder, error)) {
+        return true;
+    }
+    const std::string lock = folder + (folder.back() == '/' ? "" : "/") + "velomind.lock";
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return true;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool taken = errno == EWOULDBLOCK;
+        ::close(fd);
+        return !taken;
+    }
+    held.emplace(folder, fd);
+    return true;
+}
+
+void SettingsStore::limitPagesForTesting(int pages) {
+    ensureOpen();
+    exec(db_, ("PRAGMA max_page_count = " + std::to_string(pages)).c_str());
 }
 
 sqlite3_stmt* SettingsStore::find(std::string_view key, Type type) {
@@ -456,8 +612,15 @@ sqlite3_stmt* SettingsStore::find(std::string_view key, Type type) {
     return nullptr;
 }
 
-template <class T, class Extract>
-T SettingsStore::read(std::string_view key, Type type, T defaultValue, Extract extract) {
+template <class T, class Extract, class FromPending>
+T SettingsStore::read(std::string_view key, Type type, T defaultValue, Extract extract,
+                      FromPending fromPending) {
+    if (writeFailed_) {
+        if (auto it = pending_.find(key); it != pending_.end()) {
+            const Pending& value = it->second;
+            return value.removed || value.type != type ? defaultValue : fromPending(value);
+        }
+    }
     sqlite3_stmt* row = find(key, type);
     if (row == nullptr) {
         return defaultValue;
@@ -468,22 +631,31 @@ T SettingsStore::read(std::string_view key, Type type, T defaultValue, Extract e
 }
 
 int SettingsStore::getIntegerForKey(std::string_view key, int defaultValue) {
-    return read(key, Type::Integer, defaultValue, [](sqlite3_stmt* row) {
+    auto clamp = [](sqlite3_int64 value) {
         constexpr sqlite3_int64 lo = std::numeric_limits<int>::min();
         constexpr sqlite3_int64 hi = std::numeric_limits<int>::max();
-        sqlite3_int64 value = sqlite3_column_int64(row, 1);
         return static_cast<int>(value < lo ? lo : value > hi ? hi : value);
-    });
+    };
+    return read(
+        key, Type::Integer, defaultValue,
+        [clamp](sqlite3_stmt* row) { return clamp(sqlite3_column_int64(row, 1)); },
+        [clamp](const Pending& value) { return clamp(value.integer); });
 }
 
 bool SettingsStore::getBoolForKey(std::string_view key, bool defaultValue) {
-    return read(key, Type::Bool, defaultValue,
-                [](sqlite3_stmt* row) { return sqlite3_column_int64(row, 1) != 0; });
+    return read(
+        key, Type::Bool, defaultValue,
+        [](sqlite3_stmt* row) { return sqlite3_column_int64(row, 1) != 0; },
+        [](const Pending& value) { return value.integer != 0; });
 }
 
 double SettingsStore::getDoubleForKey(std::string_view key, double defaultValue) {
-    return read(key, Type::Double, defaultValue,
-                [](sqlite3_stmt* row) { return sqlite3_column_double(row, 1); });
+    return read(
+        key, Type::Double, defaultValue,
+        [](sqlite3_stmt* row) { return sqlite3_column_double(row, 1); },
+        [defaultValue](const Pending& value) {
+            return std::isnan(value.real) ? defaultValue : value.real;
+        });
 }
 
 float SettingsStore::getFloatForKey(std::string_view key, float defaultValue) {
@@ -491,37 +663,66 @@ float SettingsStore::getFloatForKey(std::string_view key, float defaultValue) {
 }
 
 std::string SettingsStore::getStringForKey(std::string_view key, std::string_view defaultValue) {
-    return read(key, Type::String, std::string(defaultValue), [](sqlite3_stmt* row) {
-        const void* text = sqlite3_column_blob(row, 1);
-        auto size = static_cast<std::size_t>(sqlite3_column_bytes(row, 1));
-        return text != nullptr ? std::string(static_cast<const char*>(text), size) : std::string();
-    });
+    return read(
+        key, Type::String, std::string(defaultValue),
+        [](sqlite3_stmt* row) {
+            const void* text = sqlite3_column_blob(row, 1);
+            auto size = static_cast<std::size_t>(sqlite3_column_bytes(row, 1));
+            return text != nullptr ? std::string(static_cast<const char*>(text), size)
+                                   : std::string();
+        },
+        [](const Pending& value) { return value.text; });
 }
 
-template <class Bind>
-void SettingsStore::write(std::string_view key, Type type, Bind bindValue) {
+void SettingsStore::bindPending(sqlite3_stmt* stmt, const Pending& value) {
+    switch (value.type) {
+        case Type::Integer:
+        case Type::Bool:
+            sqlite3_bind_int64(stmt, 3, value.integer);
+            break;
+        case Type::Double:
+            sqlite3_bind_double(stmt, 3, value.real);
+            break;
+        case Type::String:
+            bindText(stmt, 3, value.text);
+            break;
+    }
+}
+
+void SettingsStore::write(std::string_view key, Pending value) {
     ensureOpen();
     ensureTransaction();
-    sqlite3_reset(upsert_);
-    bindText(upsert_, 1, key);
-    sqlite3_bind_int(upsert_, 2, static_cast<int>(type));
-    bindValue(upsert_);
-    if (sqlite3_step(upsert_) != SQLITE_DONE) {
-        fail("writing a setting");
+    sqlite3_stmt* stmt = value.removed ? remove_ : upsert_;
+    sqlite3_reset(stmt);
+    bindText(stmt, 1, key);
+    if (!value.removed) {
+        sqlite3_bind_int(stmt, 2, static_cast<int>(value.type));
+        bindPending(stmt, value);
     }
-    sqlite3_reset(upsert_);
+    if (sqlite3_step(stmt) != SQLITE_DONE) {
+        fail(value.removed ? "removing a setting" : "writing a setting");
+        writeFailed_ = true;
+        noteRollback();
+    }
+    sqlite3_reset(stmt);
+    // Kept until a flush commits it: a failed write or commit is written again from here.
+    if (auto it = pending_.find(key); it != pending_.end()) {
+        it->second = std::move(value);
+    } else {
+        pending_.emplace(std::string(key), std::move(value));
+    }
 }
 
 void SettingsStore::setIntegerForKey(std::string_view key, int value) {
-    write(key, Type::Integer, [value](sqlite3_stmt* s) { sqlite3_bind_int64(s, 3, value); });
+    write(key, Pending{Type::Integer, false, value, 0.0, {}});
 }
 
 void SettingsStore::setBoolForKey(std::string_view key, bool value) {
-    write(key, Type::Bool, [value](sqlite3_stmt* s) { sqlite3_bind_int(s, 3, value ? 1 : 0); });
+    write(key, Pending{Type::Bool, false, value ? 1 : 0, 0.0, {}});
 }
 
 void SettingsStore::setDoubleForKey(std::string_view key, double value) {
-    write(key, Type::Double, [value](sqlite3_stmt* s) { sqlite3_bind_double(s, 3, value); });
+    write(key, Pending{Type::Double, false, 0, value, {}});
 }
 
 void SettingsStore::setFloatForKey(std::string_view key, float value) {
@@ -529,18 +730,11 @@ void SettingsStore::setFloatForKey(std::string_view key, float value) {
 }
 
 void SettingsStore::setStringForKey(std::string_view key, std::string_view value) {
-    write(key, Type::String, [value](sqlite3_stmt* s) { bindText(s, 3, value); });
+    write(key, Pending{Type::String, false, 0, 0.0, std::string(value)});
 }
 
 void SettingsStore::deleteValueForKey(std::string_view key) {
-    ensureOpen();
-    ensureTransaction();
-    sqlite3_reset(remove_);
-    bindText(remove_, 1, key);
-    if (sqlite3_step(remove_) != SQLITE_DONE) {
-        fail("removing a setting");
-    }
-    sqlite3_reset(remove_);
+    write(key, Pending{Type::Integer, true, 0, 0.0, {}});
 }
 
 }  // namespace engine

@@ -6,12 +6,19 @@
 // gives the default, as an absent key does (an int written as "energy" reads as the default
 // through getStringForKey). Floats are kept as doubles; a NaN reads as the default.
 //
-// A file that is not a readable store of ours (garbage, truncated, empty, another program's
-// SQLite file) is moved aside as "<file>.corrupt-<UTC time>" with its -wal and -shm files, a
-// fresh store starts and one line on stderr says so. A data folder that cannot be written
-// gives one line and an in-memory store: the game runs, progress lasts until it quits.
+// A file that is not a usable store of ours (garbage, truncated, empty, another program's
+// SQLite file, a settings table of another shape, any error at open but "busy") is moved
+// aside as "<file>.corrupt-<UTC time>" with its -wal and -shm files, a fresh store starts and
+// one line on stderr says so. A data folder that cannot be written, or a folder where the file
+// belongs, gives one line and an in-memory store: the game runs, progress lasts until it quits.
+//
+// A flush that cannot write (a full disk, a read-only folder) says so once, keeps every value
+// set since the last good flush (reads see them), retries at each flush and says when writing
+// works again.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -61,10 +68,25 @@ class SettingsStore {
     void setDoubleForKey(std::string_view key, double value);
     void setStringForKey(std::string_view key, std::string_view value);
 
-    // Commits every set since the last flush (durably, for a file store).
-    void flush();
+    // Commits every set since the last flush (durably, for a file store). False when the
+    // values could not be written; they are kept and the next flush tries again.
+    bool flush();
 
     void deleteValueForKey(std::string_view key);
+
+    // Whether a key holds a value, for code that must tell an absent key from one it cannot
+    // read (the first-run check never resets progress on a failed read).
+    enum class Presence { Absent, Present, Unreadable };
+    Presence presenceOf(std::string_view key);
+
+    // One game per data folder: takes the folder's lock file ("velomind.lock") for the life of
+    // the process. False when another process holds it; the kernel drops the lock of a process
+    // that dies, so a killed game leaves nothing behind. A folder that cannot be made or
+    // written is not refused here (the store then reports it and runs in memory).
+    static bool lockDataDirectory(const std::string& folder);
+
+    // Tests: caps the database at this many pages, so writes fail as on a full disk.
+    void limitPagesForTesting(int pages);
 
   private:
     enum class Type { Integer = 1, Bool = 2, Double = 3, String = 4 };
@@ -76,11 +98,25 @@ class SettingsStore {
     void ensureTransaction();
     // The row's value statement positioned on key with the right type, or nullptr.
     sqlite3_stmt* find(std::string_view key, Type type);
-    template <class T, class Extract>
-    T read(std::string_view key, Type type, T defaultValue, Extract extract);
-    template <class Bind>
-    void write(std::string_view key, Type type, Bind bindValue);
+    struct Pending;
+    template <class T, class Extract, class FromPending>
+    T read(std::string_view key, Type type, T defaultValue, Extract extract,
+           FromPending fromPending);
+    void write(std::string_view key, Pending value);
+    static void bindPending(sqlite3_stmt* stmt, const Pending& value);
     void fail(const char* what);
+    // Writes again, inside the open transaction, every value set since the last good flush.
+    bool replayPending();
+    void noteRollback();
+
+    // A value set since the last good flush, or a removal.
+    struct Pending {
+        Type type = Type::Integer;
+        bool removed = false;
+        long long integer = 0;
+        double real = 0.0;
+        std::string text;
+    };
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* select_ = nullptr;
@@ -90,6 +126,10 @@ class SettingsStore {
     bool autoOpen_ = false;  // the game's store opens itself on first use
     bool inTransaction_ = false;
     bool failureReported_ = false;
+    // Set when a write or a commit failed: the pending values are then the truth, and the next
+    // flush writes them again.
+    bool writeFailed_ = false;
+    std::map<std::string, Pending, std::less<>> pending_;
 };
 
 }  // namespace engine

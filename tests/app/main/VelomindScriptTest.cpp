@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/platform/SettingsStore.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -148,6 +150,14 @@ TEST_F(VelomindScriptTest, DumpListsTheGallery) {
     EXPECT_NE(r.out.find("Panel \"Panel_1\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("ProgressTimer \"ProgressTimer_Gallery\""), std::string::npos);
     EXPECT_NE(r.out.find("BitmapText \"BitmapText_2\" text=\"12:45\""), std::string::npos);
+}
+
+TEST_F(VelomindScriptTest, ASecondGameOnOneDataFolderIsRefused) {
+    ASSERT_TRUE(engine::SettingsStore::lockDataDirectory((dir_ / "data").string()));
+    const RunResult second = run("quit\n");
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.err, "velomind: another game is running on the data folder " +
+                              (dir_ / "data").string() + "\n");
 }
 
 TEST_F(VelomindScriptTest, OptionsErrorsHelpAndVersion) {

@@ -210,6 +210,26 @@ TEST(SettingsStoreTest, NotAStoreIsMovedAsideAndAFreshStoreStarts) {
          [&](const fs::path& f) { writeBytes(f, std::string("SQLite format 3\0", 16)); }, false},
         {"truncated", truncatedStore, false},
         {"another program's database", foreignStore, false},
+        {"our identity but other tables",
+         [](const fs::path& f) {
+             sqlite3* db = nullptr;
+             sqlite3_open(f.c_str(), &db);
+             sqlite3_exec(db, "PRAGMA application_id = 1448889668; CREATE TABLE notes (t TEXT)",
+                          nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         false},
+        {"a settings table of another shape",
+         [](const fs::path& f) {
+             sqlite3* db = nullptr;
+             sqlite3_open(f.c_str(), &db);
+             sqlite3_exec(db,
+                          "PRAGMA application_id = 1448889668; "
+                          "CREATE TABLE settings (name TEXT PRIMARY KEY, v)",
+                          nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -251,6 +271,115 @@ TEST(SettingsStoreTest, NotAStoreIsMovedAsideAndAFreshStoreStarts) {
         EXPECT_EQ(store.getIntegerForKey("fresh"), 1);
         EXPECT_EQ(asideFiles(dir.path()).size(), aside.size());
     }
+}
+
+// A kill between moving the file aside and moving its -wal: the -wal joins that same aside
+// name at the next start, never a second one.
+TEST(SettingsStoreTest, AnInterruptedMoveAsideIsFinishedUnderTheSameName) {
+    test::TempDir dir;
+    const fs::path file = dir.path() / SettingsStore::kFileName;
+    dir.write(std::string(SettingsStore::kFileName) + ".corrupt-20260101T000000Z", "old main");
+    dir.write(std::string(SettingsStore::kFileName) + ".corrupt-20261224T000000Z", "main");
+    dir.write(std::string(SettingsStore::kFileName) + "-wal", "its wal");
+    SettingsStore store;
+    ASSERT_TRUE(store.open(dir.str()));
+    std::vector<fs::path> aside = asideFiles(dir.path());
+    ASSERT_EQ(aside.size(), 3u);
+    EXPECT_EQ(aside[2].filename().string(),
+              std::string(SettingsStore::kFileName) + ".corrupt-20261224T000000Z-wal");
+    EXPECT_EQ(test::readAll(aside[2]), "its wal");
+    store.setIntegerForKey("fresh", 1);
+    EXPECT_TRUE(store.flush());
+}
+
+TEST(SettingsStoreTest, AFolderWhereTheFileBelongsIsNamedAsTheReason) {
+    test::TempDir dir;
+    fs::create_directories(dir.path() / SettingsStore::kFileName / "inside");
+    testing::internal::CaptureStderr();
+    SettingsStore store;
+    EXPECT_FALSE(store.open(dir.str()));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesIn(err), 1) << err;
+    EXPECT_NE(err.find("a folder of that name is in the way"), std::string::npos) << err;
+    EXPECT_TRUE(fs::is_directory(dir.path() / SettingsStore::kFileName / "inside"));  // untouched
+    EXPECT_TRUE(asideFiles(dir.path()).empty());
+}
+
+// A full disk: the flush says so once, the values stay readable, later flushes retry, and the
+// first one that can write says so and saves everything.
+TEST(SettingsStoreTest, AFailedFlushKeepsTheValuesAndRetries) {
+    test::TempDir dir;
+    SettingsStore store;
+    ASSERT_TRUE(store.open(dir.str()));
+    store.setIntegerForKey("energy", 3);
+    ASSERT_TRUE(store.flush());
+    const int pages = std::stoi(queryOnce(store.path(), "PRAGMA page_count"));
+    store.limitPagesForTesting(pages);
+
+    testing::internal::CaptureStderr();
+    store.setStringForKey("big", std::string(64 * 1024, 'x'));
+    store.setIntegerForKey("energy", 4);
+    EXPECT_FALSE(store.flush());
+    EXPECT_FALSE(store.flush());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesIn(err), 1) << err;  // said once, however often it is retried
+    EXPECT_EQ(store.getIntegerForKey("energy"), 4);
+    EXPECT_EQ(store.getStringForKey("big").size(), 64u * 1024u);
+    EXPECT_EQ(queryOnce(store.path(), "SELECT value FROM settings WHERE key = 'energy'"), "3");
+
+    store.limitPagesForTesting(1 << 20);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(store.flush());
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "settings: saving works again\n");
+    store.close();
+    ASSERT_TRUE(store.open(dir.str()));
+    EXPECT_EQ(store.getIntegerForKey("energy"), 4);
+    EXPECT_EQ(store.getStringForKey("big").size(), 64u * 1024u);
+}
+
+TEST(SettingsStoreTest, PresenceTellsAnAbsentKeyFromAnyValue) {
+    SettingsStore store;
+    store.openInMemory();
+    EXPECT_EQ(store.presenceOf("first"), SettingsStore::Presence::Absent);
+    store.setIntegerForKey("first", 1);
+    EXPECT_EQ(store.presenceOf("first"), SettingsStore::Presence::Present);
+    store.deleteValueForKey("first");
+    EXPECT_EQ(store.presenceOf("first"), SettingsStore::Presence::Absent);
+}
+
+// One game per data folder: a second process is refused while the first holds the folder,
+// and a killed holder leaves nothing behind.
+TEST(SettingsStoreTest, TheDataFolderLockAllowsOneGameAndDiesWithItsHolder) {
+    test::TempDir dir;
+    auto lockInChild = [&](bool thenSleep) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const bool locked = SettingsStore::lockDataDirectory(dir.str());
+            if (thenSleep && locked) {
+                ::pause();
+            }
+            ::_exit(locked ? 0 : 1);
+        }
+        return pid;
+    };
+    const pid_t holder = lockInChild(true);
+    // Wait until the holder has the lock: a second child is refused then.
+    int status = 0;
+    for (int i = 0; i < 200; ++i) {
+        const pid_t probe = lockInChild(false);
+        ::waitpid(probe, &status, 0);
+        if (WEXITSTATUS(status) == 1) {
+            break;
+        }
+        ::usleep(10000);
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "a second game got the folder";
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    const pid_t after = lockInChild(false);
+    ::waitpid(after, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a killed game left its lock behind";
 }
 
 TEST(SettingsStoreTest, UnwritableFolderRunsInMemoryAfterOneLine) {
