@@ -214,8 +214,22 @@ void PlayerPrefs::resetAllLevels() {
     store_->flush();
 }
 
+// A fresh install has no such key, and a deliberate re-run stores false. A value of another
+// type or a failed read is never taken for either: that would wipe the player's progress.
+bool PlayerPrefs::isUnsetOrFalse(const char* key) {
+    switch (store_->presenceOf(key)) {
+        case engine::SettingsStore::Presence::Absent:
+            return true;
+        case engine::SettingsStore::Presence::Present:
+            return !store_->getBoolForKey(key, true);
+        case engine::SettingsStore::Presence::Unreadable:
+            return false;
+    }
+    return false;
+}
+
 void PlayerPrefs::firstTime() {
-    if (!store_->getBoolForKey(kFirst, false)) {
+    if (isUnsetOrFalse(kFirst)) {
         resetTutorial();
         resetAllLevels();
         setShowSolutions(true);
@@ -234,7 +248,7 @@ void PlayerPrefs::firstTime() {
         store_->setBoolForKey(kFirst, true);
         store_->flush();
     }
-    if (!store_->getBoolForKey(kUpdate, false)) {
+    if (isUnsetOrFalse(kUpdate)) {
         store_->setIntegerForKey(kEnergy, kFirstRunEnergy);
         store_->setIntegerForKey(kPurchasedEnergy, kFirstRunPurchasedEnergy);
         store_->setBoolForKey(kUpdate, true);

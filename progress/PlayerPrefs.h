@@ -90,6 +90,8 @@ class PlayerPrefs {
                                                     "NivelesSceneTest", "MenuPrincipalScene"};
 
   private:
+    // Whether a flag key is absent or holds false (never for another type or a failed read).
+    bool isUnsetOrFalse(const char* key);
     void setInt(const char* key, int value);
     void setBool(const char* key, bool value);
 

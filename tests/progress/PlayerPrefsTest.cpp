@@ -142,6 +142,31 @@ TEST_F(PlayerPrefsTest, EarlierVersionDataGetsOnlyTheTopUpOnce) {
     EXPECT_EQ(prefs_.getPurchasedEnergy(), 0);
 }
 
+// A "first" flag that cannot be read as a boolean is not a fresh install: progress stays.
+TEST_F(PlayerPrefsTest, AFirstFlagOfAnotherTypeNeverResetsProgress) {
+    const std::function<void(engine::SettingsStore&)> odd[] = {
+        [](engine::SettingsStore& s) { s.setIntegerForKey("first", 1); },
+        [](engine::SettingsStore& s) { s.setIntegerForKey("first", 0); },
+        [](engine::SettingsStore& s) { s.setStringForKey("first", "true"); },
+        [](engine::SettingsStore& s) { s.setDoubleForKey("first", 1.0); },
+    };
+    for (const auto& store : odd) {
+        store(this->store());
+        this->store().setBoolForKey("update1.1", true);
+        prefs_.setNeurons(321);
+        prefs_.setEnergy(2);
+        prefs_.setScoreByLevel("0101", 40);
+        prefs_.firstTime();
+        EXPECT_EQ(prefs_.getNeurons(), 321);
+        EXPECT_EQ(prefs_.getEnergy(), 2);
+        EXPECT_EQ(prefs_.getScoreByLevel("0101"), 40);
+    }
+    // A deliberate re-run (false stored as a flag) still runs the first-run steps.
+    store().setBoolForKey("first", false);
+    prefs_.firstTime();
+    expectFirstRunValues(prefs_);
+}
+
 TEST_F(PlayerPrefsTest, LimitsOfTheCounters) {
     struct Case {
         const char* what;
