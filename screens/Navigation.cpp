@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/Scene.h"
+#include "screens/shop/Store.h"
 #include "ui/Screen.h"
 
 namespace {
@@ -14,7 +15,9 @@ struct ScreenEntry {
 
 // Every screen --open reaches, in the order of the game's own navigation.
 const std::vector<ScreenEntry>& screenTable() {
-    static const std::vector<ScreenEntry> table = {};
+    static const std::vector<ScreenEntry> table = {
+        {"shop", [] { return Screen::createScene<Store>(); }},
+    };
     return table;
 }
 
@@ -22,7 +25,9 @@ const std::vector<ScreenEntry>& screenTable() {
 
 namespace Navigation {
 
-void openShop() {}
+void openShop() {
+    Screen::pushWithTransition(Screen::createScene<Store>());
+}
 
 void openBonus(BoxOrigin /*origin*/) {}
 

@@ -1,0 +1,585 @@
+#include "screens/shop/Store.h"
+
+#include <functional>
+#include <utility>
+
+#include "app/LanguageManager.h"
+#include "engine/core/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/platform/Audio.h"
+#include "progress/Energy.h"
+#include "screens/Navigation.h"
+#include "ui/MusicFade.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+constexpr const char* kTutorialKey = "StoreScene";
+// The zone status query takes this fixed name, whatever zone is asked for.
+constexpr const char* kStatusZone = "zoneID";
+constexpr const char* kEnergyZone = "energyVideo";
+constexpr const char* kRodudeZone = "rodudeVideo";
+constexpr const char* kRodudeCurrency = "Rodude";
+constexpr const char* kEnergyCurrency = "Energy";
+
+constexpr const char* kEnergyOffer = "Energy";
+constexpr const char* kEnergyX3Offer = "EnergyX3";
+constexpr const char* kBoxOffer = "Box";
+
+constexpr std::uint8_t kCancelPressedOpacity = 200;
+constexpr std::uint8_t kCancelOpacity = 80;
+
+// Music fades (volumes above 1 are the audio player's to take).
+constexpr float kVideoStartFadeSeconds = 0.2f;
+constexpr float kVideoEndFadeSeconds = 1.0f;
+constexpr float kVideoEndVolume = 1.4f;
+constexpr float kBoxFadeSeconds = 1.0f;
+constexpr float kBoxDelaySeconds = 1.0f;
+
+// The loading panel's timeline.
+constexpr float kLoadingDelay = 1.0f;
+constexpr float kMessageDelay = 3.0f;
+constexpr float kBlockerDelay = 4.0f;
+constexpr float kBlockerFadeDelay = 0.5f;
+constexpr float kPanelFadeIn = 0.5f;
+constexpr float kMessageFadeIn = 1.0f;
+constexpr float kBlockerFadeOut = 0.5f;
+// A steady spin for as long as anyone waits.
+constexpr float kSpinSeconds = 1000.0f;
+constexpr float kSpinDegrees = 360000.0f;
+
+// The tutorial hands the list back to the player.
+constexpr float kScrollBackDelay = 0.25f;
+constexpr float kScrollBackSeconds = 2.0f;
+constexpr float kScrollBackEaseRate = 5.0f;
+
+// Description margins (per cent of the popup's text box).
+constexpr float kEnergyDescriptionMargin = 10.0f;
+constexpr float kBoxDescriptionMargin = 1.0f;
+constexpr float kPictureMargin = 20.0f;
+
+std::string amountText(int amount) {
+    return "x " + Utilities::to_string(amount);
+}
+
+std::string text(const char* key) {
+    return LanguageManager::getString(key);
+}
+
+void setVisibleAndEnabled(engine::Widget* widget, bool on) {
+    widget->setVisible(on);
+    widget->setEnabled(on);
+}
+
+engine::FiniteTimeAction* call(std::function<void()> function) {
+    return engine::CallFunc::create(std::move(function));
+}
+
+void fadeInFromZero(engine::Node* node, float seconds) {
+    node->setVisible(true);
+    node->setOpacity(0);
+    node->runAction(engine::FadeTo::create(seconds, 255));
+}
+
+}  // namespace
+
+Store::Store() : Screen("TiendaInApp.csb", LayoutLoad::AtCreation) {}
+
+Store::~Store() {
+    if (engine::ads().getVideoListener() == this) {
+        engine::ads().removeVideoListener();
+    }
+}
+
+bool Store::setUpState() {
+    energyPrice = 5;
+    boxPrice = 2;
+    energyX3Price = 10;
+    selectedOffer.clear();
+    return true;
+}
+
+void Store::setGUIPointers() {
+    scrollView = require<engine::ScrollView>("ScrollView");
+    energyOffer = require<engine::Panel>("Panel_Contenedor_Energia");
+    energyX3Offer = require<engine::Panel>("Panel_Contenedor_PlasX3");
+    boxOffer = require<engine::Panel>("Panel_Contenedor_Caja");
+    freeEnergyOffer = require<engine::Panel>("Panel_Contenedor_PowerUp2");
+    freeNeuronsOffer = require<engine::Panel>("Panel_Contenedor_PowerUp3");
+    storeTitle = require<engine::BitmapText>("Text_Store");
+    youHave = require<engine::BitmapText>("Text_Tienes");
+    neuronsOwned = require<engine::BitmapText>("Text_Tienes_Neuronas");
+    energyOwned = require<engine::BitmapText>("Text_Tienes_Energia");
+    energyCaption = require<engine::BitmapText>("Text_Energia");
+    energyPriceText = require<engine::BitmapText>("Text_Precio_Energia");
+    energyX3Caption = require<engine::BitmapText>("Text_PowerUp1");
+    energyX3PriceText = require<engine::BitmapText>("Text_Precio_PowerUp1");
+    boxCaption = require<engine::BitmapText>("Text_Caja_Sorpresa");
+    boxPriceText = require<engine::BitmapText>("Text_Precio_Caja");
+    freeEnergyCaption = require<engine::BitmapText>("Text_PowerUp2");
+    freeEnergyVideo = require<engine::BitmapText>("Text_Precio_PowerUp2");
+    freeNeuronsCaption = require<engine::BitmapText>("Text_PowerUp3");
+    freeNeuronsVideo = require<engine::BitmapText>("Text_Precio_PowerUp3");
+    yourCoins = require<engine::BitmapText>("Text_YourCoins");
+    yourEnergy = require<engine::BitmapText>("Text_YourEnergy");
+    atras = require<engine::Panel>("Panel_Atras");
+    atrasText = require<engine::BitmapText>("Text_Atras");
+    help = require<engine::Panel>("Panel_Help");
+    tutorialPanel = require<engine::Panel>("Panel_Tutorial");
+    tutorialPage = require<engine::Panel>("Panel_Tutorial_Pagina");
+    tutorialText = require<engine::BitmapText>("Text_Tutorial");
+    blocker = require<engine::Panel>("Panel_Bloqueo");
+    popup = require<engine::Panel>("Panel_Popup");
+    item = require<engine::Image>("Image_Item");
+    description = require<engine::BitmapText>("Text_Description");
+    moreDetails = require<engine::BitmapText>("Text_MoreDetails");
+    popupPrice = require<engine::BitmapText>("Text_Precio_Popup");
+    yes = require<engine::Widget>("Btn_Si");
+    yesText = require<engine::BitmapText>("Text_Si");
+    no = require<engine::Widget>("Btn_No");
+    noText = require<engine::BitmapText>("Text_No");
+    notEnoughPopup = require<engine::Panel>("Panel_NotEnoughRodude");
+    notEnoughText = require<engine::BitmapText>("Text_NotEnoughRodude");
+    yourRodude = require<engine::BitmapText>("Text_YourRodude");
+    yourRodudeNum = require<engine::BitmapText>("Text_YourRodudeNum");
+    notEnoughYes = require<engine::Widget>("Btn_Si_2");
+    notEnoughYesText = require<engine::BitmapText>("Text_Si_2");
+    notEnoughNo = require<engine::Widget>("Btn_No_2");
+    notEnoughNoText = require<engine::BitmapText>("Text_No_2");
+    noAdsPanel = require<engine::Panel>("Panel_NoAds");
+    loading = require<engine::Image>("Image_Loading");
+    noAdsText = require<engine::BitmapText>("Text_NoAds");
+    noAdsText2 = require<engine::BitmapText>("Text_NoAds_2");
+    noAdsButtonPanel = require<engine::Panel>("Button_NoAds");
+    noAdsButtonText = require<engine::BitmapText>("Text_Button_NoAds");
+}
+
+void Store::localizeGUI() {
+    storeTitle->setString(text("Store"));
+    youHave->setString(text("YouHave") + ":");
+    energyCaption->setString(text("Energy"));
+    energyX3Caption->setString(text("Energy") + " x3");
+    boxCaption->setString(text("Box"));
+    freeEnergyCaption->setString(text("FreeEnergy"));
+    freeEnergyVideo->setString(text("WatchVideo"));
+    freeNeuronsCaption->setString(text("FreeRodude"));
+    freeNeuronsVideo->setString(text("WatchVideo"));
+    yourCoins->setString(text("YourCoins"));
+    yourEnergy->setString(text("YourEnergy"));
+    atrasText->setString(text("Back"));
+    moreDetails->setString(text("MoreDetails"));
+    yesText->setString(text("Buy"));
+    noText->setString(text("Back"));
+    notEnoughText->setString(text("NotEnoughRodude"));
+    yourRodude->setString(text("YourCoins"));
+    notEnoughYesText->setString(text("Yes"));
+    notEnoughNoText->setString(text("No"));
+    noAdsText->setString(text("NoAds"));
+    noAdsText2->setString(text("NoAds2"));
+    noAdsButtonText->setString(text("Cancel"));
+    tutorialText->setString(text("TutorialStore"));
+}
+
+void Store::adjustGUI() {
+    // The adaptation grows the list's content with the view: keep the layout's height.
+    const float designHeight = scrollView->getInnerContainerSize().height;
+    Screen::adjustGUI();
+    fitOffersToHeight(designHeight);
+
+    // Amounts and prices grow to the right of where they start; the captions above the
+    // amounts line up with them.
+    for (engine::BitmapText* label :
+         {yourCoins, yourEnergy, neuronsOwned, energyOwned, boxPriceText, energyPriceText,
+          popupPrice, youHave, energyX3PriceText}) {
+        label->setAnchorPoint({0.0f, 0.5f});
+    }
+    energyOwned->setString(amountText(Energy::totalEnergy(prefs_)));
+    neuronsOwned->setString(amountText(prefs_.getNeurons()));
+    boxPriceText->setString(amountText(boxPrice));
+    energyPriceText->setString(amountText(energyPrice));
+    energyX3PriceText->setString(amountText(energyX3Price));
+
+    hideNode(tutorialPanel);
+    setVisibleAndEnabled(noAdsPanel, false);
+
+    enableDescription();
+    disableDescription();
+    enableNotEnoughRodudePopup();
+    disableNotEnoughRodudePopup();
+}
+
+void Store::fitOffersToHeight(float designHeight) {
+    engine::Panel* inner = scrollView->getInnerContainer();
+    const float width = inner->getContentSize().width;
+    const float height = scrollView->getContentSize().height;
+    if (designHeight <= 0.0f) {
+        return;
+    }
+    const float scale = height / designHeight;
+    for (engine::Node* offer : inner->getChildren()) {
+        offer->setScale(offer->getScaleX() * scale, offer->getScaleY() * scale);
+        offer->setPosition(offer->getPositionX() * scale, offer->getPositionY() * scale);
+    }
+    scrollView->setInnerContainerSize({width * scale, height});
+}
+
+void Store::addListeners() {
+    bindButton(atras, [this] { atrasButton(); }, {Sound::Back, /*keepPressed*/ true});
+    bindButton(boxOffer, [this] { boxButton(); });
+    bindButton(energyOffer, [this] { energyButton(); });
+    bindButton(energyX3Offer, [this] { energyX3Button(); });
+    bindButton(yes, Sound::None, [this] { yesButton(); });
+    bindButton(no, Sound::None, [this] { noButton(); });
+    bindButton(notEnoughYes, Sound::None, [this] { notEnoughRodudeYesButton(); });
+    bindButton(notEnoughNo, Sound::Back, [this] { notEnoughRodudeNoButton(); });
+    tutorialPanel->addTouchEventListener(
+        [this](engine::Ref*, engine::Widget::TouchEventType type) { tapButton(type); });
+    bindButton(help, [this] { helpButton(); });
+    bindButton(freeEnergyOffer, [this] { freeEnergyButton(); });
+    bindButton(freeNeuronsOffer, [this] { freeNeuronsButton(); });
+    noAdsButtonPanel->addTouchEventListener(
+        [this](engine::Ref*, engine::Widget::TouchEventType type) { noAdsButton(type); });
+
+    // The last building step: a first visit opens on the tutorial, with the list shifted so
+    // that handing it back shows it scrolls.
+    if (!prefs_.getBoolTutorialDone(kTutorialKey)) {
+        tutorial();
+        const engine::Vec2 at = scrollView->getInnerContainerPosition();
+        scrollView->setInnerContainerPosition(
+            {2.0f * scrollView->getContentSize().width - scrollView->getInnerContainerSize().width,
+             at.y});
+    }
+}
+
+// --- stage ----------------------------------------------------------------------------------
+
+void Store::onEnter() {
+    Screen::onEnter();
+    engine::ads().setVideoListener(this);
+    prefs_.setReturnPlace(true);
+    refreshRodude();
+    refreshEnergy();
+    if (boxOnItsWay) {
+        // Back from the box: the shop is the player's again.
+        boxOnItsWay = false;
+        disableDescription();
+    }
+}
+
+void Store::onEnterTransitionDidFinish() {
+    Screen::onEnterTransitionDidFinish();
+    if (prefs_.getSound()) {
+        engine::audio().resumeBackgroundMusic();
+    }
+}
+
+void Store::onExit() {
+    if (engine::ads().getVideoListener() == this) {
+        engine::ads().removeVideoListener();
+    }
+    Screen::onExit();
+}
+
+void Store::onBack() {
+    if (boxOnItsWay) {
+        return;
+    }
+    back();
+}
+
+void Store::atrasButton() {
+    back();
+}
+
+// --- offers ---------------------------------------------------------------------------------
+
+void Store::energyButton() {
+    openOffer(kEnergyOffer);
+}
+
+void Store::energyX3Button() {
+    openOffer(kEnergyX3Offer);
+}
+
+void Store::boxButton() {
+    openOffer(kBoxOffer);
+}
+
+void Store::openOffer(const std::string& offer) {
+    selectedOffer = offer;
+    enableDescription();
+
+    const bool box = offer == kBoxOffer;
+    const char* key = box                       ? "BoxDescription"
+                      : offer == kEnergyX3Offer ? "EnergyDescriptionX3"
+                                                : "EnergyDescription";
+    description->setScale(1.0f);
+    description->setString(text(key));
+    Utilities::stretchNodeToFitParent(
+        description, box ? kBoxDescriptionMargin : kEnergyDescriptionMargin, false);
+
+    item->loadTexture(box                       ? "icono_caja_sorpresa_aristas_250.png"
+                      : offer == kEnergyX3Offer ? "icono_pila_x3_500.png"
+                                                : "icono_pila.png");
+    // A new picture comes at its own size: fit it into its frame as the layout's was.
+    item->setScale(1.0f);
+    Utilities::stretchNodeToFitParent(item, kPictureMargin, false);
+
+    const int price = box ? boxPrice : offer == kEnergyX3Offer ? energyX3Price : energyPrice;
+    popupPrice->setString(amountText(price));
+}
+
+void Store::yesButton() {
+    disableDescription();
+    if (selectedOffer == kBoxOffer) {
+        buyBox();
+    } else if (selectedOffer == kEnergyOffer) {
+        buy(energyPrice, 1);
+    } else if (selectedOffer == kEnergyX3Offer) {
+        buy(energyX3Price, 3);
+    }
+}
+
+void Store::buy(int price, int energy) {
+    if (prefs_.getNeurons() < price) {
+        showNotEnough();
+    } else {
+        prefs_.addOrSubstractNeurons(-price);
+        prefs_.addPurchasedEnergy(energy);
+    }
+    refreshRodude();
+    refreshEnergy();
+}
+
+void Store::buyBox() {
+    if (prefs_.getNeurons() < boxPrice) {
+        showNotEnough();
+    } else {
+        prefs_.addOrSubstractNeurons(-boxPrice);
+        // Paid for: the shop stays blocked until the box covers it.
+        boxOnItsWay = true;
+        showBlocker();
+        getRoot()->runAction(engine::Sequence::create(
+            MusicFade::create(kBoxFadeSeconds, 0.0f, false),
+            engine::DelayTime::create(kBoxDelaySeconds), call([this] { boxOpened(); })));
+    }
+    refreshRodude();
+    if (prefs_.getSound()) {
+        engine::audio().resumeBackgroundMusic();
+    }
+}
+
+void Store::boxOpened() {
+    engine::Director* director = engine::Director::getInstance();
+    const std::size_t before = director->getSceneCount();
+    Navigation::openBonus(Navigation::BoxOrigin::Store);
+    if (director->getSceneCount() == before) {
+        // No box screen could be built: do not leave the player locked out of the shop.
+        boxOnItsWay = false;
+        disableDescription();
+    }
+}
+
+void Store::showNotEnough() {
+    backSound();
+    enableNotEnoughRodudePopup();
+}
+
+void Store::noButton() {
+    disableDescription();
+}
+
+void Store::notEnoughRodudeYesButton() {
+    disableNotEnoughRodudePopup();
+    showAd(kRodudeZone);
+}
+
+void Store::notEnoughRodudeNoButton() {
+    disableNotEnoughRodudePopup();
+}
+
+void Store::freeEnergyButton() {
+    showAd(kEnergyZone);
+}
+
+void Store::freeNeuronsButton() {
+    showAd(kRodudeZone);
+}
+
+// --- popups ---------------------------------------------------------------------------------
+
+void Store::showBlocker() {
+    // A fade left over from the loading panel must not thin the next popup's blocker.
+    blocker->stopAllActions();
+    showNode(blocker);
+}
+
+void Store::enableDescription() {
+    showBlocker();
+    setVisibleAndEnabled(popup, true);
+}
+
+void Store::disableDescription() {
+    setVisibleAndEnabled(blocker, false);
+    setVisibleAndEnabled(popup, false);
+}
+
+void Store::enableNotEnoughRodudePopup() {
+    yourRodudeNum->setString(amountText(prefs_.getNeurons()));
+    showBlocker();
+    setVisibleAndEnabled(notEnoughPopup, true);
+}
+
+void Store::disableNotEnoughRodudePopup() {
+    disableDescription();
+    setVisibleAndEnabled(notEnoughPopup, false);
+}
+
+// --- tutorial and help ----------------------------------------------------------------------
+
+void Store::tutorial() {
+    Screen::tutorial(tutorialPanel, tutorialPage, "");
+}
+
+void Store::tapButton(engine::Widget::TouchEventType type) {
+    if (!Screen::tapButton(type, tutorialPanel, tutorialPage)) {
+        return;
+    }
+    prefs_.setBoolTutorialDone(kTutorialKey, true);
+    engine::Panel* inner = scrollView->getInnerContainer();
+    inner->stopAllActions();
+    // No drag fights the list while it scrolls back.
+    scrollView->setTouchEnabled(false);
+    inner->runAction(engine::Sequence::create(
+        engine::DelayTime::create(kScrollBackDelay),
+        engine::EaseInOut::create(
+            engine::MoveTo::create(kScrollBackSeconds, {0.0f, inner->getPositionY()}),
+            kScrollBackEaseRate),
+        call([this] { scrollView->setTouchEnabled(true); })));
+}
+
+void Store::helpButton() {
+    prefs_.setBoolTutorialDone(kTutorialKey, false);
+    tutorial();
+}
+
+// --- rewarded videos ------------------------------------------------------------------------
+
+void Store::showAd(const std::string& zone) {
+    engine::Ads& ads = engine::ads();
+    ads.showZone(zone);
+    pendingZone = zone;
+    videoPending = true;
+    const int status = ads.zoneStatus(kStatusZone);
+
+    showBlocker();
+    setVisibleAndEnabled(noAdsPanel, false);
+    setVisibleAndEnabled(noAdsButtonPanel, false);
+    loading->setVisible(false);
+    for (engine::Node* message : {noAdsText, noAdsText2}) {
+        message->setVisible(false);
+        message->stopAllActions();
+    }
+
+    auto panelIn = call([this] {
+        noAdsPanel->setEnabled(true);
+        fadeInFromZero(noAdsPanel, kPanelFadeIn);
+        noAdsButtonPanel->setEnabled(true);
+        fadeInFromZero(noAdsButtonPanel, kPanelFadeIn);
+        fadeInFromZero(loading, kPanelFadeIn);
+        loading->runAction(engine::RotateBy::create(kSpinSeconds, kSpinDegrees));
+        noAdsText->setOpacity(0);
+        noAdsText2->setOpacity(0);
+    });
+    engine::BitmapText* message = status == 0 ? noAdsText : noAdsText2;
+    auto messageIn = call([message] { fadeInFromZero(message, kMessageFadeIn); });
+    if (status == 0) {
+        noAdsText->runAction(
+            engine::Sequence::create(engine::DelayTime::create(kLoadingDelay), panelIn,
+                                     engine::DelayTime::create(kMessageDelay), messageIn));
+        return;
+    }
+    // Nothing to wait for: the blocker goes, the message stays until the player cancels.
+    noAdsText->runAction(engine::Sequence::create(
+        engine::DelayTime::create(kLoadingDelay), panelIn, engine::DelayTime::create(kMessageDelay),
+        messageIn, engine::DelayTime::create(kBlockerDelay),
+        call([this] { blocker->runAction(engine::FadeTo::create(kBlockerFadeOut, 0)); }),
+        engine::DelayTime::create(kBlockerFadeDelay),
+        call([this] { setVisibleAndEnabled(blocker, false); })));
+}
+
+void Store::hideAd() {
+    videoPending = false;
+    setVisibleAndEnabled(blocker, false);
+    setVisibleAndEnabled(noAdsPanel, false);
+    setVisibleAndEnabled(noAdsButtonPanel, false);
+    loading->setVisible(false);
+    loading->stopAllActions();
+    noAdsText->setOpacity(0);
+    noAdsText->setVisible(false);
+    noAdsText->stopAllActions();
+}
+
+void Store::noAdsButton(engine::Widget::TouchEventType type) {
+    using Type = engine::Widget::TouchEventType;
+    switch (type) {
+        case Type::BEGAN:
+            noAdsButtonPanel->setBackGroundColorOpacity(kCancelPressedOpacity);
+            return;
+        case Type::MOVED:
+            return;
+        case Type::CANCELED:
+            noAdsButtonPanel->setBackGroundColorOpacity(kCancelOpacity);
+            return;
+        case Type::ENDED:
+            break;
+    }
+    noAdsButtonPanel->setBackGroundColorOpacity(kCancelOpacity);
+    hideAd();
+    engine::ads().cancelVideo();
+    getRoot()->runAction(MusicFade::create(kVideoEndFadeSeconds, kVideoEndVolume, false));
+    noAdsText2->stopAllActions();
+    noAdsText->stopAllActions();
+    noAdsPanel->stopAllActions();
+}
+
+void Store::onStarted(const std::string& /*zone*/) {
+    getRoot()->runAction(MusicFade::create(kVideoStartFadeSeconds, 0.0f, false));
+}
+
+void Store::onAvailability(const std::string& /*zone*/, bool available) {
+    engine::Ads& ads = engine::ads();
+    if (available && videoPending && !ads.isVideoRunning()) {
+        ads.showZone(pendingZone);
+    }
+}
+
+void Store::onReward(const std::string& /*zone*/, const std::string& currencyName, int amount,
+                     bool /*success*/) {
+    // The amounts are the service's settings; one that takes away is no reward.
+    if (amount <= 0) {
+        return;
+    }
+    if (currencyName == kRodudeCurrency) {
+        prefs_.addOrSubstractNeurons(amount);
+        refreshRodude();
+    } else if (currencyName == kEnergyCurrency) {
+        prefs_.addPurchasedEnergy(amount);
+        refreshEnergy();
+    }
+}
+
+void Store::onFinished(const std::string& /*zone*/) {
+    getRoot()->runAction(MusicFade::create(kVideoEndFadeSeconds, kVideoEndVolume, false));
+    hideAd();
+}
+
+// --- labels ---------------------------------------------------------------------------------
+
+void Store::refreshRodude() {
+    neuronsOwned->setString(amountText(prefs_.getNeurons()));
+}
+
+void Store::refreshEnergy() {
+    energyOwned->setString(amountText(Energy::totalEnergy(prefs_)));
+}
