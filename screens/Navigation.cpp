@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/Scene.h"
+#include "screens/levels/Niveles.h"
 #include "screens/shop/Store.h"
 #include "ui/Screen.h"
 
@@ -16,6 +17,7 @@ struct ScreenEntry {
 // Every screen --open reaches, in the order of the game's own navigation.
 const std::vector<ScreenEntry>& screenTable() {
     static const std::vector<ScreenEntry> table = {
+        {"levels", [] { return Screen::createScene<Niveles>(); }},
         {"shop", [] { return Screen::createScene<Store>(); }},
     };
     return table;
@@ -33,7 +35,9 @@ void openBonus(BoxOrigin /*origin*/) {}
 
 void openOptions() {}
 
-void openLevels() {}
+void openLevels() {
+    Screen::pushWithTransition(Screen::createScene<Niveles>());
+}
 
 void openStuff() {}
 
