@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "engine/core/Scene.h"
+#include "screens/gameover/GameOver.h"
 #include "screens/levels/Niveles.h"
 #include "screens/shop/Store.h"
+#include "screens/stuff/Stuff.h"
 #include "ui/Screen.h"
 
 namespace {
@@ -18,7 +20,13 @@ struct ScreenEntry {
 const std::vector<ScreenEntry>& screenTable() {
     static const std::vector<ScreenEntry> table = {
         {"levels", [] { return Screen::createScene<Niveles>(); }},
+        {"stuff", [] { return Screen::createScene<Stuff>(); }},
         {"shop", [] { return Screen::createScene<Store>(); }},
+        // A quick game that ended at level 7 with 1250 points.
+        {"gameover",
+         [] {
+             return GameOver::createScene({1250, 7, "", false, false});
+         }},
     };
     return table;
 }
@@ -39,11 +47,15 @@ void openLevels() {
     Screen::pushWithTransition(Screen::createScene<Niveles>());
 }
 
-void openStuff() {}
+void openStuff() {
+    Screen::pushWithTransition(Screen::createScene<Stuff>());
+}
 
 void openGame(const GameStart& /*start*/, GamePush /*push*/) {}
 
-void openGameOver(const GameResult& /*result*/) {}
+void openGameOver(const GameResult& result) {
+    Screen::pushWithTransition(GameOver::createScene(result));
+}
 
 engine::Scene* createMenuScene() {
     return nullptr;

@@ -1,0 +1,85 @@
+// The results screen shown over the game screen when a game ends: the mode, won or over, the
+// score and (quick game) the level reached; try again, back to the menu, and sharing the
+// score. Each entry takes one step of the interstitial rotation.
+#pragma once
+
+#include <string>
+
+#include "screens/Navigation.h"
+#include "screens/gameover/ScoreSharing.h"
+#include "ui/Screen.h"
+
+class GameOver : public Screen {
+  public:
+    GameOver() : Screen("GameOver.csb", LayoutLoad::AtCreation) {}
+
+    // A scene holding a new game-over screen for that result; nullptr when it cannot be built.
+    static engine::Scene* createScene(const GameResult& result);
+
+    // The inputs, written by the game before the screen enters the stage.
+    void setResult(const GameResult& result);
+
+    void onEnter() override;
+    void onExit() override;
+
+    // The placements the start-up pre-loads, one per interstitial network.
+    static constexpr const char* kFirstNetworkPlacement = "GameOver";
+    static constexpr const char* kSecondNetworkPlacement = "VLM_GameOver_static";
+    // Position in the network rotation, kept directly in the settings store.
+    static constexpr const char* kRotationKey = "admob";
+
+  protected:
+    void setGUIPointers() override;
+    void localizeGUI() override;
+    void addListeners() override;
+    // The popup first; otherwise the same as the menu button, sound included.
+    void onBack() override;
+
+  private:
+    void updateLabels();
+    // One step of the rotation: skip, first network, skip, first network, skip, second...
+    void showInterstitial();
+    void enableDescription();
+    void disableDescription();
+    // World and level numbers from the level code ("0205": world 2, level 5). A code
+    // shorter than two characters reads as world 0, which is never free.
+    void splitLevelAndWorld();
+    bool isFreeRetry() const;
+
+    void tryAgainButton();
+    void yesButton();
+    void menuButton();
+    void useBatteryOrSendToStore();
+    void checkBatteryToRemove();
+    void twitterButton();
+    void facebookButton();
+    ScoreSharing::SharedResult sharedResult() const;
+
+    int finalScore_ = 0;
+    int levelReached_ = 0;
+    std::string levelCode_;
+    int worldLevel_ = 0;
+    int worldNumber_ = 0;
+    bool adventureMode_ = false;
+    bool winner_ = false;
+
+    // Handles into the layout, held by the tree.
+    engine::BitmapText* gameOverLabel_ = nullptr;
+    engine::BitmapText* modeLabel_ = nullptr;
+    engine::BitmapText* yourScoreLabel_ = nullptr;
+    engine::BitmapText* scoreLabel_ = nullptr;
+    engine::BitmapText* levelLabel_ = nullptr;
+    engine::Widget* tryAgain_ = nullptr;
+    engine::BitmapText* tryAgainLabel_ = nullptr;
+    engine::Widget* menu_ = nullptr;
+    engine::BitmapText* menuLabel_ = nullptr;
+    engine::Widget* facebook_ = nullptr;
+    engine::Widget* twitter_ = nullptr;
+    engine::Widget* blocker_ = nullptr;
+    engine::Widget* popup_ = nullptr;
+    engine::BitmapText* descriptionLabel_ = nullptr;
+    engine::Widget* yes_ = nullptr;
+    engine::BitmapText* yesLabel_ = nullptr;
+    engine::Widget* no_ = nullptr;
+    engine::BitmapText* noLabel_ = nullptr;
+};
