@@ -180,6 +180,7 @@ class WorldDataReader {
             report("the top level must be an object, not " + describe(root));
             return;
         }
+        reportUnknown(root, {"mundos"}, "the top level");
         const rapidjson::Value* mundos = json::member(root, "mundos");
         if (mundos == nullptr) {
             report("member \"mundos\": missing");
@@ -242,6 +243,20 @@ class WorldDataReader {
 
     static std::string memberName(std::string_view key) { return "member " + quoted(key); }
 
+    // A member the file format does not have is a misspelling that would otherwise pass
+    // silently ("necesarios" would leave a level open from the start).
+    void reportUnknown(const rapidjson::Value& object,
+                       std::initializer_list<std::string_view> known, const std::string& where,
+                       const std::string& prefix = {}) {
+        for (const auto& entry : object.GetObject()) {
+            const std::string_view name(entry.name.GetString(), entry.name.GetStringLength());
+            if (std::find(known.begin(), known.end(), name) == known.end()) {
+                report(where, prefix.empty() ? memberName(name) : prefix + std::string(name),
+                       "unknown member");
+            }
+        }
+    }
+
     std::string readString(const rapidjson::Value& object, std::string_view key,
                            const std::string& where, const std::string& member) {
         const rapidjson::Value* value = json::member(object, key);
@@ -297,6 +312,7 @@ class WorldDataReader {
             report(where, "", "must be an object, not " + describe(world));
             return;
         }
+        reportUnknown(world, {"nombre", "color", "niveles"}, where);
         std::string nombreMember = memberName("nombre");
         bool hasName = json::getString(world, "nombre").has_value();
         info.nombre = readString(world, "nombre", where, nombreMember);
@@ -361,6 +377,10 @@ class WorldDataReader {
             report(where, "", "must be an object, not " + describe(level));
             return;
         }
+        reportUnknown(level,
+                      {"id", "comando", "tipo", "dificultad", "difporprueba", "tiempo", "pruebas",
+                       "vidas", "necesario"},
+                      where);
         readId(level, place, expected, where, out);
 
         std::string comandoMember = memberName("comando");
@@ -471,6 +491,7 @@ class WorldDataReader {
                 report(where, element, "must be an object, not " + describe(requirement));
                 continue;
             }
+            reportUnknown(requirement, {"id", "puntos"}, where, element + ".");
             LevelRequirement& read = out.necesario.emplace_back();
             bool hasId = json::getString(requirement, "id").has_value();
             read.id = readString(requirement, "id", where, element + ".id");

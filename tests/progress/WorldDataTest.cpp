@@ -514,7 +514,17 @@ TEST(WorldDataCheck, NamesTheLevelAndTheMemberOfEachProblem) {
   {"id": "0201")",
          R"("niveles": [], "x": [
   {"id": "0201")",
-         {R"(world 2: member "niveles": no levels, so the world can never open)"}},
+         {R"(world 2: member "x": unknown member)",
+          R"(world 2: member "niveles": no levels, so the world can never open)"}},
+        // Members the format does not have: misspellings never pass silently.
+        {R"("necesario": [{"id": "0101", "puntos": 100}])",
+         R"("necesarios": [{"id": "0101", "puntos": 100}])",
+         {R"(level 0102: member "necesarios": unknown member)"}},
+        {R"({"id": "0101", "puntos": 100})",
+         R"({"id": "0101", "punto": 100, "puntos": 100})",
+         {R"(level 0102: member "necesario"[0].punto: unknown member)"}},
+        {R"("mundos": [)", R"("version": 2, "mundos": [)",
+         {R"(the top level: member "version": unknown member)"}},
     };
     const std::string good = kGoodFile;
     for (const Case& c : cases) {
