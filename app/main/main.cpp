@@ -16,6 +16,7 @@
 #include "engine/backend/sdl/SdlHost.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Ads.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/Language.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/ads/LocalAds.h"
@@ -30,6 +31,21 @@ namespace {
 
 // The key-binding table of keyboard play, in resources/data.
 constexpr const char* kKeyBindings = "keyboard.txt";
+
+// The first folder or file of the resource tree that is missing, "" when it is complete.
+std::string missingResource(const std::string& root) {
+    if (root.empty()) {
+        return "no resources folder beside the executable (set VELOMIND_RESOURCES)";
+    }
+    for (const char* part : {"data/en.json", "data/es.json", "audio", "fonts/Width_640px",
+                             "images/Width_640px", "quorvoScenes/res"}) {
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::path(root) / part, error)) {
+            return "the resources in " + root + " are incomplete: " + part + " is missing";
+        }
+    }
+    return {};
+}
 
 int usageError(const std::string& message) {
     std::fprintf(stderr, "velomind: %s\n%s", message.c_str(), velomind::usageText());
@@ -81,6 +97,13 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::printf("velomind %s\n", VELOMIND_VERSION);
         return 0;
+    }
+
+    if (const std::string missing =
+            missingResource(engine::FileUtils::getInstance()->getResourceRoot());
+        !missing.empty()) {
+        std::fprintf(stderr, "velomind: %s\n", missing.c_str());
+        return 1;
     }
 
     engine::HostOptions host;

@@ -10,12 +10,43 @@
 namespace engine {
 namespace {
 
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The folder of the running executable, "" when the system does not say.
+std::string executableFolder() {
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) {
+        return {};
+    }
+    std::string exe(path, static_cast<std::size_t>(n));
+    const std::size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+}
+
+// The resources travel with the executable, never through a path compiled in: an installed
+// game finds PREFIX/share/velomind from PREFIX/bin, a build finds the tree's resources/ (or the
+// link to it at the top of the build folder) a few folders up.
 std::string defaultRoot() {
     const char* env = std::getenv("VELOMIND_RESOURCES");
     if (env != nullptr && *env != '\0') {
         return env;
     }
-    return VELOMIND_DEFAULT_RESOURCE_ROOT;
+    constexpr int kLevelsUp = 6;
+    std::string folder = executableFolder();
+    for (int up = 0; up < kLevelsUp && !folder.empty(); ++up) {
+        for (const char* candidate : {"/share/velomind", "/resources"}) {
+            if (isFolder(folder + candidate + "/data")) {
+                return folder + candidate;
+            }
+        }
+        const std::size_t slash = folder.rfind('/');
+        folder = slash == std::string::npos || slash == 0 ? std::string() : folder.substr(0, slash);
+    }
+    return {};
 }
 
 std::string joinPath(const std::string& folder, std::string_view name) {

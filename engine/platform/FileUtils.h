@@ -26,8 +26,9 @@ class FileUtils {
     // Tests: back to the default root and no search paths.
     static void resetInstance();
 
-    // The folder that holds the resource tree. Default: $VELOMIND_RESOURCES if set, else the
-    // source tree's resources/ folder compiled in.
+    // The folder that holds the resource tree. Default: $VELOMIND_RESOURCES if set, else found
+    // from the executable's folder upwards: PREFIX/share/velomind for an installed game, the
+    // tree's resources/ for a build. "" when there is none.
     void setResourceRoot(std::string path);
     const std::string& getResourceRoot() const { return root_; }
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "engine/backend/headless/HeadlessResourceProvider.h"
@@ -103,6 +105,17 @@ int runHost(Application& app, const HostOptions& options) {
     SdlSession s;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "velomind: cannot start the video system: %s\n", SDL_GetError());
+        return 1;
+    }
+    // With no display SDL falls back to drivers that show nothing; a window nobody can see
+    // would only spin. (A driver asked for by name, as the tests do, is taken as meant.)
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        !options.headless && std::getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+         std::strcmp(driver, "evdev") == 0)) {
+        std::fprintf(stderr,
+                     "velomind: no display to open a window on (set DISPLAY, or run with "
+                     "--headless)\n");
         return 1;
     }
     IMG_Init(IMG_INIT_PNG);

@@ -44,10 +44,12 @@ class VelomindScriptTest : public ::testing::Test {
 
     // Runs velomind, headless unless told otherwise, with `script` (if not empty) and extra
     // arguments.
-    RunResult run(const std::string& script, const std::string& extra = "", bool headless = true) {
+    RunResult run(const std::string& script, const std::string& extra = "", bool headless = true,
+                  const std::string& environment = "") {
         // Windowed runs draw with the software renderer straight into the offscreen window:
         // the GL drivers behind SDL's defaults leak inside themselves, past LeakSanitizer.
         std::string cmd =
+            (environment.empty() ? "" : environment + " ") +
             (headless ? "" : "SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 ") +
             ("'" + exe_.string() + "'") + (headless ? " --headless" : "") +
             " --window 540x960 --data-dir '" + (dir_ / "data").string() + "'";
@@ -158,6 +160,19 @@ TEST_F(VelomindScriptTest, ASecondGameOnOneDataFolderIsRefused) {
     EXPECT_EQ(second.status, 1);
     EXPECT_EQ(second.err, "velomind: another game is running on the data folder " +
                               (dir_ / "data").string() + "\n");
+}
+
+// The resources travel with the executable; without them the game says what is missing.
+TEST_F(VelomindScriptTest, MissingOrIncompleteResourcesEndTheRunWithOneLine) {
+    const fs::path partial = dir_ / "partial";
+    fs::create_directories(partial / "data");
+    std::ofstream(partial / "data" / "en.json") << "{}";
+    std::ofstream(partial / "data" / "es.json") << "{}";
+    const RunResult incomplete =
+        run("quit\n", "", true, "VELOMIND_RESOURCES='" + partial.string() + "'");
+    EXPECT_EQ(incomplete.status, 1);
+    EXPECT_EQ(incomplete.err, "velomind: the resources in " + partial.string() +
+                                  " are incomplete: audio is missing\n");
 }
 
 TEST_F(VelomindScriptTest, OptionsErrorsHelpAndVersion) {
