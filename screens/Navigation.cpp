@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/Scene.h"
+#include "screens/game/Game.h"
 #include "screens/gameover/GameOver.h"
 #include "screens/levels/Niveles.h"
 #include "screens/shop/Store.h"
@@ -20,6 +21,14 @@ struct ScreenEntry {
 const std::vector<ScreenEntry>& screenTable() {
     static const std::vector<ScreenEntry> table = {
         {"levels", [] { return Screen::createScene<Niveles>(); }},
+        // A quick game, counting down.
+        {"game",
+         [] {
+             Game* game = Screen::createScreen<Game>();
+             return game != nullptr && game->startGame(GameStart::quickGame())
+                        ? Screen::sceneFor(game)
+                        : nullptr;
+         }},
         {"stuff", [] { return Screen::createScene<Stuff>(); }},
         {"shop", [] { return Screen::createScene<Store>(); }},
         // A quick game that ended at level 7 with 1250 points.
@@ -51,7 +60,18 @@ void openStuff() {
     Screen::pushWithTransition(Screen::createScene<Stuff>());
 }
 
-void openGame(const GameStart& /*start*/, GamePush /*push*/) {}
+void openGame(const GameStart& start, GamePush push) {
+    Game* game = Screen::createScreen<Game>();
+    // A level whose data makes no mini-game has said so on its own line; nothing is pushed.
+    if (game == nullptr || !game->startGame(start)) {
+        return;
+    }
+    if (push == GamePush::Instant) {
+        Screen::pushWithoutTransition(Screen::sceneFor(game));
+    } else {
+        Screen::pushWithTransition(Screen::sceneFor(game));
+    }
+}
 
 void openGameOver(const GameResult& result) {
     Screen::pushWithTransition(GameOver::createScene(result));

@@ -4,8 +4,10 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/AppDelegate.h"
@@ -14,12 +16,14 @@
 #include "app/main/Options.h"
 #include "engine/backend/script/Script.h"
 #include "engine/backend/sdl/SdlHost.h"
+#include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Ads.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Language.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/ads/LocalAds.h"
+#include "progress/WorldData.h"
 #include "screens/Navigation.h"
 #include "ui/Screen.h"
 
@@ -67,6 +71,46 @@ std::string screenList() {
         list += (list.empty() ? "" : ", ") + known;
     }
     return list;
+}
+
+// The game --play asks for: the quick game, or the level of that id as the world data has it.
+// An unknown id, or a level the world-data check finds fault with, gives the reason instead.
+std::variant<GameStart, std::string> gameToPlay(const std::string& play) {
+    if (play == "quick") {
+        return GameStart::quickGame();
+    }
+    // Read before launch, so from the resource root itself; problems name the file as usual.
+    const std::optional<std::string> text = engine::FileUtils::getInstance()->getStringFromFile(
+        std::string("data/") + WorldData::kFileName);
+    const WorldData world = WorldData::parse(text.value_or(""), WorldData::kFileName);
+    for (const WorldInfo& info : world.getWorlds()) {
+        for (const LevelData& level : info.niveles) {
+            if (level.id != play) {
+                continue;
+            }
+            if (!level.valid) {
+                const std::string mark = "level " + level.id + ":";
+                for (const std::string& problem : world.getProblems()) {
+                    if (problem.find(mark) != std::string::npos) {
+                        return problem;
+                    }
+                }
+                return "level " + level.id + " has invalid data";
+            }
+            GameStart start;
+            start.adventure = true;
+            start.difficulty = level.dificultad;
+            start.difficultyStep = level.difporprueba;
+            start.command = level.comando;
+            start.types = level.tipo;
+            start.lives = level.vidas;
+            start.tests = level.pruebas;
+            start.time = static_cast<float>(level.tiempo);
+            start.levelCode = level.id;
+            return start;
+        }
+    }
+    return "no level '" + play + "' in " + WorldData::kFileName + " (--play quick or a level id)";
 }
 
 // The scene shown at launch: the main menu, or what a design option asks for.
@@ -117,6 +161,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velomind: no screen '%s' (one of: %s)\n", options.open.c_str(),
                      screenList().c_str());
         return 2;
+    }
+    std::optional<GameStart> play;
+    if (!options.play.empty()) {
+        auto game = gameToPlay(options.play);
+        if (const auto* error = std::get_if<std::string>(&game)) {
+            std::fprintf(stderr, "velomind: %s\n", error->c_str());
+            return 2;
+        }
+        play = std::get<GameStart>(game);
     }
     if (!options.script.empty()) {
         // Only a regular file of script size: a folder, a device or a pipe would hang or
@@ -176,6 +229,13 @@ int main(int argc, char** argv) {
             engine::Scene* scene = Navigation::createScreenScene(name);
             Screen::pushWithoutTransition(scene);
             return scene != nullptr;
+        };
+    }
+    // --play starts its game over the first scene at once, as the main menu pushes one.
+    if (play) {
+        afterLaunch = [start = *play] {
+            Navigation::openGame(start, Navigation::GamePush::Instant);
+            return engine::Director::getInstance()->getSceneCount() > 1;
         };
     }
     AppDelegate app([&options] { return createFirstScene(options); }, std::move(afterLaunch));

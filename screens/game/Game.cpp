@@ -1,0 +1,1047 @@
+#include "screens/game/Game.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include "app/LanguageManager.h"
+#include "engine/core/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/platform/Audio.h"
+#include "engine/ui/Image.h"
+#include "progress/Energy.h"
+#include "ui/StringObject.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+constexpr const char* kLayout = "Game.csb";
+constexpr const char* kNumbersFont = "geosanslight_number_roman_164.fnt";
+constexpr const char* kClockPicture = "CircleProgressTimer.png";
+constexpr const char* kLifePicture = "timerVidas.png";
+constexpr const char* kTutorialFirst = "GameScene";
+constexpr const char* kTutorialSecond = "GameScene2";
+
+// The countdown digits' font size, for the screen adaptation.
+constexpr const char* kCountdownSize = "150";
+// The inner disc over the clock ring, as a share of the ring's diameter: what is left shows
+// the time as a ring around the command text.
+constexpr float kInnerDiscShare = 0.84f;
+// A move said to be eased runs inside an ease-in-out of this rate.
+constexpr float kEaseRate = 5.0f;
+// A full bonus bar empties in this many seconds.
+constexpr float kBonusDrainSeconds = 30.0f;
+constexpr float kBonusPerCorrectAnswer = 25.0f;
+constexpr int kBonusDrainTag = 71;
+
+engine::FiniteTimeAction* call(std::function<void()> function) {
+    return engine::CallFunc::create(std::move(function));
+}
+
+engine::FiniteTimeAction* wait(float seconds) {
+    return engine::DelayTime::create(seconds);
+}
+
+// Nodes made here keep their own geometry through the layout's adaptation: adjustGUI places
+// and sizes them in the adapted frame.
+void keepGeometry(engine::Node* node) {
+    node->setUserObject(StringObject::create("doNotAdapt"));
+}
+
+engine::ActionInterval* eased(engine::ActionInterval* move) {
+    return engine::EaseInOut::create(move, kEaseRate);
+}
+
+float fontSizeOf(const engine::Node* label) {
+    const std::string data = Utilities::getStringObjectData(label);
+    char* end = nullptr;
+    const float size = std::strtof(data.c_str(), &end);
+    return end != data.c_str() && size > 0.0f ? size : 0.0f;
+}
+
+void fadeTo(engine::Node* node, float seconds, std::uint8_t opacity) {
+    if (node != nullptr) {
+        node->runAction(engine::FadeTo::create(seconds, opacity));
+    }
+}
+
+}  // namespace
+
+Game::Game() : Screen(kLayout, LayoutLoad::AtCreation) {}
+
+Game::~Game() = default;
+
+// --- building -------------------------------------------------------------------------------
+
+bool Game::setUpState() {
+    rootNode_ = getRoot();
+    timerNode_ = engine::Node::create();
+    addChild(timerNode_.get());
+    gameplay_ = std::make_unique<Gameplay>([this](float) { timeUpCallback(); }, timerNode_.get());
+    return true;
+}
+
+void Game::setGUIPointers() {
+    for (int i = 0; i < 4; ++i) {
+        panels_[i] = require<engine::Panel>("Panel_" + std::to_string(i + 1));
+    }
+    gameBox_ = require<engine::Panel>("GameBox_Quick");
+    infoBox_ = require<engine::Panel>("infoBox");
+    circleHolder_ = require<engine::Panel>("Panel_CircleTimer");
+    livesHolder_ = require<engine::Panel>("Panel_Vidas");
+    bonusBar_ = require<engine::Panel>("Panel_Timer_Bonus");
+    bonusTrack_ = require<engine::Panel>("Panel_Timer_Bonus_Container");
+    batteryIcon_ = require<engine::Panel>("Panel_ImgPila");
+    textHolder_ = require<engine::Panel>("Panel_Text_Game");
+    barHor_ = require<engine::Panel>("barra_hor");
+    barVert_ = require<engine::Panel>("barra_vert");
+    pauseMenu_ = require<engine::Panel>("PanelMenuPause");
+    message_ = require<engine::Panel>("PanelMessage");
+    messageUp_ = require<engine::Panel>("PanelMessageUp");
+    messageDown_ = require<engine::Panel>("PanelMessageDown");
+    tutorialBackdrop_ = require<engine::Panel>("Panel_Tutorial");
+    tutorialPage1_ = require<engine::Panel>("Panel_Tutorial_1");
+    tutorialPage2_ = require<engine::Panel>("Panel_Tutorial_2");
+    scoreText_ = require<engine::BitmapText>("Text_Puntuacion");
+    countText_ = require<engine::BitmapText>("Text_Niveles");
+    gameText_ = require<engine::BitmapText>("Text_Game");
+    messageText_ = require<engine::BitmapText>("TextMessage");
+    correctText_ = require<engine::BitmapText>("TextCorrect");
+    solutionText_ = require<engine::BitmapText>("TextSolution");
+    pauseButton_ = require<engine::Panel>("Panel_Pause");
+    resumeButton_ = require<engine::Panel>("Panel_Continuar");
+    restartButton_ = require<engine::Panel>("Panel_Reiniciar");
+    homeButton_ = require<engine::Panel>("Panel_Menu");
+    resetPanelsButton_ = require<engine::Panel>("Panel_ResetPanels");
+    scoreCard_ = require<engine::Panel>("Panel_Puntos");
+    countCard_ = require<engine::Panel>("Panel_Nivel");
+    for (const char* caption : {"Text_Continuar", "Text_Reiniciar", "Text_Menu",
+                                "Text_Remove_Selection", "Text_Pausa_Titulo"}) {
+        require<engine::BitmapText>(caption);
+    }
+    for (const char* caption : {"Text_Tuto_Score", "Text_Tuto_Time", "Text_Tuto_Mision",
+                                "Text_Tuto_Vidas", "Text_Tuto_Level"}) {
+        require<engine::Text>(caption);
+    }
+    AnswerPanels::Nodes nodes;
+    nodes.rootNode = rootNode_;
+    nodes.answerArea = gameBox_;
+    nodes.commandLabel = gameText_;
+    std::copy(panels_.begin(), panels_.end(), nodes.panels.begin());
+    answerPanels_.setNodes(nodes);
+}
+
+void Game::addGUIElements() {
+    radialTimer_ = engine::ProgressTimer::create(kClockPicture);
+    radialTimer_->setName("RadialTimer");
+    radialTimer_->setTag(1);
+    radialTimer_->setPercentage(100.0f);
+    radialTimer_->setOpacity(0);
+    keepGeometry(radialTimer_);
+    circleHolder_->addChild(radialTimer_, 1);
+    barVert_->setOpacity(0);
+    barHor_->setOpacity(0);
+
+    // The ground-coloured disc over the clock turns the swept disc into a ring, so the
+    // command text in its middle stays on one colour whatever the time left.
+    auto* disc = engine::Sprite::create(kClockPicture);
+    disc->setTag(2);
+    disc->setAnchorPoint({0.5f, 0.5f});
+    keepGeometry(disc);
+    circleHolder_->addChild(disc, 2);
+    innerDisc_ = disc;
+
+    const engine::Size lives = livesHolder_->getContentSize();
+    const std::array<float, 3> anchorsX = {0.0f, 0.5f, 1.0f};
+    for (std::size_t i = 0; i < lifeTimers_.size(); ++i) {
+        engine::ProgressTimer* life = engine::ProgressTimer::create(kLifePicture);
+        life->setName("LifeTimer_" + std::to_string(i + 1));
+        life->setTag(1);
+        life->setScale(Utilities::designToRealScaleRatio);
+        life->setPercentage(100.0f);
+        life->setOpacity(0);
+        life->setAnchorPoint({anchorsX[i], 0.5f});
+        life->setPosition(lives.width * anchorsX[i], lives.height * 0.5f);
+        keepGeometry(life);
+        livesHolder_->addChild(life, 1);
+        lifeTimers_[i] = life;
+    }
+
+    countdownLabel_ = engine::BitmapText::create("3", kNumbersFont);
+    countdownLabel_->setName("Text_Countdown");
+    countdownLabel_->setAnchorPoint({0.5f, 0.5f});
+    countdownLabel_->setUserObject(StringObject::create(kCountdownSize));
+    countdownLabel_->setTag(1);
+    countdownLabel_->setOpacity(0);
+    textHolder_->addChild(countdownLabel_);
+}
+
+void Game::localizeGUI() {
+    const std::pair<const char*, const char*> captions[] = {
+        {"Text_Continuar", "Continue"},
+        {"Text_Reiniciar", "Reset"},
+        {"Text_Menu", "Menu"},
+        {"TextSolution", "Solution"},
+        {"Text_Remove_Selection", "RemoveSelection"},
+        {"Text_Pausa_Titulo", "Pause"},
+    };
+    for (const auto& [name, key] : captions) {
+        find<engine::BitmapText>(name)->setString(LanguageManager::getString(key));
+    }
+    const std::pair<const char*, const char*> tutorial[] = {
+        {"Text_Tuto_Score", "Score"},    {"Text_Tuto_Time", "TimeLeft"},
+        {"Text_Tuto_Mision", "Mission"}, {"Text_Tuto_Vidas", "Lives"},
+        {"Text_Tuto_Level", "Level"},
+    };
+    for (const auto& [name, key] : tutorial) {
+        find<engine::Text>(name)->setString(LanguageManager::getString(key));
+    }
+}
+
+void Game::adjustGUI() {
+    Screen::adjustGUI();
+
+    const engine::Size info = infoBox_->getContentSize();
+    barHor_->setContentSize({barHor_->getContentSize().width, barVert_->getContentSize().width});
+
+    const float side = 0.95f * info.height;
+    circleHolder_->setScale(1.0f);
+    circleHolder_->setAnchorPoint({0.5f, 0.0f});
+    circleHolder_->setContentSize({side, side});
+    circleHolder_->setPosition(info.width * 0.5f, 0.0f);
+    radialTimer_->setAnchorPoint({0.5f, 0.0f});
+    radialTimer_->setPosition(side * 0.5f, 0.0f);
+    Utilities::stretchNodeToFitParent(radialTimer_, 0.0f, true);
+    innerDisc_->setPosition(side * 0.5f, side * 0.5f);
+    Utilities::stretchNodeToFitParent(innerDisc_, 100.0f * (1.0f - kInnerDiscShare), true);
+
+    textHolder_->setScale(1.0f);
+    textHolder_->setContentSize({side, side});
+    textHolder_->setAnchorPoint({0.5f, 0.0f});
+    textHolder_->setPosition(side * 0.5f, 0.0f);
+    gameText_->setPosition(side * 0.5f, side * 0.5f);
+    countdownLabel_->setPosition(side * 0.5f, side * 0.5f * Utilities::designToRealScaleRatio);
+    Utilities::stretchNodeToFitParent(gameText_, 20.0f, false);
+
+    for (engine::ProgressTimer* life : lifeTimers_) {
+        life->setPositionY(livesHolder_->getContentSize().height * 0.5f);
+    }
+
+    scoreText_->setAnchorPoint({1.0f, 1.0f});
+    scoreText_->setOpacity(0);
+    countText_->setAnchorPoint({1.0f, 0.0f});
+    countText_->setOpacity(0);
+    // The two counters sit in the middle of their cards, whatever the screen's height.
+    scoreText_->setPositionY(
+        0.5f * (scoreCard_->getContentSize().height + scoreText_->getBoundingBox().size.height));
+    countText_->setPositionY(
+        0.5f * (countCard_->getContentSize().height - countText_->getBoundingBox().size.height));
+    gameText_->setOpacity(0);
+    // The cards of the two counters come and go with them.
+    scoreCard_->setOpacity(0);
+    countCard_->setOpacity(0);
+
+    for (engine::Widget* node : {pauseButton_, pauseMenu_, resetPanelsButton_, message_}) {
+        node->setOpacity(0);
+        node->setEnabled(false);
+    }
+    // A hidden menu must not take touches through its buttons either.
+    pauseMenu_->setVisible(false);
+    messageText_->setOpacity(0);
+    messageText_->setEnabled(false);
+    solutionText_->setOpacity(0);
+    correctText_->setOpacity(0);
+    const engine::Size box = gameBox_->getContentSize();
+    solutionText_->setPosition(-0.5f * box.width, 0.5f * box.height);
+
+    const engine::Size track = bonusTrack_->getContentSize();
+    bonusBar_->setAnchorPoint({1.0f, 0.5f});
+    bonusBar_->setPosition(0.0f, track.height * 0.5f);
+    bonusTrack_->setOpacity(0);
+
+    for (engine::Widget* node : {tutorialBackdrop_, tutorialPage1_, tutorialPage2_}) {
+        hideNode(node);
+    }
+}
+
+void Game::addListeners() {
+    for (int i = 0; i < 4; ++i) {
+        panels_[i]->addTouchEventListener(
+            [this, i](engine::Ref*, engine::Widget::TouchEventType type) {
+                panelButton(i + 1, type);
+            });
+    }
+    resetPanelsButton_->addTouchEventListener(
+        [this](engine::Ref*, engine::Widget::TouchEventType type) { resetPanelsButton(type); });
+    pauseButton_->addTouchEventListener(
+        [this](engine::Ref*, engine::Widget::TouchEventType type) { pauseButton(type); });
+    tutorialBackdrop_->addTouchEventListener(
+        [this](engine::Ref*, engine::Widget::TouchEventType type) { tapButton(type); });
+    bindButton(resumeButton_, Sound::Back, [this] { resumeButton(); });
+    bindButton(restartButton_, [this] { resetGameButton(); });
+    bindButton(homeButton_, [this] { homeButton(); });
+}
+
+// --- starting -------------------------------------------------------------------------------
+
+bool Game::startGame(const GameStart& start) {
+    return startGame(start.adventure, start.answeredTests, start.difficulty, start.difficultyStep,
+                     start.command, start.types, start.lives, start.tests, start.time,
+                     start.levelCode);
+}
+
+bool Game::startGame(bool adventure, int answeredTests, int difficulty, int difficultyStep,
+                     const std::string& command, const std::string& types, int lives, int tests,
+                     float time, const std::string& levelCode) {
+    levelCode_ = levelCode;
+    tests_ = tests;
+    testsDone_ = 0;
+    timerRanOut_ = false;
+    start_ = GameStart{adventure, answeredTests, difficulty, difficultyStep, command,
+                       types,     lives,         tests,      time,           levelCode};
+    try {
+        gameplay_->newGame(adventure ? GAME_MODE::ADVENTURE : GAME_MODE::QUICK_GAME, answeredTests,
+                           difficulty, difficultyStep, command, types, lives, time);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "velomind: level %s: %s\n", levelCode.c_str(), error.what());
+        gameplay_->endGame();
+        return false;
+    }
+
+    bonusBar_->stopAllActions();
+    bonusBar_->setPosition(0.0f, bonusTrack_->getContentSize().height * 0.5f);
+
+    disableGamePanels();
+    chosen_ = {};
+    answerPanels_.initializateAnswerNodes(*gameplay_->miniGame);
+
+    for (engine::ProgressTimer* life : lifeTimers_) {
+        life->setPercentage(0.0f);
+    }
+    fadeTo(gameText_, 0.5f, 0);
+
+    rootNode_->runAction(engine::Sequence::create({
+        wait(0.5f),
+        call([this] { fadeGameIn(1.0f); }),
+        wait(1.0f),
+        call([this] {
+            countdown_ = 3;
+            radialTimer_->stopAllActions();
+            radialTimer_->runAction(engine::ProgressFromTo::create(3.0f, 0.0f, 100.0f));
+            Utilities::playEffect("countdownMono.wav");
+        }),
+        call([this] { countdownStep(); }),
+        wait(1.0f),
+        call([this] { countdownStep(); }),
+        wait(1.0f),
+        call([this] { countdownStep(); }),
+        wait(1.0f),
+        call([this] {
+            countdownLabel_->setOpacity(0);
+            for (engine::Node* node :
+                 {static_cast<engine::Node*>(gameText_), static_cast<engine::Node*>(pauseButton_),
+                  static_cast<engine::Node*>(resetPanelsButton_)}) {
+                fadeTo(node, 0.5f, 255);
+            }
+            fadeInPanelButtons();
+            startMiniGame();
+        }),
+    }));
+    return true;
+}
+
+void Game::countdownStep() {
+    countdownLabel_->setString(Utilities::to_string(countdown_));
+    const int index = 3 - countdown_;
+    if (index >= 0 && index < static_cast<int>(lifeTimers_.size())) {
+        engine::ProgressTimer* life = lifeTimers_[index];
+        if (index == 0) {
+            life->setOpacity(255);
+        }
+        life->runAction(engine::ProgressFromTo::create(1.0f, 0.0f, 100.0f));
+    }
+    countdown_ = static_cast<std::int16_t>(std::max(0, countdown_ - 1));
+}
+
+void Game::startMiniGame() {
+    gameplay_->startMiniGame();
+    enableGamePanels();
+    pauseButton_->setEnabled(true);
+    pauseButton_->setOpacity(255);
+    resetPanelsButton_->setEnabled(true);
+
+    radialTimer_->stopAllActions();
+    radialTimer_->runAction(engine::Sequence::create({
+        engine::ProgressFromTo::create(gameplay_->miniGame->time, 100.0f, 0.0f),
+        call([this] { timerRanOut_ = true; }),
+    }));
+    startTimerBonus();
+
+    if (!prefs_.getBoolTutorialDone(kTutorialFirst)) {
+        if (!timerRanOut_) {
+            radialTimer_->pause();
+            rootNode_->pause();
+            gameplay_->pauseGame();
+        }
+        tutorial(true);
+    }
+}
+
+void Game::resetGame() {
+    endGame();
+    pauseMenu_->setOpacity(0);
+    pauseMenu_->setEnabled(false);
+    pauseMenu_->setVisible(false);
+    resume();
+    // A restart from the pause menu finds the clocks and the countdown's node frozen.
+    rootNode_->resume();
+    radialTimer_->resume();
+    bonusBar_->resume();
+    GameStart again = start_;
+    if (!again.adventure) {
+        again = GameStart::quickGame();
+    }
+    if (!startGame(again)) {
+        Screen::back();
+        return;
+    }
+    firstEntry_ = true;
+}
+
+void Game::abandonLevel(const std::exception& error) {
+    std::fprintf(stderr, "velomind: level %s: %s\n", levelCode_.c_str(), error.what());
+    endGame();
+    Screen::back();
+}
+
+// --- pause, tutorial, menu ------------------------------------------------------------------
+
+void Game::pauseGame() {
+    if (timerRanOut_) {
+        return;
+    }
+    radialTimer_->pause();
+    bonusBar_->pause();
+    rootNode_->pause();
+    gameplay_->pauseGame();
+    disableGamePanels();
+    pauseMenu_->setVisible(true);
+    pauseMenu_->setOpacity(255);
+    pauseMenu_->setEnabled(true);
+    setCaption(gameText_, LanguageManager::getString("Pause"));
+}
+
+void Game::resumeGame() {
+    rootNode_->resume();
+    radialTimer_->resume();
+    bonusBar_->resume();
+    gameplay_->resumeGame();
+    enableGamePanels();
+    pauseMenu_->setOpacity(0);
+    pauseMenu_->setEnabled(false);
+    pauseMenu_->setVisible(false);
+    answerPanels_.setCommandString(gameplay_->miniGame.get());
+}
+
+void Game::enableGamePanels() {
+    for (std::size_t i = 0; i < panels_.size(); ++i) {
+        panels_[i]->setEnabled(!chosen_[i]);
+    }
+    resetPanelsButton_->setEnabled(true);
+}
+
+void Game::disableGamePanels() {
+    for (engine::Widget* panel : panels_) {
+        panel->setEnabled(false);
+    }
+    resetPanelsButton_->setEnabled(false);
+}
+
+void Game::tutorial(bool firstPage) {
+    Screen::tutorial(tutorialBackdrop_, firstPage ? tutorialPage1_ : tutorialPage2_,
+                     firstPage ? kTutorialFirst : kTutorialSecond);
+}
+
+void Game::tapButton(engine::Widget::TouchEventType type) {
+    if (type != engine::Widget::TouchEventType::ENDED) {
+        return;
+    }
+    hideNode(tutorialBackdrop_);
+    if (tutorialPage1_->isEnabled()) {
+        hideNode(tutorialPage1_);
+        tutorial(false);
+    } else if (tutorialPage2_->isEnabled()) {
+        hideNode(tutorialPage2_);
+        rootNode_->resume();
+        radialTimer_->resume();
+        gameplay_->resumeGame();
+    }
+}
+
+void Game::timeUpCallback() {
+    timeUp_ = true;
+    reactToAnswerResponse(gameplay_->state);
+}
+
+void Game::pauseButton(engine::Widget::TouchEventType type) {
+    if (type != engine::Widget::TouchEventType::ENDED) {
+        return;
+    }
+    buttonSound();
+    if (gameplay_->paused) {
+        resumeGame();
+    } else {
+        pauseGame();
+    }
+}
+
+void Game::resumeButton() {
+    resumeGame();
+}
+
+bool Game::inFreeWorld() const {
+    if (!start_.adventure || levelCode_.size() < 2) {
+        return false;
+    }
+    const char tens = levelCode_[0];
+    const char units = levelCode_[1];
+    if (tens < '0' || tens > '9' || units < '0' || units > '9') {
+        return false;
+    }
+    return (tens - '0') * 10 + (units - '0') == 1;
+}
+
+void Game::resetGameButton() {
+    if (inFreeWorld()) {
+        resetPanelsButton_->setOpacity(0);
+        colourChangeLevel_ = 0;
+        resetGame();
+    } else {
+        useBatteryOrSendToStore();
+    }
+    firstEntry_ = false;
+}
+
+void Game::useBatteryOrSendToStore() {
+    if (Energy::spendBatteryToStart(prefs_, false) == Energy::StartResult::OpenShop) {
+        Navigation::openShop();
+        return;
+    }
+    resetPanelsButton_->setOpacity(0);
+    colourChangeLevel_ = 0;
+    resetGame();
+}
+
+void Game::homeButton() {
+    endGame();
+    colourChangeLevel_ = 0;
+    Screen::home();
+}
+
+void Game::onBack() {
+    if (tutorialBackdrop_->isVisible()) {
+        // The overlay is closed first, as a tap on it would.
+        tapButton(engine::Widget::TouchEventType::ENDED);
+    } else if (pauseMenu_->isEnabled()) {
+        resumeGame();
+    } else if (pauseButton_->isEnabled()) {
+        pauseGame();
+    }
+}
+
+// --- stage ----------------------------------------------------------------------------------
+
+void Game::onEnter() {
+    Screen::onEnter();
+    timeUp_ = false;
+    timerRanOut_ = false;
+    if (!firstEntry_ || gameplay_->paused) {
+        if (gameplay_->paused) {
+            gameplay_->resumeGame();
+        }
+        if (prefs_.getReturnPlace()) {
+            prefs_.setReturnPlace(false);
+            pauseGame();
+        } else {
+            pauseGame();
+            resumeGame();
+        }
+    }
+    firstEntry_ = false;
+    batteryIcon_->setOpacity(inFreeWorld() ? 0 : 255);
+}
+
+void Game::onEnterTransitionDidFinish() {
+    Screen::onEnterTransitionDidFinish();
+    engine::audio().pauseBackgroundMusic();
+}
+
+void Game::onExit() {
+    if (prefs_.getSound()) {
+        engine::audio().resumeBackgroundMusic();
+    }
+    Screen::onExit();
+}
+
+// --- answers --------------------------------------------------------------------------------
+
+void Game::panelButton(int panel, engine::Widget::TouchEventType type) {
+    engine::Widget* node = panels_[panel - 1];
+    using Type = engine::Widget::TouchEventType;
+    switch (type) {
+        case Type::BEGAN:
+            invertThemeColors(node);
+            return;
+        case Type::MOVED:
+            return;
+        case Type::CANCELED:
+            applyThemeColors(node);
+            return;
+        case Type::ENDED:
+            break;
+    }
+    // Only a mini-game on the clock takes answers: a tap on a decided one would be judged
+    // again by the rules.
+    if (!gameplay_->miniGame || !gameplay_->miniGame->running) {
+        applyThemeColors(node);
+        return;
+    }
+    chosen_[panel - 1] = true;
+    node->setEnabled(false);
+    reactToAnswerResponse(gameplay_->sendUserAnswer(static_cast<std::int16_t>(panel)));
+}
+
+void Game::resetPanelsButton(engine::Widget::TouchEventType type) {
+    if (!pressedLook(resetPanelsButton_, type)) {
+        return;
+    }
+    restorePanelColors();
+    gameplay_->resetAnswers();
+    chosen_ = {};
+    enableGamePanels();
+}
+
+float Game::solutionSeconds(bool shown) const {
+    if (!gameplay_->miniGame) {
+        return 0.0f;
+    }
+    const std::size_t length = gameplay_->miniGame->correctAnswer.size();
+    if (length == 1) {
+        return 1.0f;
+    }
+    if (length == 4) {
+        return shown ? 2.5f : 1.0f;
+    }
+    return 0.0f;
+}
+
+void Game::reactToAnswerResponse(ANSWER_RESPONSE response) {
+    if (response == ANSWER_RESPONSE::WAITING) {
+        return;
+    }
+    if (response == ANSWER_RESPONSE::CORRECT) {
+        addTimerBonus(kBonusPerCorrectAnswer);
+    }
+    pauseButton_->setEnabled(false);
+    pauseButton_->setOpacity(0);
+    disableGamePanels();
+    radialTimer_->stopAllActions();
+
+    const bool solutions = prefs_.getShowSolutions();
+    const float d = solutionSeconds(solutions);
+    std::vector<engine::FiniteTimeAction*> steps;
+    switch (response) {
+        case ANSWER_RESPONSE::CORRECT:
+            steps = {call([this] {
+                         Utilities::playEffect("WinMono.wav");
+                         panelMessageAnimation(1);
+                     }),
+                     wait(1.5f), call([this] { winOrLooseMiniGameAnimation(); })};
+            ++testsDone_;
+            break;
+        case ANSWER_RESPONSE::OUT_OF_LIVES:
+            if (gameplay_->mode == GAME_MODE::ADVENTURE &&
+                gameplay_->answeredTests > prefs_.getUnlockLevel()) {
+                prefs_.setUnlockLevel(gameplay_->answeredTests);
+            }
+            [[fallthrough]];
+        case ANSWER_RESPONSE::INCORRECT: {
+            looseLife();
+            steps.push_back(call([this] {
+                Utilities::playEffect("WrongMono.wav");
+                panelMessageAnimation(0);
+            }));
+            if (solutions) {
+                steps.push_back(wait(2.5f));
+                steps.push_back(call([this] { showSolution(); }));
+            }
+            steps.push_back(wait(d));
+            if (response == ANSWER_RESPONSE::INCORRECT) {
+                steps.push_back(call([this] { winOrLooseMiniGameAnimation(); }));
+                ++testsDone_;
+            } else {
+                steps.push_back(call([this] { gameOverAnimation(); }));
+            }
+            break;
+        }
+        case ANSWER_RESPONSE::WAITING:
+            return;
+    }
+    rootNode_->runAction(engine::Sequence::create(steps));
+}
+
+void Game::looseLife() {
+    const int index = gameplay_->lives;
+    if (index >= 0 && index < static_cast<int>(lifeTimers_.size())) {
+        lifeTimers_[index]->runAction(engine::ProgressFromTo::create(0.5f, 100.0f, 0.0f));
+    }
+}
+
+void Game::restorePanelColors() {
+    for (engine::Widget* panel : panels_) {
+        applyThemeColors(panel);
+    }
+}
+
+void Game::panelMessageAnimation(int correct) {
+    message_->setOpacity(255);
+    message_->setEnabled(true);
+    messageText_->setOpacity(255);
+    messageText_->setEnabled(true);
+    pauseButton_->setEnabled(false);
+    pauseButton_->setOpacity(0);
+    restorePanelColors();
+
+    const bool solutions = prefs_.getShowSolutions();
+    const float w = windowWidth();
+    const engine::Vec2 left(-w, 0.0f);
+    const engine::Vec2 right(w, 0.0f);
+    if (correct == 0) {
+        setCaption(messageText_, LanguageManager::getString(timeUp_ ? "TimeUp" : "Incorrect"));
+        timeUp_ = false;
+        solutionText_->setOpacity(255);
+    } else {
+        setCaption(correctText_, LanguageManager::getString("Correct"));
+        messageUp_->setVisible(true);
+        messageDown_->setVisible(true);
+    }
+
+    auto enter = [this, correct, left, right] {
+        if (correct == 0) {
+            message_->runAction(
+                eased(engine::MoveTo::create(0.5f, engine::Vec2(0.0f, message_->getPositionY()))));
+        } else {
+            messageUp_->runAction(eased(engine::MoveBy::create(0.5f, left)));
+            messageDown_->runAction(eased(engine::MoveBy::create(0.5f, right)));
+        }
+    };
+    auto textOut = [this, w, solutions, right] {
+        messageText_->runAction(eased(engine::MoveTo::create(
+            0.5f, engine::Vec2(1.5f * w, message_->getContentSize().height * 0.5f))));
+        if (solutions) {
+            solutionText_->runAction(eased(engine::MoveBy::create(0.5f, right)));
+        }
+    };
+    auto exit = [this, correct, w, solutions, left, right] {
+        if (correct == 0) {
+            message_->runAction(
+                eased(engine::MoveTo::create(0.5f, engine::Vec2(w, message_->getPositionY()))));
+            if (solutions) {
+                solutionText_->runAction(eased(engine::MoveBy::create(0.5f, right)));
+            }
+        } else {
+            messageUp_->runAction(eased(engine::MoveBy::create(0.5f, left)));
+            messageDown_->runAction(eased(engine::MoveBy::create(0.5f, right)));
+        }
+    };
+    auto reset = [this, correct] {
+        const engine::Size box = gameBox_->getContentSize();
+        if (correct == 0) {
+            solutionText_->setPosition(-0.5f * box.width, 0.5f * box.height);
+            solutionText_->setOpacity(0);
+        }
+        const engine::Size panel = message_->getContentSize();
+        messageText_->setPosition(panel.width * 0.5f, panel.height * 0.5f);
+        messageUp_->setPositionX(box.width);
+        messageDown_->setPositionX(-box.width);
+        messageUp_->setVisible(false);
+        messageDown_->setVisible(false);
+        message_->setOpacity(0);
+        message_->setEnabled(false);
+        messageText_->setOpacity(0);
+        messageText_->setEnabled(false);
+    };
+    auto stopBonus = [this] { bonusBar_->stopAllActions(); };
+
+    std::vector<engine::FiniteTimeAction*> steps;
+    if (correct == 1) {
+        steps = {call(enter),
+                 wait(0.2f),
+                 call([this] { fadeTo(correctText_, 0.2f, 255); }),
+                 wait(0.3f),
+                 wait(0.8f),
+                 call([this] { fadeTo(correctText_, 0.2f, 0); }),
+                 call(exit),
+                 wait(0.5f),
+                 call(reset),
+                 call([this] { startTimerBonus(); })};
+    } else if (solutions) {
+        steps = {call(enter), call(stopBonus), wait(0.5f), wait(1.0f), call(textOut),
+                 wait(1.0f),  call(exit),      wait(0.5f), call(reset)};
+    } else {
+        steps = {call(enter), call(stopBonus), wait(1.0f), call(exit), wait(0.5f), call(reset)};
+    }
+    rootNode_->runAction(engine::Sequence::create(steps));
+}
+
+void Game::showSolution() {
+    if (!gameplay_->miniGame) {
+        return;
+    }
+    solutionToShow_ = gameplay_->miniGame->correctAnswer;
+    showingSolution_ = true;
+    std::vector<engine::FiniteTimeAction*> steps;
+    auto highlight = [this] { highlightNextSolutionPanel(); };
+    if (solutionToShow_.size() == 1) {
+        steps = {call([this] { restorePanelColors(); }), wait(0.5f), call(highlight), wait(0.5f)};
+    } else if (solutionToShow_.size() == 4) {
+        steps.push_back(call([this] { restorePanelColors(); }));
+        for (int i = 0; i < 4; ++i) {
+            steps.push_back(wait(0.5f));
+            steps.push_back(call(highlight));
+        }
+        steps.push_back(wait(0.5f));
+    } else {
+        return;
+    }
+    steps.push_back(call([this] { showingSolution_ = false; }));
+    rootNode_->runAction(engine::Sequence::create(steps));
+}
+
+void Game::highlightNextSolutionPanel() {
+    if (solutionToShow_.empty()) {
+        return;
+    }
+    const char digit = solutionToShow_.front();
+    if (digit >= '1' && digit <= '4') {
+        invertThemeColors(panels_[digit - '1']);
+    }
+    solutionToShow_.erase(0, 1);
+}
+
+void Game::writeCounters() {
+    scoreText_->setString(Utilities::to_string(gameplay_->score));
+    const int count = gameplay_->mode == GAME_MODE::QUICK_GAME ? gameplay_->answeredTests
+                                                               : tests_ - gameplay_->answeredTests;
+    countText_->setString(Utilities::to_string(count));
+}
+
+void Game::winOrLooseMiniGameAnimation() {
+    radialTimer_->stopAllActions();
+    fadeOutPanelButtons();
+    restorePanelColors();
+    writeCounters();
+
+    if (gameplay_->mode == GAME_MODE::ADVENTURE && testsDone_ >= tests_) {
+        gameOverAnimation();
+        return;
+    }
+    answerPanels_.newRandomColorsIfDue(gameplay_->mode, gameplay_->answeredTests,
+                                       colourChangeLevel_);
+    radialTimer_->runAction(engine::Sequence::create({
+        engine::ProgressFromTo::create(0.5f, radialTimer_->getPercentage(), 100.0f),
+        call([this] { nextMiniGame(); }),
+        call([this] { startTimerBonus(); }),
+    }));
+}
+
+void Game::nextMiniGame() {
+    chosen_ = {};
+    enableGamePanels();
+    try {
+        gameplay_->getNewMiniGame();
+    } catch (const std::exception& error) {
+        abandonLevel(error);
+        return;
+    }
+    answerPanels_.initializateAnswerNodes(*gameplay_->miniGame);
+    timerRanOut_ = false;
+    runAction(engine::Sequence::create({
+        call([this] { fadeInPanelButtons(); }),
+        call([this] { startMiniGame(); }),
+    }));
+}
+
+// --- the bonus bar --------------------------------------------------------------------------
+
+void Game::startTimerBonus() {
+    const float x = bonusBar_->getPositionX();
+    const float t = bonusTrack_->getContentSize().width;
+    if (x <= 0.0f || t <= 0.0f) {
+        return;
+    }
+    bonusBar_->stopActionByTag(kBonusDrainTag);
+    engine::Action* drain =
+        engine::MoveTo::create(x / t * kBonusDrainSeconds,
+                               engine::Vec2(0.0f, bonusTrack_->getContentSize().height * 0.5f));
+    drain->setTag(kBonusDrainTag);
+    bonusBar_->runAction(drain);
+}
+
+void Game::addTimerBonus(float percent) {
+    bonusBar_->stopAllActions();
+    const float t = bonusTrack_->getContentSize().width;
+    const float y = bonusTrack_->getContentSize().height * 0.5f;
+    if (t <= 0.0f) {
+        return;
+    }
+    const float filled = bonusBar_->getPositionX() * 100.0f / t + percent;
+    // A bar within rounding of full is full: the box opens on the fourth answer from empty.
+    const bool full = filled >= 100.0f - 0.01f;
+    const float target = full ? t : t * filled / 100.0f;
+    std::vector<engine::FiniteTimeAction*> steps = {
+        engine::MoveTo::create(0.5f, engine::Vec2(target, y)), wait(0.5f)};
+    if (full) {
+        steps.push_back(call([] { Navigation::openBonus(Navigation::BoxOrigin::Game); }));
+        steps.push_back(engine::MoveTo::create(0.5f, engine::Vec2(0.0f, y)));
+    }
+    bonusBar_->runAction(engine::Sequence::create(steps));
+}
+
+// --- fades ----------------------------------------------------------------------------------
+
+void Game::fadeGameTo(std::uint8_t opacity, float seconds) {
+    std::vector<engine::Node*> nodes = {barHor_, barVert_, bonusTrack_, radialTimer_,
+                                        lifeTimers_[0]};
+    const int lives = gameplay_->lives;
+    if (lives == 2) {
+        nodes.push_back(lifeTimers_[1]);
+    } else if (lives > 2) {
+        nodes.push_back(lifeTimers_[1]);
+        nodes.push_back(lifeTimers_[2]);
+    }
+    for (engine::Node* node :
+         {static_cast<engine::Node*>(countText_), static_cast<engine::Node*>(scoreText_),
+          static_cast<engine::Node*>(countdownLabel_), scoreCard_, countCard_}) {
+        nodes.push_back(node);
+    }
+    for (engine::Node* node : nodes) {
+        fadeTo(node, seconds, opacity);
+    }
+    writeCounters();
+}
+
+void Game::fadeGameIn(float seconds) {
+    fadeGameTo(255, seconds);
+}
+
+void Game::fadeGameOut(float seconds) {
+    fadeGameTo(0, seconds);
+    fadeOutPanelButtons();
+    fadeTo(pauseButton_, seconds, 0);
+    fadeTo(resetPanelsButton_, 0.1f, 0);
+    fadeTo(gameText_, seconds, 0);
+    radialTimer_->stopAllActions();
+    radialTimer_->runAction(
+        engine::ProgressFromTo::create(seconds, radialTimer_->getPercentage(), 0.0f));
+    for (const engine::RefPtr<engine::Node>& node : answerPanels_.answerNodes) {
+        fadeTo(node.get(), seconds, 0);
+    }
+}
+
+void Game::fadeInPanelButtons() {
+    for (const engine::RefPtr<engine::Node>& node : answerPanels_.answerNodes) {
+        if (!node) {
+            continue;
+        }
+        fadeTo(node.get(), 0.3f, 255);
+        for (engine::Node* child : node->getChildren()) {
+            fadeTo(child, 0.3f, 255);
+        }
+    }
+}
+
+void Game::fadeOutPanelButtons() {
+    for (const engine::RefPtr<engine::Node>& node : answerPanels_.answerNodes) {
+        if (!node) {
+            continue;
+        }
+        fadeTo(node.get(), 0.1f, 0);
+        for (engine::Node* child : node->getChildren()) {
+            fadeTo(child, 0.1f, 0);
+        }
+    }
+}
+
+// --- the end of a game ----------------------------------------------------------------------
+
+void Game::endGame() {
+    gameplay_->endGame();
+    fadeGameOut(0.5f);
+    pauseMenu_->setOpacity(0);
+    pauseMenu_->setEnabled(false);
+    pauseMenu_->setVisible(false);
+    pauseButton_->setEnabled(false);
+    resetPanelsButton_->setEnabled(false);
+}
+
+void Game::gameOverAnimation() {
+    endScore_ = gameplay_->score;
+    endAnsweredTests_ = gameplay_->answeredTests;
+    radialTimer_->stopAllActions();
+    writeCounters();
+    colourChangeLevel_ = 0;
+    rootNode_->runAction(engine::Sequence::create({
+        call([this] {
+            radialTimer_->runAction(
+                engine::ProgressFromTo::create(0.5f, radialTimer_->getPercentage(), 0.0f));
+        }),
+        wait(0.5f),
+        call([this] { fadeTo(gameText_, 0.3f, 0); }),
+        wait(0.5f),
+        call([this] { endGame(); }),
+        wait(0.5f),
+        call([this] { openGameOver(); }),
+        wait(0.5f),
+        call([this] { resetGame(); }),
+    }));
+}
+
+void Game::openGameOver() {
+    GameResult result;
+    if (gameplay_->mode == GAME_MODE::ADVENTURE) {
+        result.adventureMode = true;
+        result.levelCode = levelCode_;
+        result.winner = testsDone_ >= tests_;
+        // The stored score is the level's best: a weaker replay keeps the record (and the
+        // levels it unlocks).
+        if (result.winner && levelCode_ != "0000" &&
+            endScore_ > prefs_.getScoreByLevel(levelCode_)) {
+            prefs_.setScoreByLevel(levelCode_, endScore_);
+        }
+    } else {
+        prefs_.setMaxLevel(endAnsweredTests_);
+        prefs_.setGeneralScore(endScore_);
+    }
+    result.finalScore = endScore_;
+    result.levelReached = endAnsweredTests_;
+    Navigation::openGameOver(result);
+}
+
+// --- helpers --------------------------------------------------------------------------------
+
+void Game::setCaption(engine::BitmapText* label, const std::string& text) {
+    label->setString(text);
+    const float size = fontSizeOf(label);
+    const float lineHeight = label->getLineHeight();
+    if (size > 0.0f && lineHeight > 0.0f) {
+        label->setScale(size / lineHeight);
+    }
+    Utilities::stretchNodeToFitParent(label, 20.0f, false);
+}
+
+float Game::windowWidth() const {
+    return engine::Director::getInstance()->getVisibleSize().width;
+}
