@@ -200,6 +200,7 @@ void Store::adjustGUI() {
     energyX3PriceText->setString(amountText(energyX3Price));
 
     hideNode(tutorialPanel);
+    hideNode(tutorialPage);
     setVisibleAndEnabled(noAdsPanel, false);
 
     enableDescription();
