@@ -13,9 +13,17 @@ void Image::loadTexture(std::string_view file) {
     setContentSize(picture_.designSize());
 }
 
+NineSlice Image::slices() const {
+    if (picture_.empty()) {
+        return {};
+    }
+    return nineSlice(getContentSize(), picture_.designSize(), capInsets_);
+}
+
 Node* Image::newCopy() const {
     Image* copy = makeAutoreleased<Image>();
     copy->picture_ = picture_;
+    copy->capInsets_ = capInsets_;
     return copy;
 }
 

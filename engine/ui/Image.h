@@ -8,6 +8,7 @@
 
 #include "engine/core/Widget.h"
 #include "engine/ui/Clone.h"
+#include "engine/ui/NineSlice.h"
 #include "engine/ui/Picture.h"
 
 namespace engine {
@@ -25,11 +26,19 @@ class Image : public Widget, public Cloneable {
     const std::string& getTexturePath() const { return picture_.path; }
     const Picture& getPicture() const { return picture_; }
 
+    // Stretched to a size other than the picture's, the picture is nine-sliced by these
+    // (zero, the default: stretched whole).
+    void setCapInsets(const CapInsets& insets) { capInsets_ = insets; }
+    const CapInsets& getCapInsets() const { return capInsets_; }
+    // The picture's quads over the content size; none without a picture.
+    NineSlice slices() const;
+
   protected:
     Node* newCopy() const override;
 
   private:
     Picture picture_;
+    CapInsets capInsets_;
 };
 
 class Sprite : public Node, public Cloneable {

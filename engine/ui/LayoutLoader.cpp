@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/Json.h"
 #include "engine/ui/BitmapText.h"
 #include "engine/ui/Button.h"
@@ -27,16 +28,24 @@ LayoutLoader::CustomPropertyHook& hook() {
     return installed;
 }
 
-enum class Kind { Node, Panel, Image, Text, BitmapText, ScrollView, Button };
+enum class Kind { Node, Panel, Image, Text, BitmapText, ScrollView, Button, Include };
 
-const std::vector<std::string_view> kKindNames = {"Node",       "Panel",      "Image", "Text",
-                                                  "BitmapText", "ScrollView", "Button"};
+const std::vector<std::string_view> kKindNames = {"Node",       "Panel",      "Image",  "Text",
+                                                  "BitmapText", "ScrollView", "Button", "Include"};
+
+// What the readers of one layout and of the files it includes share.
+struct Load {
+    std::vector<std::pair<Node*, std::string>> customProperties;  // in pre-order
+    std::vector<std::string> names;  // the files being read, outermost first, as named
+    std::vector<std::string> paths;  // the same, resolved ("" when not known)
+    std::size_t includedBytes = 0;
+};
 
 class Reader {
   public:
-    explicit Reader(std::string_view fileName) : fileName_(fileName) {}
+    Reader(std::string_view fileName, Load& load) : fileName_(fileName), load_(load) {}
 
-    RefPtr<Node> readRoot(const rapidjson::Value& document) {
+    RefPtr<Node> readRoot(const rapidjson::Value& document, int depth) {
         if (!document.IsObject()) {
             return fail({}, "the file must hold one JSON object");
         }
@@ -52,16 +61,19 @@ class Reader {
         if (!top.checkNoOthers()) {
             return fail({}, top.error());
         }
-        return readNode(*root, {}, "(root)", 1);
+        return readNode(*root, {}, "(root)", depth);
     }
 
+    // "file: path: what wrong".
     const std::string& error() const { return error_; }
-    std::vector<std::pair<Node*, std::string>>& customProperties() { return custom_; }
+    // The same without the file's name, for the line of the file that includes this one.
+    const std::string& problem() const { return problem_; }
 
   private:
     RefPtr<Node> fail(const std::string& path, const std::string& what) {
         if (error_.empty()) {
-            error_ = std::string(fileName_) + ": " + (path.empty() ? "" : path + ": ") + what;
+            problem_ = (path.empty() ? "" : path + ": ") + what;
+            error_ = std::string(fileName_) + ": " + problem_;
         }
         return nullptr;
     }
@@ -89,6 +101,9 @@ class Reader {
             return fail(path, "missing \"type\"");
         }
         const auto kind = static_cast<Kind>(kindIndex);
+        if (kind == Kind::Include) {
+            return readInclude(f, path, depth);
+        }
         std::string customProperty;
         RefPtr<Node> node = makeNode(kind, f);
         if (!node || !readCommon(*node, kind, f, customProperty)) {
@@ -110,7 +125,7 @@ class Reader {
         if (auto* cloneable = dynamic_cast<Cloneable*>(node.get())) {
             cloneable->setCustomProperty(customProperty);
         }
-        custom_.emplace_back(node.get(), std::move(customProperty));
+        load_.customProperties.emplace_back(node.get(), std::move(customProperty));
 
         if (children != nullptr) {
             if (!children->IsArray()) {
@@ -128,6 +143,88 @@ class Reader {
         return node;
     }
 
+    // An Include stands for the root of another file; its placement fields override the
+    // root's own.
+    RefPtr<Node> readInclude(JsonFields& f, const std::string& path, int depth) {
+        std::string file;
+        if (!f.fileName("file", file)) {
+            return fail(path, f.error());
+        }
+        if (file.empty()) {
+            return fail(path, "an Include needs a \"file\"");
+        }
+        if (f.find("children") != nullptr) {
+            return fail(path, "an Include cannot have children");
+        }
+        // The overrides are checked before the file is read, on a scratch node.
+        std::string text;
+        if (RefPtr<Node> scratch = Node::create();
+            !readPlacement(*scratch, f, text) || !f.checkNoOthers("for an Include")) {
+            return fail(path, f.error());
+        }
+        const std::string include = "include " + quoted(file) + ": ";
+        if (static_cast<int>(load_.names.size()) > LayoutLoader::kMaxIncludeDepth) {
+            return fail(path, include + "includes nested deeper than " +
+                                  std::to_string(LayoutLoader::kMaxIncludeDepth) + " levels");
+        }
+        const FileUtils::Contents contents =
+            FileUtils::getInstance()->readFile(file, json::kMaxBytes);
+        switch (contents.status) {
+            case FileUtils::ReadStatus::Ok:
+                break;
+            case FileUtils::ReadStatus::Missing:
+            case FileUtils::ReadStatus::Refused:
+                return fail(path, include + "no such file");
+            case FileUtils::ReadStatus::TooLarge:
+                return fail(path,
+                            include + "larger than " + std::to_string(json::kMaxBytes) + " bytes");
+            case FileUtils::ReadStatus::Unreadable:
+                return fail(path, include + "cannot be read");
+        }
+        for (const std::string& reading : load_.paths) {
+            if (reading == contents.path) {
+                std::string cycle;
+                for (const std::string& name : load_.names) {
+                    cycle += printable(name) + " -> ";
+                }
+                return fail(path, include + "an include cycle: " + cycle + printable(file));
+            }
+        }
+        // Counted at every Include, so a file included many times cannot multiply the work.
+        load_.includedBytes += contents.bytes.size();
+        if (load_.includedBytes > LayoutLoader::kMaxIncludedBytes) {
+            return fail(path, include + "the included files add up to more than " +
+                                  std::to_string(LayoutLoader::kMaxIncludedBytes) + " bytes");
+        }
+        const json::ParseResult parsed =
+            json::parse(contents.bytes, file, json::Duplicates::ReaderChecks);
+        if (!parsed.ok()) {
+            // The parser's line begins with the file's name, which `include` already says.
+            std::string_view what = parsed.error;
+            if (const std::string prefix = file + ": "; what.substr(0, prefix.size()) == prefix) {
+                what.remove_prefix(prefix.size());
+            }
+            return fail(path, include + std::string(what));
+        }
+        const std::size_t rootEntry = load_.customProperties.size();
+        load_.names.push_back(file);
+        load_.paths.push_back(contents.path);
+        Reader inner(file, load_);
+        RefPtr<Node> root = inner.readRoot(parsed.document, depth);
+        load_.names.pop_back();
+        load_.paths.pop_back();
+        if (!root) {
+            return fail(path, include + inner.problem());
+        }
+        text = load_.customProperties[rootEntry].second;
+        readPlacement(*root, f, text);
+        if (auto* cloneable = dynamic_cast<Cloneable*>(root.get())) {
+            cloneable->setCustomProperty(text);
+        }
+        load_.customProperties[rootEntry].second = std::move(text);
+        return root;
+    }
+
     static const char* kindName(Kind kind) {
         return kKindNames[static_cast<std::size_t>(kind)].data();
     }
@@ -141,15 +238,23 @@ class Reader {
             case Kind::ScrollView: {
                 Panel* panel = kind == Kind::Panel ? Panel::create() : ScrollView::create();
                 Color4B background{255, 255, 255, 255};
-                const bool hasBackground = f.find("backgroundColor") != nullptr;
+                std::string image;
+                CapInsets insets;
                 int opacity = 255;
                 bool clipping = panel->isClippingEnabled();
                 int direction = 0;
                 if (!f.color("backgroundColor", background, false) ||
+                    !f.fileName("backgroundImage", image) || !capInsets(f, insets) ||
                     !f.integer("backgroundOpacity", opacity, 0, 255) ||
                     !f.boolean("clipping", clipping)) {
                     return nullptr;
                 }
+                if (image.empty() && f.find("capInsets") != nullptr) {
+                    f.fail("\"capInsets\" needs a \"backgroundImage\"");
+                    return nullptr;
+                }
+                // Either field gives the panel a background; the picture alone is white.
+                const bool hasBackground = f.find("backgroundColor") != nullptr || !image.empty();
                 if (kind == Kind::ScrollView) {
                     if (!f.choice("direction", {"vertical", "horizontal", "both", "none"},
                                   direction)) {
@@ -164,16 +269,21 @@ class Reader {
                     panel->setBackGroundColorType(Panel::BackGroundColorType::SOLID);
                     panel->setBackGroundColor(background.rgb());
                 }
+                panel->setBackGroundImage(image);
+                panel->setBackGroundImageCapInsets(insets);
                 panel->setBackGroundColorOpacity(static_cast<std::uint8_t>(opacity));
                 panel->setClippingEnabled(clipping);
                 return panel;
             }
             case Kind::Image: {
                 std::string file;
-                if (!f.fileName("file", file)) {
+                CapInsets insets;
+                if (!f.fileName("file", file) || !capInsets(f, insets)) {
                     return nullptr;
                 }
-                return Image::create(file);
+                Image* picture = Image::create(file);
+                picture->setCapInsets(insets);
+                return picture;
             }
             case Kind::Button: {
                 std::string normal, pressed, disabled;
@@ -187,8 +297,20 @@ class Reader {
                 return makeText(f);
             case Kind::BitmapText:
                 return makeBitmapText(f);
+            case Kind::Include:
+                break;  // read by readInclude
         }
         return nullptr;
+    }
+
+    // "capInsets": [left, bottom, right, top], design units.
+    static bool capInsets(JsonFields& f, CapInsets& out) {
+        float lbrt[4] = {};
+        if (!f.numbers("capInsets", lbrt, 4, 0.0f, kMaxCoordinate)) {
+            return false;
+        }
+        out = {lbrt[0], lbrt[1], lbrt[2], lbrt[3]};
+        return true;
     }
 
     static bool alignments(JsonFields& f, TextHAlignment& h, TextVAlignment& v) {
@@ -240,27 +362,45 @@ class Reader {
         return label;
     }
 
+    // Where and how a node stands, each field starting from the node's current value: the
+    // fields an Include may override on the root it inserts.
+    static bool readPlacement(Node& node, JsonFields& f, std::string& customProperty) {
+        std::string name = node.getName();
+        int tag = node.getTag();
+        int z = node.getLocalZOrder();
+        int opacity = node.getOpacity();
+        Vec2 position = node.getPosition(), anchor = node.getAnchorPoint();
+        float rotation = node.getRotation();
+        bool visible = node.isVisible();
+        if (!f.string("name", name) || !f.integer("tag", tag, INT32_MIN, INT32_MAX) ||
+            !f.vec2("position", position, -kMaxCoordinate, kMaxCoordinate) ||
+            !f.vec2("anchor", anchor, -kMaxScale, kMaxScale) || !readScale(node, f) ||
+            !f.number("rotation", rotation, -kMaxCoordinate, kMaxCoordinate) ||
+            !f.integer("opacity", opacity, 0, 255) || !f.boolean("visible", visible) ||
+            !f.integer("zOrder", z, INT32_MIN, INT32_MAX) ||
+            !f.string("customProperty", customProperty)) {
+            return false;
+        }
+        node.setName(name);
+        node.setTag(tag);
+        node.setPosition(position);
+        node.setAnchorPoint(anchor);
+        node.setRotation(rotation);
+        node.setOpacity(static_cast<std::uint8_t>(opacity));
+        node.setVisible(visible);
+        node.setLocalZOrder(z);
+        return true;
+    }
+
     // What every node has; widgets add their touch settings. Labels take their size from
     // their text, so they have no "size".
     static bool readCommon(Node& node, Kind kind, JsonFields& f, std::string& customProperty) {
-        std::string name;
-        int tag = node.getTag();
-        int z = 0;
-        int opacity = 255;
-        Vec2 position, anchor = node.getAnchorPoint();
         Size size = node.getContentSize();
-        float rotation = 0.0f;
         Color4B color;
-        bool visible = true, cascadeColor = true, cascadeOpacity = true;
-        if (!f.string("name", name) || !f.integer("tag", tag, INT32_MIN, INT32_MAX) ||
-            !f.vec2("position", position, -kMaxCoordinate, kMaxCoordinate) ||
-            !f.vec2("anchor", anchor, -kMaxScale, kMaxScale) ||
-            !f.number("rotation", rotation, -kMaxCoordinate, kMaxCoordinate) ||
-            !f.color("color", color, false) || !f.integer("opacity", opacity, 0, 255) ||
-            !f.boolean("visible", visible) || !f.integer("zOrder", z, INT32_MIN, INT32_MAX) ||
-            !f.string("customProperty", customProperty) ||
+        bool cascadeColor = true, cascadeOpacity = true;
+        if (!readPlacement(node, f, customProperty) || !f.color("color", color, false) ||
             !f.boolean("cascadeColor", cascadeColor) ||
-            !f.boolean("cascadeOpacity", cascadeOpacity) || !readScale(node, f)) {
+            !f.boolean("cascadeOpacity", cascadeOpacity)) {
             return false;
         }
         if (kind != Kind::Text && kind != Kind::BitmapText) {
@@ -281,15 +421,7 @@ class Reader {
             widget->setTouchEnabled(touchEnabled);
             widget->setSwallowTouches(swallow);
         }
-        node.setName(name);
-        node.setTag(tag);
-        node.setPosition(position);
-        node.setAnchorPoint(anchor);
-        node.setRotation(rotation);
         node.setColor(color.rgb());
-        node.setOpacity(static_cast<std::uint8_t>(opacity));
-        node.setVisible(visible);
-        node.setLocalZOrder(z);
         node.setCascadeColorEnabled(cascadeColor);
         node.setCascadeOpacityEnabled(cascadeOpacity);
         return true;
@@ -325,11 +457,15 @@ class Reader {
     }
 
     std::string_view fileName_;
+    Load& load_;
     std::string error_;
-    std::vector<std::pair<Node*, std::string>> custom_;
+    std::string problem_;
 };
 
 Node* build(const json::ParseResult& parsed, std::string_view fileName, std::string* error) {
+    Load load;
+    load.names.emplace_back(fileName);
+    load.paths.push_back(FileUtils::getInstance()->fullPathForFilename(fileName));
     auto fail = [&](const std::string& line) -> Node* {
         if (error != nullptr) {
             *error = line;
@@ -339,14 +475,14 @@ Node* build(const json::ParseResult& parsed, std::string_view fileName, std::str
     if (!parsed.ok()) {
         return fail(parsed.error.empty() ? std::string(fileName) + ": missing" : parsed.error);
     }
-    Reader reader(fileName);
-    RefPtr<Node> root = reader.readRoot(parsed.document);
+    Reader reader(fileName, load);
+    RefPtr<Node> root = reader.readRoot(parsed.document, 1);
     if (!root) {
         return fail(reader.error());
     }
     // Only a file that loaded completely reaches the game.
     if (const auto& attach = hook()) {
-        for (auto& [node, text] : reader.customProperties()) {
+        for (auto& [node, text] : load.customProperties) {
             attach(node, text);
         }
     }

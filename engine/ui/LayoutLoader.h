@@ -2,6 +2,7 @@
 // "Game.csb") into node trees of engine/ui widgets.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,8 +29,12 @@ class LayoutLoader {
     // its StringObject here. An empty hook removes it.
     static void setCustomPropertyHook(CustomPropertyHook hook);
 
-    // Layouts nest nodes at most this deep.
+    // Layouts nest nodes at most this deep, the nodes of included files counted.
     static constexpr int kMaxNodeDepth = 64;
+    // Includes nest at most this deep, and the files one layout includes add up to at most
+    // this many bytes (a file counted at every Include of it).
+    static constexpr int kMaxIncludeDepth = 8;
+    static constexpr std::size_t kMaxIncludedBytes = 4u << 20;
 };
 
 }  // namespace engine

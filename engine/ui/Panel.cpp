@@ -21,10 +21,23 @@ Color4B Panel::getDisplayedBackGroundColor() const {
             multiplyChannel(backGroundOpacity_, getDisplayedOpacity())};
 }
 
+void Panel::setBackGroundImage(std::string_view file) {
+    backGroundImage_ = Picture::load(file);
+}
+
+NineSlice Panel::backGroundSlices() const {
+    if (backGroundImage_.empty()) {
+        return {};
+    }
+    return nineSlice(getContentSize(), backGroundImage_.designSize(), capInsets_);
+}
+
 void Panel::copyPanelProperties(const Panel& from) {
     backGroundType_ = from.backGroundType_;
     backGroundColor_ = from.backGroundColor_;
     backGroundOpacity_ = from.backGroundOpacity_;
+    backGroundImage_ = from.backGroundImage_;
+    capInsets_ = from.capInsets_;
     clipping_ = from.clipping_;
 }
 

@@ -1,9 +1,14 @@
-// A layout container: an optional solid background with its own colour and opacity, optional
-// clipping of its children, and touches when enabled (panels double as buttons).
+// A layout container: an optional background with its own colour and opacity (a solid
+// rectangle, or a picture nine-sliced over the panel's size), optional clipping of its
+// children, and touches when enabled (panels double as buttons).
 #pragma once
+
+#include <string_view>
 
 #include "engine/core/Widget.h"
 #include "engine/ui/Clone.h"
+#include "engine/ui/NineSlice.h"
+#include "engine/ui/Picture.h"
 
 namespace engine {
 
@@ -25,6 +30,17 @@ class Panel : public Widget, public Cloneable {
     void setBackGroundColorOpacity(std::uint8_t opacity) { backGroundOpacity_ = opacity; }
     std::uint8_t getBackGroundColorOpacity() const { return backGroundOpacity_; }
 
+    // A picture drawn as the background instead of the solid rectangle, tinted and faded as
+    // the colour would be, and nine-sliced by the cap insets (zero insets stretch it whole).
+    // A missing picture leaves the solid rectangle. Like the colour, it does not switch the
+    // background on. An empty name removes it.
+    void setBackGroundImage(std::string_view file);
+    const Picture& getBackGroundImage() const { return backGroundImage_; }
+    void setBackGroundImageCapInsets(const CapInsets& insets) { capInsets_ = insets; }
+    const CapInsets& getBackGroundImageCapInsets() const { return capInsets_; }
+    // The background picture's quads over the panel's size; none without a picture.
+    NineSlice backGroundSlices() const;
+
     // Drawn colour of the background: its colour tinted by the displayed colour, with the
     // background opacity times the displayed opacity. Alpha 0 when there is no background.
     Color4B getDisplayedBackGroundColor() const;
@@ -42,6 +58,8 @@ class Panel : public Widget, public Cloneable {
     BackGroundColorType backGroundType_ = BackGroundColorType::NONE;
     Color3B backGroundColor_ = Color3B::WHITE;
     std::uint8_t backGroundOpacity_ = 255;
+    Picture backGroundImage_;
+    CapInsets capInsets_;
     bool clipping_ = false;
 };
 

@@ -51,6 +51,8 @@ TEST_F(CloneTest, CopiesEveryPropertyOfAPanelAndItsTouchSettings) {
     panel->setBackGroundColorType(Panel::BackGroundColorType::SOLID);
     panel->setBackGroundColor({9, 8, 7});
     panel->setBackGroundColorOpacity(170);
+    panel->setBackGroundImage("tiny.png");
+    panel->setBackGroundImageCapInsets({16, 8, 12, 4});
     panel->setClippingEnabled(true);
     panel->setCustomProperty("doNotAdapt");
     panel->setUserObject(makeAutoreleased<Marker>("doNotAdapt"));
@@ -79,6 +81,9 @@ TEST_F(CloneTest, CopiesEveryPropertyOfAPanelAndItsTouchSettings) {
     EXPECT_EQ(copy->getBackGroundColorType(), Panel::BackGroundColorType::SOLID);
     EXPECT_EQ(copy->getBackGroundColor(), Color3B(9, 8, 7));
     EXPECT_EQ(copy->getBackGroundColorOpacity(), 170);
+    EXPECT_EQ(copy->getBackGroundImage().path, panel->getBackGroundImage().path);
+    EXPECT_FALSE(copy->getBackGroundImage().empty());
+    EXPECT_EQ(copy->getBackGroundImageCapInsets(), (CapInsets{16, 8, 12, 4}));
     EXPECT_TRUE(copy->isClippingEnabled());
     EXPECT_EQ(copy->getCustomProperty(), "doNotAdapt");
     EXPECT_EQ(copy->getUserObject(), panel->getUserObject());  // shared, not copied
@@ -99,6 +104,7 @@ TEST_F(CloneTest, CopiesTheSubtreeWithEveryKindInOrder) {
     page->setName("Page1");
     Image* icon = Image::create("tiny.png");
     icon->setName("icon");
+    icon->setCapInsets({1, 2, 3, 4});
     page->addChild(icon, 3);
     BitmapText* title = BitmapText::create("ab ab", "tiny.fnt");
     title->setName("Text_Adventure");
@@ -156,6 +162,7 @@ TEST_F(CloneTest, CopiesTheSubtreeWithEveryKindInOrder) {
     EXPECT_EQ(captionCopy->getTextColor(), Color4B(1, 2, 3, 4));
     auto* iconCopy = static_cast<Image*>(copy->getChildByName("icon"));
     EXPECT_EQ(iconCopy->getTexturePath(), icon->getTexturePath());
+    EXPECT_EQ(iconCopy->getCapInsets(), (CapInsets{1, 2, 3, 4}));
     auto* buttonCopy = static_cast<Button*>(copy->getChildByName("Button"));
     EXPECT_EQ(buttonCopy->getPressedPicture().file, "tiny.png");
     auto* timerCopy = static_cast<ProgressTimer*>(copy->getChildByName("Timer"));
