@@ -15,8 +15,10 @@
 #include "engine/ui/BitmapText.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Panel.h"
+#include "screens/Navigation.h"
 #include "screens/game/AnswerPanels.h"
 #include "tests/screens/ScreenFixture.h"
+#include "tests/support/VirtualTime.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -525,4 +527,60 @@ TEST_F(AnswerPanelsTest, TheQuickGameChangesColoursAtEveryNewTenAnswered) {
     }
     EXPECT_EQ(Utilities::currentColors, before);
     EXPECT_EQ(adventureLevel, 0);
+}
+
+// On the game screen itself: the real layout, adapted to each shape, with the values of every
+// answer type faded in at the start of play.
+TEST_F(AnswerPanelsTest, OnTheGameScreenEveryTypeIsSeenInsideItsPanelsAtEveryShape) {
+    const std::vector<std::pair<std::string, std::string>> levels{
+        {"ARRANGE", "NUMBERS"},     {"ARRANGE", "ROMAN"},    {"ARRANGE", "CLOCKS"},
+        {"PAIR", "DIGITAL_CLOCKS"}, {"DIFFERENT", "SHAPES"}, {"PAIR", "ANIMALS"},
+        {"MULTIPLY", "NUMBERS"}};
+    for (const ScreenShape& shape : kScreenShapes) {
+        for (const auto& [command, types] : levels) {
+            launch(shape, "en");
+            SCOPED_TRACE(std::string(shape.name) + " " + command + " " + types);
+            prefs_.setBoolTutorialDone("GameScene", true);
+            GameStart start;
+            start.adventure = true;
+            start.difficulty = 60;
+            start.command = command;
+            start.types = types;
+            start.levelCode = "0301";
+            start.time = 8.0f;
+            Navigation::openGame(start, Navigation::GamePush::Instant);
+            engine::test::advance(5.0f);  // countdown, then the values fade in
+            ASSERT_NE(runningScreen(), nullptr);
+
+            float scale = 0.0f;
+            float share = 0.0f;  // of its panel's width or height, by the largest value
+            for (int i = 1; i <= 4; ++i) {
+                engine::Node* area = node("Panel_" + std::to_string(i));
+                ASSERT_EQ(area->getChildrenCount(), 1u);
+                engine::Node* value = area->getChildren()[0];
+                EXPECT_TRUE(seen(value)) << "panel " << i;
+                EXPECT_EQ(value->getDisplayedOpacity(), 255);
+                for (engine::Node* hand : value->getChildren()) {
+                    EXPECT_EQ(hand->getOpacity(), 255) << hand->getName();
+                }
+                EXPECT_GT(value->getContentSize().width, 0.0f);
+                const engine::Size size = area->getContentSize();
+                const engine::Rect box = value->getBoundingBox();
+                EXPECT_GE(box.origin.x, 0.0f);
+                EXPECT_GE(box.origin.y, 0.0f);
+                EXPECT_LE(box.origin.x + box.size.width, size.width);
+                EXPECT_LE(box.origin.y + box.size.height, size.height);
+                share =
+                    std::max({share, box.size.width / size.width, box.size.height / size.height});
+                if (i == 1) {
+                    scale = value->getScaleX();
+                }
+                EXPECT_EQ(value->getScaleX(), scale) << "panel " << i;
+            }
+            // Not lost in the panels either: the value that sets the scale spans most of its
+            // panel's width or height.
+            EXPECT_GT(share, 0.6f);
+            EXPECT_TRUE(playerViewProblems(runningScreen()).empty());
+        }
+    }
 }
