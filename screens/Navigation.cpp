@@ -6,6 +6,7 @@
 #include "screens/game/Game.h"
 #include "screens/gameover/GameOver.h"
 #include "screens/levels/Niveles.h"
+#include "screens/menu/MenuPrincipal.h"
 #include "screens/shop/Store.h"
 #include "screens/stuff/Stuff.h"
 #include "ui/Screen.h"
@@ -20,6 +21,7 @@ struct ScreenEntry {
 // Every screen --open reaches, in the order of the game's own navigation.
 const std::vector<ScreenEntry>& screenTable() {
     static const std::vector<ScreenEntry> table = {
+        {"menu", &MenuPrincipal::createScene},
         {"levels", [] { return Screen::createScene<Niveles>(); }},
         // A quick game, counting down.
         {"game",
@@ -78,7 +80,7 @@ void openGameOver(const GameResult& result) {
 }
 
 engine::Scene* createMenuScene() {
-    return nullptr;
+    return MenuPrincipal::createScene();
 }
 
 const std::vector<std::string>& screenNames() {

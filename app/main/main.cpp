@@ -118,12 +118,10 @@ engine::Scene* createFirstScene(const velomind::Options& options) {
     if (!options.layout.empty()) {
         return velomind::createLayoutPreviewScene(options.layout);
     }
-    if (!options.gallery) {
-        if (engine::Scene* menu = Navigation::createMenuScene()) {
-            return menu;
-        }
+    if (options.gallery) {
+        return velomind::createGalleryScene();
     }
-    return velomind::createGalleryScene();
+    return Navigation::createMenuScene();
 }
 
 }  // namespace

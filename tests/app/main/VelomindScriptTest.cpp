@@ -42,8 +42,8 @@ class VelomindScriptTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // Runs velomind, headless unless told otherwise, with `script` (if not empty) and extra
-    // arguments.
+    // Runs velomind on the gallery, headless unless told otherwise, with `script` (if not empty)
+    // and extra arguments.
     RunResult run(const std::string& script, const std::string& extra = "", bool headless = true,
                   const std::string& environment = "") {
         // Windowed runs draw with the software renderer straight into the offscreen window:
@@ -52,7 +52,7 @@ class VelomindScriptTest : public ::testing::Test {
             (environment.empty() ? "" : environment + " ") +
             (headless ? "" : "SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 ") +
             ("'" + exe_.string() + "'") + (headless ? " --headless" : "") +
-            " --window 540x960 --data-dir '" + (dir_ / "data").string() + "'";
+            " --window 540x960 --gallery --data-dir '" + (dir_ / "data").string() + "'";
         if (!script.empty()) {
             std::ofstream(dir_ / "script.txt") << script;
             cmd += " --script '" + (dir_ / "script.txt").string() + "'";

@@ -1,0 +1,398 @@
+#include "screens/menu/MenuPrincipal.h"
+
+#include <utility>
+
+#include "app/LanguageManager.h"
+#include "engine/core/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/core/Random.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Audio.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/SettingsStore.h"
+#include "progress/Energy.h"
+#include "screens/Navigation.h"
+#include "ui/MusicFade.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+constexpr float kEaseRate = 5.0f;
+constexpr float kMenuMusicVolume = 1.4f;
+constexpr float kReEnableSeconds = 0.25f;
+constexpr std::uint8_t kShown = 255;
+
+engine::ActionInterval* eased(engine::ActionInterval* action) {
+    return engine::EaseInOut::create(action, kEaseRate);
+}
+
+// An idle animation: every interval (after the first delay), a coin flip of 1 runs it.
+void repeatIdle(engine::Node* node, const char* key, float interval, float firstDelay,
+                bool flipCoin, engine::FiniteTimeAction* (*animation)()) {
+    node->schedule(
+        [node, flipCoin, animation](float) {
+            if (!flipCoin || engine::randomCoin() == 1) {
+                node->runAction(animation());
+            }
+        },
+        key, interval, engine::kRepeatForever, firstDelay);
+}
+
+void setLabel(engine::BitmapText* label, const std::string& key) {
+    label->setString(LanguageManager::getString(key));
+}
+
+}  // namespace
+
+MenuPrincipal::MenuPrincipal() : Screen("MenuPrincipal.csb", LayoutLoad::AtCreation) {}
+
+bool MenuPrincipal::setUpState() {
+    getRoot()->setName("root");
+    prefs_.reColor();
+    return true;
+}
+
+void MenuPrincipal::setGUIPointers() {
+    panelSplash_ = require<engine::Panel>("PanelSplash");
+    panelAnimation_ = require<engine::Panel>("PanelAnimation");
+    textLogoSplash_ = require<engine::BitmapText>("TextLogoSplash");
+    textLogo_ = require<engine::BitmapText>("Text_Logo");
+    infoBox_ = require<engine::Node>("infoBox");
+    background_ = require<engine::Node>("Background");
+
+    panelQuickGame_ = require<engine::Panel>("Panel_QuickGame");
+    panelAdventure_ = require<engine::Panel>("Panel_Adventure");
+    panelCosas_ = require<engine::Panel>("Panel_Cosas");
+    panelOpciones_ = require<engine::Panel>("Panel_Opciones");
+    textQuickGame_ = require<engine::BitmapText>("Text_QuickGame");
+    textAdventure_ = require<engine::BitmapText>("Text_Adventure");
+    textCosas_ = require<engine::BitmapText>("Text_Cosas");
+    textOpciones_ = require<engine::BitmapText>("Text_Opciones");
+    aguja_ = require<engine::Node>("Aguja");
+    aventura_ = require<engine::Node>("Aventura");
+    cosas_ = require<engine::Node>("Cosas");
+    engranaje_ = require<engine::Node>("Engranaje");
+
+    titulo_ = require<engine::Panel>("Titulo");
+    panelInfoLevel_ = require<engine::Panel>("Panel_InfoLevel");
+    panelAtras_ = require<engine::Panel>("Panel_Atras");
+    panelJugar_ = require<engine::Panel>("Panel_Jugar");
+    panelHelp_ = require<engine::Panel>("Panel_Help");
+    panelImageIcon_ = require<engine::Node>("Panel_Image_Icon");
+    textQuickGame2_ = require<engine::BitmapText>("Text_QuickGame2");
+    textoPuntuacionMaxima_ = require<engine::BitmapText>("Texto_Puntuacion_Maxima");
+    textoPuntuacion_ = require<engine::BitmapText>("Texto_Puntuacion");
+    textoJugar_ = require<engine::BitmapText>("Texto_Jugar");
+    textAtras_ = require<engine::BitmapText>("Text_Atras");
+    textUseBattery_ = require<engine::BitmapText>("Text_Use_Battery");
+    textYourEnergy_ = require<engine::BitmapText>("Text_Your_Energy");
+    textoEnergiaNecesaria_ = require<engine::BitmapText>("Texto_Energia_Necesaria");
+    textoTienesEnergia_ = require<engine::BitmapText>("Texto_Tienes_Energia");
+    textoTiempo_ = require<engine::BitmapText>("Texto_Tiempo");
+
+    panelTutorial_ = require<engine::Panel>("Panel_Tutorial");
+    panelTutorialPrueba_ = require<engine::Panel>("Panel_Tutorial_Prueba");
+    textTutorial_ = require<engine::Text>("Text_Tutorial");
+
+    lineaCruzHorizontal_ = require<engine::Node>("lineaCruzHorizontal");
+    lineaCruzVertical_ = require<engine::Node>("lineaCruzVertical");
+
+    energy_.bind(getRoot(), textoTienesEnergia_, textoTiempo_);
+}
+
+void MenuPrincipal::localizeGUI() {
+    setLabel(textLogo_, "Velomind");
+    setLabel(textQuickGame_, "QuickGame");
+    setLabel(textAdventure_, "Adventure");
+    setLabel(textCosas_, "YourStuff");
+    setLabel(textOpciones_, "Options");
+    setLabel(textLogoSplash_, "Velomind");
+    setLabel(textQuickGame2_, "QuickGame");
+    setLabel(textoPuntuacionMaxima_, "MaxScore");
+    setLabel(textAtras_, "Back");
+    setLabel(textoJugar_, "Play");
+    setLabel(textUseBattery_, "UseBattery");
+    setLabel(textYourEnergy_, "YourEnergy");
+    textTutorial_->setString(LanguageManager::getString("TutorialMenu"));
+}
+
+void MenuPrincipal::adjustGUI() {
+    Screen::adjustGUI();
+    // Pictures sit a little above the middle of their holders.
+    Utilities::callFunctionOnChildren(
+        getRoot(),
+        [](engine::Node* node) {
+            if (dynamic_cast<engine::Image*>(node) != nullptr && node->getParent() != nullptr) {
+                const engine::Size parent = node->getParent()->getContentSize();
+                node->setPosition(parent.width * 0.5f, parent.height / 1.75f);
+            }
+        },
+        false);
+
+    const float ratio = Utilities::designToRealScaleRatio;
+    engine::Node* iconParent = panelImageIcon_->getParent();
+    iconParent->setPositionY(iconParent->getPositionY() * ratio - 20.0f);
+
+    // The horizontal line of the cross as thick as the vertical one.
+    lineaCruzHorizontal_->setContentSize(engine::Size(lineaCruzHorizontal_->getContentSize().width,
+                                                      lineaCruzVertical_->getContentSize().width));
+
+    textLogo_->setOpacity(kShown);
+    textLogoSplash_->setOpacity(0);
+
+    textoTienesEnergia_->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
+    textoEnergiaNecesaria_->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
+    energy_.refreshBatteryLabel();
+
+    for (engine::Node* node :
+         {static_cast<engine::Node*>(panelAtras_), static_cast<engine::Node*>(titulo_),
+          static_cast<engine::Node*>(panelInfoLevel_), static_cast<engine::Node*>(panelTutorial_),
+          static_cast<engine::Node*>(panelTutorialPrueba_),
+          static_cast<engine::Node*>(panelHelp_)}) {
+        hideNode(node);
+    }
+
+    splashAnimation();
+    startIdleAnimations();
+}
+
+void MenuPrincipal::addListeners() {
+    bindButton(panelQuickGame_, [this] { quickGameButton(); }, {Sound::None, false});
+    bindButton(panelAdventure_, [this] { openOther(&Navigation::openLevels); },
+               {Sound::Button, true});
+    bindButton(panelOpciones_, [this] { openOther(&Navigation::openOptions); },
+               {Sound::Button, true});
+    bindButton(panelCosas_, [this] { openOther(&Navigation::openStuff); }, {Sound::Button, true});
+    bindButton(panelAtras_, Sound::Back, [this] { backButton(); });
+    bindButton(panelJugar_, [this] { playButton(); }, {Sound::None, true});
+    panelTutorial_->addTouchEventListener(
+        [this](engine::Ref*, engine::Widget::TouchEventType type) {
+            if (type == engine::Widget::TouchEventType::ENDED) {
+                buttonSound();
+                tapButton(type, panelTutorial_, panelTutorialPrueba_);
+            }
+        });
+    panelHelp_->addTouchEventListener(
+        [this](engine::Ref*, engine::Widget::TouchEventType type) { helpButton(type); });
+
+    // The last building step: the menu is complete, its music starts.
+    startMusic();
+}
+
+// --- start-up ---------------------------------------------------------------------------------
+
+void MenuPrincipal::splashAnimation() {
+    panelSplash_->runAction(engine::FadeTo::create(0.3f, 0));
+
+    textLogoSplash_->runAction(engine::Sequence::create(engine::DelayTime::create(0.3f),
+                                                        engine::FadeTo::create(0.3f, kShown)));
+    const engine::Size box = infoBox_->getContentSize();
+    textLogoSplash_->runAction(engine::Sequence::create(
+        engine::DelayTime::create(1.5f),
+        eased(engine::MoveTo::create(1.0f, engine::Vec2(box.width * 0.5f, box.height * 0.5f)))));
+
+    panelAnimation_->runAction(engine::Sequence::create(
+        engine::DelayTime::create(1.5f), engine::DelayTime::create(0.3f),
+        eased(engine::MoveTo::create(0.5f, engine::Vec2(0.0f, background_->getPositionY()))),
+        engine::CallFunc::create([this] {
+            panelSplash_->setEnabled(false);
+            panelAnimation_->setEnabled(false);
+            panelAnimation_->setOpacity(0);
+            textLogoSplash_->setOpacity(0);
+        })));
+}
+
+void MenuPrincipal::startIdleAnimations() {
+    repeatIdle(engranaje_, "animationOptions", 4.0f, 0.0f, true, [] {
+        return static_cast<engine::FiniteTimeAction*>(
+            eased(engine::RotateBy::create(1.0f, 360.0f)));
+    });
+    repeatIdle(cosas_, "animationStuff", 4.0f, 1.0f, true, [] {
+        return static_cast<engine::FiniteTimeAction*>(engine::Sequence::create(
+            engine::RotateTo::create(0.25f, -20.0f),
+            engine::EaseElasticOut::create(engine::RotateTo::create(2.0f, 0.0f), 0.2f)));
+    });
+    aguja_->setPositionY(aguja_->getPositionY() * 0.935f);
+    repeatIdle(aguja_, "animationQuick", 1.0f, 0.0f, false, [] {
+        return static_cast<engine::FiniteTimeAction*>(engine::RotateBy::create(1.0f, 20.0f));
+    });
+    repeatIdle(aventura_, "animationAdventure", 4.0f, 3.0f, true, [] {
+        return static_cast<engine::FiniteTimeAction*>(engine::Sequence::create(
+            engine::EaseIn::create(engine::ScaleTo::create(0.5f, 0.05f, 1.0f), 2.5f),
+            engine::EaseOut::create(engine::ScaleTo::create(0.3f, 1.0f, 1.0f), 2.5f)));
+    });
+}
+
+void MenuPrincipal::startMusic() {
+    const std::string path = engine::FileUtils::getInstance()->fullPathForFilename(kMusic);
+    if (prefs_.getSound()) {
+        engine::audio().playBackgroundMusic(path, true);
+    } else {
+        engine::audio().preloadBackgroundMusic(path);
+    }
+    getRoot()->runAction(MusicFade::create(1.0f, kMenuMusicVolume, false));
+}
+
+// --- stage events -------------------------------------------------------------------------------
+
+void MenuPrincipal::onEnter() {
+    Screen::onEnter();
+    if (Energy::totalEnergy(prefs_) > 4) {
+        textoTiempo_->setOpacity(0);
+        textoTiempo_->setString("");
+    } else {
+        textoTiempo_->setOpacity(kShown);
+    }
+    energy_.refreshBatteryLabel();
+    textoPuntuacion_->setString(Utilities::to_string(prefs_.getGeneralScore()));
+    prefs_.reColor();
+    applyThemeColors(getRoot());
+}
+
+void MenuPrincipal::onEnterTransitionDidFinish() {
+    Screen::onEnterTransitionDidFinish();
+    enableMenuPanels();
+}
+
+void MenuPrincipal::onExitTransitionDidStart() {
+    disableMenuPanels();
+    Screen::onExitTransitionDidStart();
+}
+
+void MenuPrincipal::enableMenuPanels() {
+    for (engine::Panel* panel : {panelQuickGame_, panelAdventure_, panelCosas_, panelOpciones_}) {
+        panel->setTouchEnabled(true);
+    }
+}
+
+void MenuPrincipal::disableMenuPanels() {
+    for (engine::Panel* panel : {panelQuickGame_, panelAdventure_, panelCosas_, panelOpciones_}) {
+        panel->setTouchEnabled(false);
+    }
+}
+
+void MenuPrincipal::disableMenuPanelsForSomeTime(float seconds) {
+    disableMenuPanels();
+    scheduleOnce(
+        [this](float) {
+            enableMenuPanels();
+            applyThemeColors(panelOpciones_->getParent());
+        },
+        seconds, "enableMenuPanels");
+}
+
+// --- the quick-game panel -----------------------------------------------------------------------
+
+void MenuPrincipal::quickGameButton() {
+    if (!prefs_.getBoolTutorialDone(kTutorialKey)) {
+        tutorial();
+    }
+    showNode(panelHelp_);
+    buttonSound();
+    beforePanelShow();
+}
+
+void MenuPrincipal::beforePanelShow() {
+    showNode(panelAtras_);
+    showNode(titulo_);
+    showNode(panelInfoLevel_);
+    addImageIcon();
+    energy_.beforeShow();
+}
+
+void MenuPrincipal::beforePanelHide() {
+    hideNode(panelAtras_);
+    hideNode(titulo_);
+    hideNode(panelInfoLevel_);
+    energy_.stop();
+}
+
+void MenuPrincipal::addImageIcon() {
+    panelImageIcon_->removeAllChildren();
+    const float ratio = Utilities::designToRealScaleRatio;
+    const engine::Size holder = panelImageIcon_->getContentSize();
+    for (const auto& [file, scale] :
+         {std::pair{"agujaCrono.png", 0.5f}, std::pair{"cronoFinal.png", 0.65f}}) {
+        engine::Image* picture = engine::Image::create(file);
+        picture->setScale(ratio * scale);
+        picture->setPosition(holder.width * 0.5f, holder.height * 0.5f);
+        picture->setOpacity(kShown);
+        picture->setTag(1);
+        panelImageIcon_->addChild(picture);
+        applyThemeColors(picture);
+    }
+}
+
+void MenuPrincipal::backButton() {
+    hideNode(panelHelp_);
+    beforePanelHide();
+}
+
+void MenuPrincipal::playButton() {
+    buttonSound();
+    if (Energy::spendBatteryToStart(prefs_, false) == Energy::StartResult::OpenShop) {
+        Navigation::openShop();
+        return;
+    }
+    const float slide = engine::Director::getInstance()->getVisibleSize().height -
+                        infoBox_->getContentSize().height;
+    getRoot()->runAction(engine::Sequence::create(
+        engine::CallFunc::create([this] { beforePanelHide(); }), engine::DelayTime::create(0.5f),
+        eased(engine::MoveTo::create(1.0f, engine::Vec2(0.0f, slide))),
+        engine::CallFunc::create(
+            [] { Navigation::openGame(GameStart::quickGame(), Navigation::GamePush::Instant); }),
+        engine::DelayTime::create(0.5f), engine::CallFunc::create([this] {
+            textLogo_->runAction(engine::FadeTo::create(1.0f, kShown));
+        }),
+        eased(engine::MoveTo::create(1.0f, engine::Vec2(0.0f, 0.0f))),
+        engine::CallFunc::create([this] {
+            enableMenuPanels();
+            applyThemeColors(panelQuickGame_);
+        })));
+    textLogo_->runAction(engine::FadeTo::create(1.0f, 0));
+    disableMenuPanels();
+    hideNode(panelHelp_);
+}
+
+// --- the help overlay ---------------------------------------------------------------------------
+
+void MenuPrincipal::tutorial() {
+    Screen::tutorial(panelTutorial_, panelTutorialPrueba_, kTutorialKey);
+}
+
+void MenuPrincipal::helpButton(engine::Widget::TouchEventType type) {
+    // Every phase shows the overlay; only a touch that ends on the button records it as seen.
+    Screen::tutorial(panelTutorial_, panelTutorialPrueba_, "");
+    if (pressedLook(panelHelp_, type)) {
+        buttonSound();
+        tutorial();
+    }
+}
+
+// --- other screens and leaving ------------------------------------------------------------------
+
+void MenuPrincipal::openOther(void (*open)()) {
+    open();
+    disableMenuPanelsForSomeTime(kReEnableSeconds);
+}
+
+void MenuPrincipal::onBack() {
+    if (panelTutorial_->isEnabled()) {
+        // The page lies beside the backdrop (the shared backdrop has no children): both go.
+        hideNode(panelTutorial_);
+        hideNode(panelTutorialPrueba_);
+        return;
+    }
+    if (leaving_) {
+        return;
+    }
+    leaving_ = true;
+    disableMenuPanels();
+    getRoot()->runAction(engine::FadeTo::create(1.0f, 0));
+    getRoot()->runAction(MusicFade::create(1.0f, 0.0f, false));
+    getRoot()->runAction(
+        engine::Sequence::create(engine::DelayTime::create(1.1f), engine::CallFunc::create([] {
+                                     engine::SettingsStore::getInstance()->flush();
+                                     engine::Application::quit();
+                                 })));
+}

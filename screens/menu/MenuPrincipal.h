@@ -1,0 +1,107 @@
+// The main menu: the first screen and the hub every other screen returns to. A short splash,
+// the menu music, four menu buttons with small idle animations, the quick-game panel drawn
+// over the menu with its energy display, the help overlay, and leaving the game by the back
+// key.
+#pragma once
+
+#include <string>
+
+#include "ui/EnergyCountdown.h"
+#include "ui/Screen.h"
+
+class MenuPrincipal : public Screen {
+  public:
+    // The tutorial key of the help overlay.
+    static constexpr const char* kTutorialKey = "MenuPrincipalScene";
+    static constexpr const char* kMusic = "musica_vlm_tamu_Ok_02.wav";
+
+    MenuPrincipal();
+
+    static engine::Scene* createScene() { return Screen::createScene<MenuPrincipal>(); }
+
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExitTransitionDidStart() override;
+
+    // Touches of the four menu buttons on or off (visibility and opacity untouched).
+    void enableMenuPanels();
+    void disableMenuPanels();
+    // Off now, on again after the delay with the buttons' theme colours restored.
+    void disableMenuPanelsForSomeTime(float seconds);
+
+  protected:
+    bool setUpState() override;
+    void setGUIPointers() override;
+    void localizeGUI() override;
+    void adjustGUI() override;
+    void addListeners() override;
+    void onBack() override;
+
+  private:
+    void splashAnimation();
+    void startIdleAnimations();
+    void startMusic();
+
+    // The quick-game panel.
+    void beforePanelShow();
+    void beforePanelHide();
+    void addImageIcon();
+    void tutorial();
+
+    // Touch-ended actions of the buttons.
+    void quickGameButton();
+    void backButton();
+    void playButton();
+    void helpButton(engine::Widget::TouchEventType type);
+    void openOther(void (*open)());
+
+    void refreshEnergyLabels();
+
+    EnergyCountdown energy_;
+    bool leaving_ = false;
+
+    // Handles into the layout, held by the tree.
+    engine::Panel* panelSplash_ = nullptr;
+    engine::Panel* panelAnimation_ = nullptr;
+    engine::BitmapText* textLogoSplash_ = nullptr;
+    engine::BitmapText* textLogo_ = nullptr;
+    engine::Node* infoBox_ = nullptr;
+    engine::Node* background_ = nullptr;
+
+    engine::Panel* panelQuickGame_ = nullptr;
+    engine::Panel* panelAdventure_ = nullptr;
+    engine::Panel* panelCosas_ = nullptr;
+    engine::Panel* panelOpciones_ = nullptr;
+    engine::BitmapText* textQuickGame_ = nullptr;
+    engine::BitmapText* textAdventure_ = nullptr;
+    engine::BitmapText* textCosas_ = nullptr;
+    engine::BitmapText* textOpciones_ = nullptr;
+    engine::Node* aguja_ = nullptr;
+    engine::Node* aventura_ = nullptr;
+    engine::Node* cosas_ = nullptr;
+    engine::Node* engranaje_ = nullptr;
+
+    engine::Panel* titulo_ = nullptr;
+    engine::Panel* panelInfoLevel_ = nullptr;
+    engine::Panel* panelAtras_ = nullptr;
+    engine::Panel* panelJugar_ = nullptr;
+    engine::Panel* panelHelp_ = nullptr;
+    engine::Node* panelImageIcon_ = nullptr;
+    engine::BitmapText* textQuickGame2_ = nullptr;
+    engine::BitmapText* textoPuntuacionMaxima_ = nullptr;
+    engine::BitmapText* textoPuntuacion_ = nullptr;
+    engine::BitmapText* textoJugar_ = nullptr;
+    engine::BitmapText* textAtras_ = nullptr;
+    engine::BitmapText* textUseBattery_ = nullptr;
+    engine::BitmapText* textYourEnergy_ = nullptr;
+    engine::BitmapText* textoEnergiaNecesaria_ = nullptr;
+    engine::BitmapText* textoTienesEnergia_ = nullptr;
+    engine::BitmapText* textoTiempo_ = nullptr;
+
+    engine::Panel* panelTutorial_ = nullptr;
+    engine::Panel* panelTutorialPrueba_ = nullptr;
+    engine::Text* textTutorial_ = nullptr;
+
+    engine::Node* lineaCruzHorizontal_ = nullptr;
+    engine::Node* lineaCruzVertical_ = nullptr;
+};
