@@ -105,6 +105,13 @@ void GameOver::localizeGUI() {
     setText(yesLabel_, LanguageManager::getString("Yes"));
 }
 
+void GameOver::adjustGUI() {
+    Screen::adjustGUI();
+    yourScoreY_ = yourScoreLabel_->getPositionY();
+    scoreY_ = scoreLabel_->getPositionY();
+    levelY_ = levelLabel_->getPositionY();
+}
+
 void GameOver::addListeners() {
     // The menu button leaves at once: no colours restored, its sound played by menuButton.
     bindButton(menu_, [this] { menuButton(); }, {Sound::None, /*keepPressed*/ true});
@@ -136,6 +143,9 @@ void GameOver::updateLabels() {
             LanguageManager::getString("Level") + ": " + Utilities::to_string<int>(levelReached_));
     if (levelLabel_ != nullptr) {
         levelLabel_->setVisible(!adventureMode_);
+        const float down = adventureMode_ ? (scoreY_ - levelY_) * 0.5f : 0.0f;
+        yourScoreLabel_->setPositionY(yourScoreY_ - down);
+        scoreLabel_->setPositionY(scoreY_ - down);
     }
     setText(modeLabel_, LanguageManager::getString(adventureMode_ ? "Adventure" : "QuickGame"));
     setText(gameOverLabel_, LanguageManager::getString(winner_ ? "Winner" : "GameOver"));

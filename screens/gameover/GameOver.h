@@ -31,6 +31,7 @@ class GameOver : public Screen {
   protected:
     void setGUIPointers() override;
     void localizeGUI() override;
+    void adjustGUI() override;
     void addListeners() override;
     // The popup first; otherwise the same as the menu button, sound included.
     void onBack() override;
@@ -62,6 +63,12 @@ class GameOver : public Screen {
     int worldNumber_ = 0;
     bool adventureMode_ = false;
     bool winner_ = false;
+
+    // Where the adaptation put the caption and the score: without the level line beneath
+    // them (adventure) both move down by half a line, so the card stays balanced.
+    float yourScoreY_ = 0.0f;
+    float scoreY_ = 0.0f;
+    float levelY_ = 0.0f;
 
     // Handles into the layout, held by the tree.
     engine::BitmapText* gameOverLabel_ = nullptr;
