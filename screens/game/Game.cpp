@@ -832,10 +832,15 @@ void Game::highlightNextSolutionPanel() {
 }
 
 void Game::writeCounters() {
-    scoreText_->setString(Utilities::to_string(gameplay_->score));
     const int count = gameplay_->mode == GAME_MODE::QUICK_GAME ? gameplay_->answeredTests
                                                                : tests_ - gameplay_->answeredTests;
-    countText_->setString(Utilities::to_string(count));
+    for (const auto& [label, value] :
+         {std::pair{scoreText_, gameplay_->score}, std::pair{countText_, count}}) {
+        setCaption(label, Utilities::to_string(value));
+        // Right-anchored, yet centred in its card whatever the number of digits.
+        label->setPositionX(0.5f * (label->getParent()->getContentSize().width +
+                                    label->getBoundingBox().size.width));
+    }
 }
 
 void Game::winOrLooseMiniGameAnimation() {
