@@ -147,7 +147,12 @@ class AnswerPanelsTest : public ScreenFixture {
             ASSERT_GT(content.width, 0.0f) << "panel " << i + 1 << " draws nothing";
             ASSERT_GT(content.height, 0.0f);
             if (auto* label = dynamic_cast<engine::BitmapText*>(node)) {
-                EXPECT_FALSE(label->glyphQuads().empty()) << label->getString();
+                // Every character has its glyph in the font (a minus sign, a colon).
+                const std::string& shown = label->getString();
+                EXPECT_EQ(label->glyphQuads().size(),
+                          static_cast<std::size_t>(std::count_if(shown.begin(), shown.end(),
+                                                                 [](char c) { return c != ' '; })))
+                    << shown;
                 ASSERT_FALSE(label->pageFiles().empty());
                 EXPECT_NE(label->pageFiles()[0].find(folder_), std::string::npos)
                     << label->pageFiles()[0];
@@ -255,6 +260,12 @@ TEST_F(AnswerPanelsTest, NumbersShareTheScaleOfTheWidestAndSitLow) {
                   "geosanslight_number_roman_164.fnt");
     }
     EXPECT_EQ(dynamic_cast<engine::BitmapText*>(answer(2))->getString(), "105");
+
+    // Negative results of a subtraction and the four digits of a hard pair draw as well.
+    const MiniGame signs = fixed(MINIGAME_COMMAND::SUBTRACT, MINIGAME_ANSWERS_TYPE::NUMBERS,
+                                 {"-12", "1205", "0", "-3"}, "7-19");
+    answers_.initializateAnswerNodes(signs);
+    expectDrawnAtOneScale(signs, "-12 1205 0 -3");
 }
 
 TEST_F(AnswerPanelsTest, RomanNumeralsOfOneToFifty) {
