@@ -14,6 +14,7 @@
 #include "engine/ui/BitmapText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/NineSlice.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/ProgressTimer.h"
@@ -273,22 +274,36 @@ void SdlRenderer::drawContent(Node* node, Kind kind, const AffineTransform& toPi
                 return;
             }
             const std::uint8_t a = multiplyChannel(panel->getBackGroundColorOpacity(), opacity);
-            if (a > 0) {
-                // An opaque fill needs no blending, which the software rasteriser does a good
-                // deal faster.
-                quad(nullptr, toPixel, whole, fullUv,
-                     toSdl(tint(panel->getBackGroundColor(), color), a),
-                     a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            if (a == 0) {
+                return;
+            }
+            const SDL_Color c = toSdl(tint(panel->getBackGroundColor(), color), a);
+            const std::string& picture = panel->getBackGroundImage().path;
+            if (SDL_Texture* t = picture.empty() ? nullptr : texture(picture)) {
+                slices(t, toPixel, panel->backGroundSlices(), c);
+                return;
+            }
+            // An opaque fill needs no blending, which the software rasteriser does a good deal
+            // faster.
+            quad(nullptr, toPixel, whole, fullUv, c,
+                 a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            return;
+        }
+        case Kind::Image: {
+            const auto* image = static_cast<const Image*>(node);
+            if (opacity == 0 || image->getTexturePath().empty()) {
+                return;
+            }
+            if (SDL_Texture* t = texture(image->getTexturePath())) {
+                slices(t, toPixel, image->slices(), toSdl(color, opacity));
             }
             return;
         }
-        case Kind::Image:
         case Kind::Sprite:
         case Kind::Button: {
             const std::string& path =
-                kind == Kind::Image    ? static_cast<const Image*>(node)->getTexturePath()
-                : kind == Kind::Sprite ? static_cast<const Sprite*>(node)->getTexturePath()
-                                       : static_cast<const Button*>(node)->getCurrentPicture().path;
+                kind == Kind::Sprite ? static_cast<const Sprite*>(node)->getTexturePath()
+                                     : static_cast<const Button*>(node)->getCurrentPicture().path;
             if (opacity == 0 || path.empty()) {
                 return;
             }
@@ -440,6 +455,13 @@ void SdlRenderer::quad(SDL_Texture* texture, const AffineTransform& t, const Rec
         indices_.push_back(base + i);
     }
     stats_.triangles += 2;
+}
+
+void SdlRenderer::slices(SDL_Texture* texture, const AffineTransform& toPixel,
+                         const NineSlice& parts, SDL_Color color) {
+    for (const SliceQuad& part : parts) {
+        quad(texture, toPixel, part.rect, part.uv, color);
+    }
 }
 
 void SdlRenderer::quadPixels(SDL_Texture* texture, const SDL_FRect& dst, const SDL_FRect& uv,

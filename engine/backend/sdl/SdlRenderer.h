@@ -1,7 +1,8 @@
 // The engine's renderer on SDL_Renderer: draws the running scene (both scenes of a transition)
 // as batched textured triangles through SDL_RenderGeometry.
 //
-// Every node kind of engine/ui is drawn: panel backgrounds, images, sprites, buttons, system-
+// Every node kind of engine/ui is drawn: panel backgrounds (solid, or a picture in the nine
+// quads engine/ui/NineSlice computes), images (nine-sliced likewise), sprites, buttons, system-
 // font labels (SDL2_ttf, cached textures), bitmap-font glyphs, radial progress timers (a
 // triangle fan), particles; children in draw order with full affine transforms, colour tint
 // and cascaded opacity. Consecutive quads share one SDL_RenderGeometry call until the texture,
@@ -33,6 +34,7 @@ typedef struct _TTF_Font TTF_Font;
 namespace engine {
 
 class Node;
+struct NineSlice;
 class Scene;
 class TransitionScene;
 
@@ -104,6 +106,9 @@ class SdlRenderer : public Renderer {
     // Quads in a node's local space (y up); uv in texture space (v down, 0..1).
     void quad(SDL_Texture* texture, const AffineTransform& toPixel, const Rect& local,
               const Rect& uv, SDL_Color color, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
+    // The quads of a nine-sliced picture (panel backgrounds, images).
+    void slices(SDL_Texture* texture, const AffineTransform& toPixel, const NineSlice& parts,
+                SDL_Color color);
     void quadPixels(SDL_Texture* texture, const SDL_FRect& dst, const SDL_FRect& uv,
                     SDL_Color color);
     void useBatch(SDL_Texture* texture, SDL_BlendMode blend);

@@ -140,6 +140,106 @@ TEST_F(SdlRendererTest, PanelBackgroundTintedByItsColourAndNothingOutsideIt) {
     expectNear(at(200, 150), {246, 166, 35}, 0, "tinted by the node colour");
 }
 
+// The theme's rounded picture (200 x 200, corners of radius 30) with insets 32: at any size
+// every corner is the same quarter circle of radius 30, the edges straight and the inside
+// filled in the background colour. Stretched whole, the corners of a wide panel would be
+// wide ellipses and those of a tall one tall ones.
+TEST_F(SdlRendererTest, NineSlicedCornersStayRoundAtEverySize) {
+    constexpr Rgb kTheme{73, 164, 226};
+    constexpr float kRadius = 30.0f;
+    struct Case {
+        const char* what;
+        Rect rect;
+        bool image;
+    };
+    const Case cases[] = {
+        {"back button panel", {40, 900, 112, 96}, false},
+        {"full-width card", {32, 300, 576, 400}, false},
+        {"tall image", {400, 750, 104, 320}, true},
+    };
+    for (const Case& c : cases) {
+        Node* node = nullptr;
+        if (c.image) {
+            Image* image = Image::create("panel_redondeado.png");
+            image->setCapInsets({32, 32, 32, 32});
+            image->setAnchorPoint({0, 0});
+            image->setColor({kTheme.r, kTheme.g, kTheme.b});
+            node = image;
+        } else {
+            Panel* card = Panel::create();
+            card->setBackGroundColorType(Panel::BackGroundColorType::SOLID);
+            card->setBackGroundImage("panel_redondeado.png");
+            card->setBackGroundImageCapInsets({32, 32, 32, 32});
+            card->setBackGroundColor({kTheme.r, kTheme.g, kTheme.b});
+            node = card;
+        }
+        node->setContentSize(c.rect.size);
+        node->setPosition(c.rect.origin);
+        scene_->addChild(node);
+    }
+    draw();
+    int firstOutside = 0;
+    int firstInside = 0;
+    for (const Case& c : cases) {
+        const float w = c.rect.size.width;
+        const float h = c.rect.size.height;
+        // Where each corner's circle has its centre, in the node.
+        const Vec2 centres[] = {{kRadius, kRadius},
+                                {w - kRadius, kRadius},
+                                {kRadius, h - kRadius},
+                                {w - kRadius, h - kRadius}};
+        int inside = 0;
+        int outside = 0;
+        for (const Vec2 centre : centres) {
+            const float x0 = centre.x < w / 2 ? 0.0f : w - 32.0f;
+            const float y0 = centre.y < h / 2 ? 0.0f : h - 32.0f;
+            for (float y = y0; y < y0 + 32.0f; ++y) {
+                for (float x = x0; x < x0 + 32.0f; ++x) {
+                    // The distance from the centre, counted only beyond it on each axis: the
+                    // rounded rectangle's inside is d < 30.
+                    const float px = x + 0.5f;
+                    const float py = y + 0.5f;
+                    const float bx = centre.x < w / 2 ? centre.x - px : px - centre.x;
+                    const float by = centre.y < h / 2 ? centre.y - py : py - centre.y;
+                    const float d = std::hypot(std::max(0.0f, bx), std::max(0.0f, by));
+                    if (std::fabs(d - kRadius) < 2.0f) {
+                        continue;  // the anti-aliased rim
+                    }
+                    const Rgb want = d > kRadius ? kBlack : kTheme;
+                    const Rgb got = at(c.rect.origin.x + x, c.rect.origin.y + y);
+                    const bool match = std::abs(got.r - want.r) <= 3 &&
+                                       std::abs(got.g - want.g) <= 3 &&
+                                       std::abs(got.b - want.b) <= 3;
+                    (d > kRadius ? outside : inside) += 1;
+                    EXPECT_TRUE(match) << c.what << " at (" << x << ", " << y << "): got " << got.r
+                                       << "," << got.g << "," << got.b;
+                    if (!match) {
+                        return;  // one pixel says enough
+                    }
+                }
+            }
+        }
+        // The cut-off corners were probed, and they are the same at every size.
+        EXPECT_GT(outside, 4 * 100) << c.what;
+        EXPECT_GT(inside, 4 * 700) << c.what;
+        if (&c != &cases[0]) {
+            EXPECT_EQ(outside, firstOutside) << c.what;
+            EXPECT_EQ(inside, firstInside) << c.what;
+        }
+        firstOutside = &c == &cases[0] ? outside : firstOutside;
+        firstInside = &c == &cases[0] ? inside : firstInside;
+        // Straight edges and a filled middle, one unit in from each side.
+        expectNear(at(c.rect.midX(), c.rect.minY() + 1), kTheme, 3,
+                   std::string(c.what) + " bottom");
+        expectNear(at(c.rect.midX(), c.rect.maxY() - 1), kTheme, 3, std::string(c.what) + " top");
+        expectNear(at(c.rect.minX() + 1, c.rect.midY()), kTheme, 3, std::string(c.what) + " left");
+        expectNear(at(c.rect.maxX() - 1, c.rect.midY()), kTheme, 3, std::string(c.what) + " right");
+        expectNear(at(c.rect.midX(), c.rect.midY()), kTheme, 3, std::string(c.what) + " middle");
+        expectNear(at(c.rect.minX() - 2, c.rect.midY()), kBlack, 0,
+                   std::string(c.what) + " beside");
+    }
+}
+
 TEST_F(SdlRendererTest, RadialTimerAtAQuarterCoversOnlyTheTopRightQuarter) {
     ProgressTimer* timer = ProgressTimer::create("white64.png");
     ASSERT_NE(timer, nullptr);
