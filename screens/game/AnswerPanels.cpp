@@ -22,8 +22,8 @@ constexpr int kMaxHeightShrinkSteps = 400;
 constexpr float kTextDrop = 0.8f;  // digits and numerals sit a little below the centre
 constexpr int kColourChangeEvery = 10;
 
-// The integer a value text holds; nullopt-free: 0 for a text that is no integer, so a bad
-// value shows midnight rather than failing.
+// The integer a value text holds, 0 for a text that holds none, so a bad value shows
+// midnight rather than failing.
 int integerValue(const std::string& text) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

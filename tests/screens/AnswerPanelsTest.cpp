@@ -359,7 +359,14 @@ TEST_F(AnswerPanelsTest, ClockHandsInWholeDegreesAboutTheFaceCentre) {
 
 TEST_F(AnswerPanelsTest, DigitalClocksKeepTheirTrailingSpace) {
     const std::map<int, std::string> times{
-        {0, "00:00 "}, {65, "01:05 "}, {605, "10:05 "}, {720, "12:00 "}, {1439, "23:59 "}};
+        {0, "00:00 "},
+        {65, "01:05 "},
+        {605, "10:05 "},
+        {720, "12:00 "},
+        {1439, "23:59 "},
+        // Outside a day the time wraps instead of showing a sign or a third hour digit.
+        {1440, "00:00 "},
+        {-1, "23:59 "}};
     for (const auto& [minutes, text] : times) {
         EXPECT_EQ(AnswerPanels::digitalTime(minutes), text) << minutes;
     }
