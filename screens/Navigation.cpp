@@ -3,10 +3,11 @@
 #include <utility>
 
 #include "engine/core/Scene.h"
+#include "screens/bonus/Bonus.h"
 #include "screens/game/Game.h"
 #include "screens/gameover/GameOver.h"
 #include "screens/levels/Niveles.h"
-#include "screens/menu/MenuPrincipal.h"
+#include "screens/options/Opciones.h"
 #include "screens/shop/Store.h"
 #include "screens/stuff/Stuff.h"
 #include "ui/Screen.h"
@@ -18,10 +19,18 @@ struct ScreenEntry {
     engine::Scene* (*create)();
 };
 
+// A surprise box told where it was opened from, before it enters the stage.
+Bonus* createBonus(Navigation::BoxOrigin origin) {
+    Bonus* bonus = Screen::createScreen<Bonus>();
+    if (bonus != nullptr && origin == Navigation::BoxOrigin::Game) {
+        bonus->setBoxOrigin(std::string(Bonus::kFromGame));
+    }
+    return bonus;
+}
+
 // Every screen --open reaches, in the order of the game's own navigation.
 const std::vector<ScreenEntry>& screenTable() {
     static const std::vector<ScreenEntry> table = {
-        {"menu", &MenuPrincipal::createScene},
         {"levels", [] { return Screen::createScene<Niveles>(); }},
         // A quick game, counting down.
         {"game",
@@ -33,6 +42,9 @@ const std::vector<ScreenEntry>& screenTable() {
          }},
         {"stuff", [] { return Screen::createScene<Stuff>(); }},
         {"shop", [] { return Screen::createScene<Store>(); }},
+        // A box bought in the shop.
+        {"bonus", [] { return Screen::sceneFor(createBonus(Navigation::BoxOrigin::Store)); }},
+        {"options", [] { return Screen::createScene<Opciones>(); }},
         // A quick game that ended at level 7 with 1250 points.
         {"gameover",
          [] {
@@ -50,9 +62,13 @@ void openShop() {
     Screen::pushWithTransition(Screen::createScene<Store>());
 }
 
-void openBonus(BoxOrigin /*origin*/) {}
+void openBonus(BoxOrigin origin) {
+    Screen::pushWithTransition(Screen::sceneFor(createBonus(origin)));
+}
 
-void openOptions() {}
+void openOptions() {
+    Screen::pushWithTransition(Screen::createScene<Opciones>());
+}
 
 void openLevels() {
     Screen::pushWithTransition(Screen::createScene<Niveles>());
@@ -80,7 +96,7 @@ void openGameOver(const GameResult& result) {
 }
 
 engine::Scene* createMenuScene() {
-    return MenuPrincipal::createScene();
+    return nullptr;
 }
 
 const std::vector<std::string>& screenNames() {

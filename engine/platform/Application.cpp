@@ -3,6 +3,10 @@
 #include "engine/core/Director.h"
 #include "engine/platform/UrlOpener.h"
 
+#if defined(__APPLE__)
+#include <TargetConditionals.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -35,6 +39,24 @@ GLContextAttrs Application::getGLContextAttrs() {
 
 LanguageType Application::getCurrentLanguage() {
     return currentLanguage();
+}
+
+const char* Application::getPlatformName() {
+#if defined(__ANDROID__)
+    return "Android";
+#elif defined(__APPLE__) && TARGET_OS_IPHONE
+    return "iOS";
+#elif defined(__APPLE__)
+    return "macOS";
+#elif defined(_WIN32)
+    return "Windows";
+#elif defined(__linux__)
+    return "Linux";
+#elif defined(__FreeBSD__)
+    return "FreeBSD";
+#else
+    return "Unknown";
+#endif
 }
 
 bool Application::openURL(const std::string& url) {

@@ -41,6 +41,9 @@ class Application {
 
     // The device language (see Language.h).
     static LanguageType getCurrentLanguage();
+    // The operating system the game was built for, as its users name it: "Linux", "Android",
+    // "Windows", "macOS", "iOS", "FreeBSD", or "Unknown".
+    static const char* getPlatformName();
     // Hands url to the installed open-URL service (see UrlOpener.h); false when refused.
     static bool openURL(const std::string& url);
     // Ends the frame loop: the backend returns from its loop after the current frame.
