@@ -305,7 +305,7 @@ bool Game::startGame(bool adventure, int answeredTests, int difficulty, int diff
         gameplay_->newGame(adventure ? GAME_MODE::ADVENTURE : GAME_MODE::QUICK_GAME, answeredTests,
                            difficulty, difficultyStep, command, types, lives, time);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "velomind: level %s: %s\n", levelCode.c_str(), error.what());
+        reportBadLevel(error);
         gameplay_->endGame();
         return false;
     }
@@ -410,8 +410,12 @@ void Game::resetGame() {
     firstEntry_ = true;
 }
 
-void Game::abandonLevel(const std::exception& error) {
+void Game::reportBadLevel(const std::exception& error) const {
     std::fprintf(stderr, "velomind: level %s: %s\n", levelCode_.c_str(), error.what());
+}
+
+void Game::abandonLevel(const std::exception& error) {
+    reportBadLevel(error);
     endGame();
     Screen::back();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -73,6 +74,8 @@ class Game : public Screen {
     // A mini-game could not be made from the level's data: the game ends and the screen
     // goes back.
     void abandonLevel(const std::exception& error);
+    // One line naming the level and what its data lacks.
+    void reportBadLevel(const std::exception& error) const;
 
     // --- answers and feedback -------------------------------------------------------------
     void panelButton(int panel, engine::Widget::TouchEventType type);
