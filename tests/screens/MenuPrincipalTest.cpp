@@ -356,14 +356,18 @@ TEST_F(MenuPrincipalTest, HelpOverlayShowsOnTheFirstOpeningOnlyAndOnTheHelpButto
     tapNode(node("Panel_QuickGame"));
     EXPECT_FALSE(seen(node("Panel_Tutorial"))) << "only the first opening shows it";
 
-    // The help button shows it again at a touch, and keeps its own colours afterwards.
+    // The help button shows it again at a touch, records it only when the touch ends on it,
+    // and keeps its own colours afterwards.
+    prefs_.setBoolTutorialDone(MenuPrincipal::kTutorialKey, false);
     engine::Node* help = node("Panel_Help");
     engine::test::touch(engine::TouchPhase::Began, engine::test::centreOf(help));
     EXPECT_TRUE(seen(node("Panel_Tutorial"))) << "shown as the touch begins";
     EXPECT_EQ(background(help), Utilities::currentColors.secondary) << "pressed";
+    EXPECT_FALSE(prefs_.getBoolTutorialDone(MenuPrincipal::kTutorialKey));
     engine::test::touch(engine::TouchPhase::Ended, engine::test::centreOf(help));
     EXPECT_TRUE(seen(node("Panel_Tutorial")));
     EXPECT_EQ(background(help), Utilities::currentColors.primary);
+    EXPECT_TRUE(prefs_.getBoolTutorialDone(MenuPrincipal::kTutorialKey));
 }
 
 // --- playing ----------------------------------------------------------------------------------
@@ -486,6 +490,22 @@ TEST_F(MenuPrincipalTest, OtherScreensArePushedAndTheButtonsComeBackAfterAQuarte
     }
 }
 
+TEST_F(MenuPrincipalTest, ATouchDraggedOffAButtonRestoresItAndDoesNothing) {
+    openMenu();
+    skipSplash();
+    const std::size_t depth = stackDepth();
+    engine::Node* options = node("Panel_Opciones");
+    const engine::Vec2 centre = engine::test::centreOf(options);
+    engine::test::touch(engine::TouchPhase::Began, centre);
+    EXPECT_EQ(background(options), Utilities::currentColors.secondary) << "pressed";
+    engine::test::touch(engine::TouchPhase::Moved, engine::Vec2(centre.x, 1100.0f));
+    engine::test::touch(engine::TouchPhase::Ended, engine::Vec2(centre.x, 1100.0f));
+    EXPECT_EQ(background(options), Utilities::currentColors.primary);
+    EXPECT_EQ(stackDepth(), depth);
+    EXPECT_TRUE(effects().empty());
+    EXPECT_TRUE(menuButtonsTouchable());
+}
+
 TEST_F(MenuPrincipalTest, ComingBackRefreshesEnergyScoreAndTheme) {
     markHelpSeen();
     openMenu();
@@ -579,7 +599,7 @@ TEST_F(MenuPrincipalTest, OtherKeysDoNothing) {
 
 const bool kRegistered = registerRestingStates({"menu",
                                                 {
-                                                                                               {"menu", [] { skipSplash(); }},
+                                                    {"menu", [] { skipSplash(); }},
                                                     {"quick-game panel",
                                                      [] {
                                                          markHelpSeen();
