@@ -491,6 +491,38 @@ TEST_F(GameTest, WrongAnswerWithSolutionsShowsTheSolutionThenGoesOn) {
     EXPECT_NE(answerNode(1), before);
 }
 
+TEST_F(GameTest, AFourTapSolutionLightsItsPanelsInOrderAndTheNextStepWaitsForIt) {
+    start(level("0203", "ARRANGE", "NUMBERS", 3, 5, 10.0f));
+    until(kPlayStart + 0.3f);
+    const std::string solution = correctTaps();
+    ASSERT_EQ(solution.size(), 4u);
+    engine::Node* before = answerNode(1);
+    const float t0 = answer(false);
+    auto lit = [this](char panel) {
+        return node<engine::Panel>(std::string("Panel_") + panel)->getBackGroundColor() ==
+               Utilities::currentColors.secondary;
+    };
+    until(t0 + 2.95f);
+    for (char panel : solution) {
+        EXPECT_FALSE(lit(panel)) << "the taps' marks are gone before the solution";
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+        until(t0 + 3.0f + 0.5f * static_cast<float>(k) + 0.05f);
+        EXPECT_TRUE(lit(solution[k])) << "step " << k;
+        if (k + 1 < 4) {
+            EXPECT_FALSE(lit(solution[k + 1])) << "step " << k;
+        }
+    }
+    until(t0 + 4.95f);
+    EXPECT_EQ(before->getOpacity(), 255);
+    EXPECT_TRUE(game_->isShowingSolution());
+    until(t0 + 5.05f);
+    EXPECT_FALSE(game_->isShowingSolution());
+    EXPECT_LT(before->getOpacity(), 255) << "next step at 2.5 s + 2.5 s";
+    until(t0 + 5.55f);
+    EXPECT_NE(answerNode(1), before);
+}
+
 TEST_F(GameTest, TimeUpSaysSoAndTheNextWrongTapSaysWrong) {
     prefs_.setShowSolutions(false);
     quick();
