@@ -1,5 +1,6 @@
 #include "screens/menu/MenuPrincipal.h"
 
+#include <initializer_list>
 #include <utility>
 
 #include "app/LanguageManager.h"
@@ -129,6 +130,8 @@ void MenuPrincipal::adjustGUI() {
         },
         false);
 
+    // The stopwatch holder's parent is stretched once more and lowered by 20; the layout keeps
+    // it low in the title, where that moves the stopwatch by a few units at most.
     const float ratio = Utilities::designToRealScaleRatio;
     engine::Node* iconParent = panelImageIcon_->getParent();
     iconParent->setPositionY(iconParent->getPositionY() * ratio - 20.0f);
@@ -145,10 +148,8 @@ void MenuPrincipal::adjustGUI() {
     energy_.refreshBatteryLabel();
 
     for (engine::Node* node :
-         {static_cast<engine::Node*>(panelAtras_), static_cast<engine::Node*>(titulo_),
-          static_cast<engine::Node*>(panelInfoLevel_), static_cast<engine::Node*>(panelTutorial_),
-          static_cast<engine::Node*>(panelTutorialPrueba_),
-          static_cast<engine::Node*>(panelHelp_)}) {
+         std::initializer_list<engine::Node*>{panelAtras_, titulo_, panelInfoLevel_, panelTutorial_,
+                                              panelTutorialPrueba_, panelHelp_}) {
         hideNode(node);
     }
 
@@ -334,6 +335,9 @@ void MenuPrincipal::playButton() {
         Navigation::openShop();
         return;
     }
+    // The menu slides up until only its title box's height of it is left, and the game comes
+    // in at once. A covered screen holds its actions, so the way back (the logo fading in as
+    // the menu slides down, the buttons answering again) plays when the player returns.
     const float slide = engine::Director::getInstance()->getVisibleSize().height -
                         infoBox_->getContentSize().height;
     getRoot()->runAction(engine::Sequence::create(

@@ -55,8 +55,6 @@ class MenuPrincipal : public Screen {
     void helpButton(engine::Widget::TouchEventType type);
     void openOther(void (*open)());
 
-    void refreshEnergyLabels();
-
     EnergyCountdown energy_;
     bool leaving_ = false;
 
