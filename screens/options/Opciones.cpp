@@ -9,6 +9,7 @@
 #include "engine/core/View.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Audio.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/ui/BitmapText.h"
 #include "engine/ui/Text.h"
 #include "ui/Utilities.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int kRows = 4;
+constexpr const char* kMenuMusic = "musica_vlm_tamu_Ok_02.wav";
 
 std::string text(const std::string& key) {
     return LanguageManager::getString(key);
@@ -146,6 +148,12 @@ void Opciones::speakerButton() {
         audio.resumeAllEffects();
         audio.resumeBackgroundMusic();
         audio.rewindBackgroundMusic();
+        // The mixer neither resumes nor rewinds music that was stopped (or only preloaded,
+        // when the game started silent): the menu's music then starts afresh, from its start.
+        if (!audio.isBackgroundMusicPlaying()) {
+            audio.playBackgroundMusic(
+                engine::FileUtils::getInstance()->fullPathForFilename(kMenuMusic), true);
+        }
     }
     writeSoundLabel();
 }

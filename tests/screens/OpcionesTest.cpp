@@ -148,12 +148,17 @@ TEST_F(OpcionesTest, SoundToggleSoundsWithTheOldSettingAndStopsOrRewindsTheMusic
     EXPECT_EQ(node("noSonido")->getOpacity(), 255);
     EXPECT_EQ(caption("Text_Sonido"), text("Sound") + ": " + text("No"));
 
-    // On: silent (sound was off), effects and music resume, the music from its start.
+    // On: silent (sound was off), effects and music resume, the music from its start: the
+    // stopped music is started again.
     audio_->clear();
     tapNode(node("Panel_Sonido"));
     EXPECT_TRUE(effects().empty());
-    EXPECT_EQ(musicCalls(),
-              (std::vector<Op>{Op::ResumeAllEffects, Op::ResumeMusic, Op::RewindMusic}));
+    EXPECT_EQ(musicCalls(), (std::vector<Op>{Op::ResumeAllEffects, Op::ResumeMusic, Op::RewindMusic,
+                                             Op::PlayMusic}));
+    ASSERT_EQ(audio_->callsOf(Op::PlayMusic).size(), 1u);
+    EXPECT_TRUE(endsWith(audio_->currentMusic(), "musica_vlm_tamu_Ok_02.wav"));
+    EXPECT_TRUE(audio_->callsOf(Op::PlayMusic)[0].loop);
+    EXPECT_TRUE(audio_->isBackgroundMusicPlaying());
     EXPECT_TRUE(prefs_.getSound());
     EXPECT_EQ(node("noSonido")->getOpacity(), 0);
     EXPECT_EQ(caption("Text_Sonido"), text("Sound") + ": " + text("Yes"));
@@ -171,14 +176,25 @@ TEST_F(OpcionesTest, SoundToggleSoundsWithTheOldSettingAndStopsOrRewindsTheMusic
 }
 
 TEST_F(OpcionesTest, SoundOffAtEntryTurnsOnInOneTap) {
-    prefs_.sound(false);
-    openOptions();
-    EXPECT_EQ(node("noSonido")->getOpacity(), 255);
-    EXPECT_TRUE(endsWith(caption("Text_Sonido"), text("No")));
-    tapNode(node("Panel_Sonido"));
-    EXPECT_TRUE(prefs_.getSound());
-    EXPECT_EQ(node("noSonido")->getOpacity(), 0);
-    EXPECT_EQ(audio_->callsOf(Op::RewindMusic).size(), 1u);
+    for (const bool musicPaused : {false, true}) {
+        SCOPED_TRACE(musicPaused ? "music paused beneath" : "music only loaded");
+        launch(640.0f, 1136.0f);
+        prefs_.sound(false);
+        if (musicPaused) {
+            audio_->playBackgroundMusic("musica_vlm_tamu_Ok_02.wav", true);
+            audio_->pauseBackgroundMusic();
+        }
+        openOptions();
+        EXPECT_EQ(node("noSonido")->getOpacity(), 255);
+        EXPECT_TRUE(endsWith(caption("Text_Sonido"), text("No")));
+        tapNode(node("Panel_Sonido"));
+        EXPECT_TRUE(prefs_.getSound());
+        EXPECT_EQ(node("noSonido")->getOpacity(), 0);
+        EXPECT_EQ(audio_->callsOf(Op::RewindMusic).size(), 1u);
+        EXPECT_TRUE(audio_->isBackgroundMusicPlaying());
+        // Paused music resumes and is rewound; only music that cannot resume starts anew.
+        EXPECT_EQ(audio_->callsOf(Op::PlayMusic).size(), musicPaused ? 0u : 1u);
+    }
 }
 
 // The question opens from the reset row; no and the blocker close it untouched; yes resets
