@@ -18,17 +18,8 @@ std::string bound(float value) {
 
 }  // namespace
 
-std::string printable(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        out.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c);
-    }
-    return out;
-}
-
 std::string quoted(std::string_view key) {
-    return "\"" + printable(key) + "\"";
+    return "\"" + json::printable(key) + "\"";
 }
 
 bool JsonFields::fail(std::string message) {

@@ -48,9 +48,7 @@ class JsonFields {
     std::string error_;
 };
 
-// Text for a one-line message: control characters become '?'.
-std::string printable(std::string_view text);
-// "\"key\"" for messages, printable.
+// "\"key\"" for messages, its control bytes escaped (json::printable).
 std::string quoted(std::string_view key);
 
 }  // namespace engine

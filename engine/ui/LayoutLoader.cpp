@@ -86,7 +86,8 @@ class Reader {
                         std::string("a node must be an object, found ") + json::typeName(value));
         }
         if (const auto name = json::getString(value, "name"); name && !name->empty()) {
-            path = parentPath.empty() ? printable(*name) : parentPath + "/" + printable(*name);
+            path = parentPath.empty() ? json::printable(*name)
+                                      : parentPath + "/" + json::printable(*name);
         }
         if (depth > LayoutLoader::kMaxNodeDepth) {
             return fail(path, "nodes nested deeper than " +
@@ -185,9 +186,9 @@ class Reader {
             if (reading == contents.path) {
                 std::string cycle;
                 for (const std::string& name : load_.names) {
-                    cycle += printable(name) + " -> ";
+                    cycle += json::printable(name) + " -> ";
                 }
-                return fail(path, include + "an include cycle: " + cycle + printable(file));
+                return fail(path, include + "an include cycle: " + cycle + json::printable(file));
             }
         }
         // Counted at every Include, so a file included many times cannot multiply the work.

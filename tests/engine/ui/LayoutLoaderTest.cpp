@@ -197,7 +197,7 @@ TEST_F(LayoutLoaderTest, AMalformedFileGivesOneLineNamingTheNodeAndLoadsNothing)
         {layout(R"({"type": "Node", "backgroundImage": "tiny.png"})"),
          R"(Game.csb: (root): unknown field "backgroundImage" for a Node)"},
         {layout(R"({"type": "Panel", "name": "a\nb", "tag": true})"),
-         R"(Game.csb: a?b: "tag" must be an integer)"},
+         R"(Game.csb: a\x0ab: "tag" must be an integer)"},
         {R"({"root": {"type": "Node"}, "version": 2})",
          R"(Game.csb: "version" must be an integer from 1 to 1)"},
         {R"({"version": 1})", R"(Game.csb: missing "root")"},
