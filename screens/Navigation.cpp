@@ -7,6 +7,7 @@
 #include "screens/game/Game.h"
 #include "screens/gameover/GameOver.h"
 #include "screens/levels/Niveles.h"
+#include "screens/menu/MenuPrincipal.h"
 #include "screens/options/Opciones.h"
 #include "screens/shop/Store.h"
 #include "screens/stuff/Stuff.h"
@@ -31,6 +32,7 @@ Bonus* createBonus(Navigation::BoxOrigin origin) {
 // Every screen --open reaches, in the order of the game's own navigation.
 const std::vector<ScreenEntry>& screenTable() {
     static const std::vector<ScreenEntry> table = {
+        {"menu", &MenuPrincipal::createScene},
         {"levels", [] { return Screen::createScene<Niveles>(); }},
         // A quick game, counting down.
         {"game",
@@ -96,7 +98,7 @@ void openGameOver(const GameResult& result) {
 }
 
 engine::Scene* createMenuScene() {
-    return nullptr;
+    return MenuPrincipal::createScene();
 }
 
 const std::vector<std::string>& screenNames() {
