@@ -53,10 +53,29 @@ constexpr float kScrollBackDelay = 0.25f;
 constexpr float kScrollBackSeconds = 2.0f;
 constexpr float kScrollBackEaseRate = 5.0f;
 
-// Description margins (per cent of the popup's text box).
-constexpr float kEnergyDescriptionMargin = 10.0f;
-constexpr float kBoxDescriptionMargin = 1.0f;
 constexpr float kPictureMargin = 20.0f;
+
+// What the popup shows of each offer; the margin is per cent of the description's box.
+struct OfferLook {
+    const char* offer;
+    const char* descriptionKey;
+    const char* picture;
+    float descriptionMargin;
+};
+constexpr OfferLook kOfferLooks[] = {
+    {kEnergyOffer, "EnergyDescription", "icono_pila.png", 10.0f},
+    {kEnergyX3Offer, "EnergyDescriptionX3", "icono_pila_x3_500.png", 10.0f},
+    {kBoxOffer, "BoxDescription", "icono_caja_sorpresa_aristas_250.png", 1.0f},
+};
+
+const OfferLook& lookOf(const std::string& offer) {
+    for (const OfferLook& look : kOfferLooks) {
+        if (offer == look.offer) {
+            return look;
+        }
+    }
+    return kOfferLooks[0];
+}
 
 std::string amountText(int amount) {
     return "x " + Utilities::to_string(amount);
@@ -310,24 +329,21 @@ void Store::openOffer(const std::string& offer) {
     selectedOffer = offer;
     enableDescription();
 
-    const bool box = offer == kBoxOffer;
-    const char* key = box                       ? "BoxDescription"
-                      : offer == kEnergyX3Offer ? "EnergyDescriptionX3"
-                                                : "EnergyDescription";
+    const OfferLook& look = lookOf(offer);
     description->setScale(1.0f);
-    description->setString(text(key));
-    Utilities::stretchNodeToFitParent(
-        description, box ? kBoxDescriptionMargin : kEnergyDescriptionMargin, false);
+    description->setString(text(look.descriptionKey));
+    Utilities::stretchNodeToFitParent(description, look.descriptionMargin, false);
 
-    item->loadTexture(box                       ? "icono_caja_sorpresa_aristas_250.png"
-                      : offer == kEnergyX3Offer ? "icono_pila_x3_500.png"
-                                                : "icono_pila.png");
+    item->loadTexture(look.picture);
     // A new picture comes at its own size: fit it into its frame as the layout's was.
     item->setScale(1.0f);
     Utilities::stretchNodeToFitParent(item, kPictureMargin, false);
 
-    const int price = box ? boxPrice : offer == kEnergyX3Offer ? energyX3Price : energyPrice;
-    popupPrice->setString(amountText(price));
+    popupPrice->setString(amountText(priceOf(offer)));
+}
+
+int Store::priceOf(const std::string& offer) const {
+    return offer == kBoxOffer ? boxPrice : offer == kEnergyX3Offer ? energyX3Price : energyPrice;
 }
 
 void Store::yesButton() {

@@ -55,6 +55,7 @@ class Store : public Screen, public engine::VideoListener {
     void noAdsButton(engine::Widget::TouchEventType type);
 
     void openOffer(const std::string& offer);
+    int priceOf(const std::string& offer) const;
     // Pays price for that much purchased energy; short of Rodude, spends nothing and says so.
     void buy(int price, int energy);
     void buyBox();

@@ -407,6 +407,39 @@ TEST_F(StoreTest, TheLoadingPanelTimelineForStatusZeroAndOthers) {
     }
 }
 
+TEST_F(StoreTest, APopupAfterTheLoadingPanelsBlockerFadedIsDimmedAgain) {
+    ads_->setZoneStatus("zoneID", 1);
+    Store* store = openShop();
+    ASSERT_NE(store, nullptr);
+    store->showAd("energyVideo");
+    advance(8.25f);  // halfway through the blocker's fade
+    tapNode(node("Button_NoAds"));
+    tapNode(node("Panel_Contenedor_Energia"));
+    ASSERT_TRUE(shown("Panel_Popup"));
+    advance(1.0f);
+    EXPECT_TRUE(shown("Panel_Bloqueo"));
+    EXPECT_EQ(widget("Panel_Bloqueo")->getOpacity(), 255) << "no fade left over thins it";
+}
+
+TEST_F(StoreTest, DraggingTheListOverAnOfferNeitherOpensItNorLeavesItPressed) {
+    Store* store = openShop();
+    ASSERT_NE(store, nullptr);
+    auto* offer = node<engine::Panel>("Panel_Contenedor_Energia");
+    const engine::Color3B normal = offer->getBackGroundColor();
+    const engine::Vec2 from = centreOf(offer);
+    engine::test::touch(engine::TouchPhase::Began, from);
+    EXPECT_NE(offer->getBackGroundColor(), normal) << "pressed: the inverted colours";
+    for (int step = 1; step <= 10; ++step) {
+        engine::test::touch(engine::TouchPhase::Moved, {from.x - 20.0f * step, from.y});
+    }
+    EXPECT_EQ(offer->getBackGroundColor(), normal) << "the list took the touch over";
+    engine::test::touch(engine::TouchPhase::Ended, {from.x - 200.0f, from.y});
+    EXPECT_LT(list()->getInnerContainerPosition().x, -100.0f) << "the list scrolled";
+    EXPECT_FALSE(widget("Panel_Popup")->isVisible());
+    EXPECT_EQ(store->getSelectedOffer(), "");
+    EXPECT_TRUE(effects().empty());
+}
+
 TEST_F(StoreTest, AVideoThatBecomesAvailableWhilePendingIsShownAtOnce) {
     struct Case {
         const char* name;
