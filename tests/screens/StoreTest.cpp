@@ -300,6 +300,27 @@ TEST_F(StoreTest, ABoxBoughtFadesTheMusicWaitsASecondAndOpensTheBox) {
     EXPECT_EQ(ads_->getVideoListener(), store);
 }
 
+TEST_F(StoreTest, WithSoundOffNothingIsHeardAndNoMusicResumesButTheFadesRun) {
+    prefs_.sound(false);
+    Store* store = openShop({/*neurons*/ 3, 5, 0, true});
+    ASSERT_NE(store, nullptr);
+    audio_->setBackgroundMusicVolume(1.0f);
+    audio_->clear();
+
+    tapNode(node("Panel_Contenedor_Energia"));
+    tapNode(node("Btn_Si"));  // refused: no back sound either
+    ASSERT_TRUE(shown("Panel_NotEnoughRodude"));
+    tapNode(node("Btn_No_2"));
+    scrollToOffer("Panel_Contenedor_Caja");
+    tapNode(node("Panel_Contenedor_Caja"));
+    tapNode(node("Btn_Si"));
+    EXPECT_EQ(prefs_.getNeurons(), 1);
+    advance(1.0f);
+    EXPECT_FLOAT_EQ(volume(), 0.0f) << "the fade before the box still runs";
+    EXPECT_TRUE(audio_->callsOf(RecordingAudioPlayer::Op::PlayEffect).empty());
+    EXPECT_TRUE(audio_->callsOf(RecordingAudioPlayer::Op::ResumeMusic).empty());
+}
+
 TEST_F(StoreTest, TheNotEnoughPopupOffersAFreeRodudeVideo) {
     for (bool watch : {true, false}) {
         SCOPED_TRACE(watch ? "yes" : "no");
