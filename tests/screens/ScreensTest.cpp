@@ -1,6 +1,9 @@
 // Every screen the navigation unit opens, at the three shapes and in both languages: it builds
 // from its layout, and in each of its resting states shows nothing a player would frown at.
+// One test per screen and shape, so they run side by side.
+#include <cctype>
 #include <string>
+#include <tuple>
 
 #include "screens/Navigation.h"
 #include "tests/screens/ScreenFixture.h"
@@ -8,40 +11,61 @@
 
 namespace {
 
-class ScreensTest : public ScreenFixture {};
+class ScreensTest : public ScreenFixture,
+                    public ::testing::WithParamInterface<std::tuple<std::string, int>> {
+  protected:
+    const std::string& screen() const { return std::get<0>(GetParam()); }
+    const ScreenShape& shape() const { return kScreenShapes[std::get<1>(GetParam())]; }
+};
 
-TEST_F(ScreensTest, EveryScreenBuildsFromItsLayoutAtEveryShape) {
-    for (const ScreenShape& shape : kScreenShapes) {
-        for (const std::string& name : Navigation::screenNames()) {
-            launch(shape, "en");
-            Screen* screen = show(Navigation::createScreenScene(name));
-            ASSERT_NE(screen, nullptr) << name << " at " << shape.name;
-            EXPECT_NE(screen->getRoot(), nullptr) << name << " at " << shape.name;
-        }
+TEST_P(ScreensTest, BuildsFromItsLayout) {
+    for (const char* language : kLanguages) {
+        launch(shape(), language);
+        Screen* shown = show(Navigation::createScreenScene(screen()));
+        ASSERT_NE(shown, nullptr) << screen() << " at " << shape().name << " in " << language;
+        EXPECT_NE(shown->getRoot(), nullptr);
     }
 }
 
-TEST_F(ScreensTest, EveryRestingStateLooksRightToAPlayer) {
-    for (const ScreenStates& screen : restingStates()) {
-        for (const RestingState& state : screen.states) {
-            for (const ScreenShape& shape : kScreenShapes) {
-                for (const char* language : kLanguages) {
-                    launch(shape, language);
-                    Screen* shown = open(screen.screen);
-                    ASSERT_NE(shown, nullptr) << screen.screen;
-                    if (state.reach) {
-                        state.reach();
-                    }
-                    Screen* running = runningScreen();
-                    ASSERT_NE(running, nullptr) << screen.screen << "/" << state.name;
-                    for (const std::string& problem : playerViewProblems(running->getRoot())) {
-                        ADD_FAILURE() << screen.screen << "/" << state.name << " at " << shape.name
-                                      << " in " << language << ": " << problem;
-                    }
+TEST_P(ScreensTest, EveryRestingStateLooksRightToAPlayer) {
+    int states = 0;
+    for (const ScreenStates& registered : restingStates()) {
+        if (registered.screen != screen()) {
+            continue;
+        }
+        for (const RestingState& state : registered.states) {
+            ++states;
+            for (const char* language : kLanguages) {
+                launch(shape(), language);
+                ASSERT_NE(open(screen()), nullptr) << screen();
+                if (state.reach) {
+                    state.reach();
+                }
+                Screen* running = runningScreen();
+                ASSERT_NE(running, nullptr) << screen() << "/" << state.name;
+                for (const std::string& problem : playerViewProblems(running->getRoot())) {
+                    ADD_FAILURE() << screen() << "/" << state.name << " at " << shape().name
+                                  << " in " << language << ": " << problem;
                 }
             }
         }
     }
+    EXPECT_GT(states, 0) << screen() << " registers no resting states (registerRestingStates)";
 }
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<std::string, int>>& info) {
+    std::string name = std::get<0>(info.param) + "_" + kScreenShapes[std::get<1>(info.param)].name;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            c = '_';
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreensTest,
+                         ::testing::Combine(::testing::ValuesIn(Navigation::screenNames()),
+                                            ::testing::Range(0, 3)),
+                         caseName);
 
 }  // namespace
