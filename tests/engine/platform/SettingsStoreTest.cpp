@@ -352,34 +352,36 @@ TEST(SettingsStoreTest, PresenceTellsAnAbsentKeyFromAnyValue) {
 // and a killed holder leaves nothing behind.
 TEST(SettingsStoreTest, TheDataFolderLockAllowsOneGameAndDiesWithItsHolder) {
     test::TempDir dir;
-    auto lockInChild = [&](bool thenSleep) {
+    // The holder says on a pipe when it has the lock, however slow a loaded machine is.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::close(ready[0]);
+        const char got = SettingsStore::lockDataDirectory(dir.str()) ? 'y' : 'n';
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], &got, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char got = 0;
+    ASSERT_EQ(::read(ready[0], &got, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(got, 'y');
+
+    auto lockInChild = [&] {
         const pid_t pid = ::fork();
         if (pid == 0) {
-            const bool locked = SettingsStore::lockDataDirectory(dir.str());
-            if (thenSleep && locked) {
-                ::pause();
-            }
-            ::_exit(locked ? 0 : 1);
+            ::_exit(SettingsStore::lockDataDirectory(dir.str()) ? 0 : 1);
         }
-        return pid;
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
-    const pid_t holder = lockInChild(true);
-    // Wait until the holder has the lock: a second child is refused then.
-    int status = 0;
-    for (int i = 0; i < 200; ++i) {
-        const pid_t probe = lockInChild(false);
-        ::waitpid(probe, &status, 0);
-        if (WEXITSTATUS(status) == 1) {
-            break;
-        }
-        ::usleep(10000);
-    }
-    EXPECT_EQ(WEXITSTATUS(status), 1) << "a second game got the folder";
+    EXPECT_EQ(lockInChild(), 1) << "a second game got the folder";
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
-    const pid_t after = lockInChild(false);
-    ::waitpid(after, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "a killed game left its lock behind";
+    EXPECT_EQ(lockInChild(), 0) << "a killed game left its lock behind";
 }
 
 TEST(SettingsStoreTest, UnwritableFolderRunsInMemoryAfterOneLine) {
