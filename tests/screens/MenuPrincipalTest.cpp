@@ -597,20 +597,30 @@ TEST_F(MenuPrincipalTest, OtherKeysDoNothing) {
 
 // --- resting states for the player-view check -------------------------------------------------
 
-const bool kRegistered = registerRestingStates({"menu",
-                                                {
-                                                    {"menu", [] { skipSplash(); }},
-                                                    {"quick-game panel",
-                                                     [] {
-                                                         markHelpSeen();
-                                                         skipSplash();
-                                                         tapNode(screenNode("Panel_QuickGame"));
-                                                     }},
-                                                    {"help overlay",
-                                                     [] {
-                                                         skipSplash();
-                                                         tapNode(screenNode("Panel_QuickGame"));
-                                                     }},
-                                                }});
+const bool kRegistered =
+    registerRestingStates({"menu",
+                           {
+                               {"menu", [] { skipSplash(); }},
+                               {"quick-game panel",
+                                [] {
+                                    markHelpSeen();
+                                    skipSplash();
+                                    tapNode(screenNode("Panel_QuickGame"));
+                                }},
+                               {"quick-game panel counting down",
+                                [] {
+                                    markHelpSeen();
+                                    PlayerPrefs prefs;
+                                    prefs.setEnergy(2);
+                                    prefs.addPurchasedEnergy(-prefs.getPurchasedEnergy());
+                                    skipSplash();
+                                    tapNode(screenNode("Panel_QuickGame"));
+                                }},
+                               {"help overlay",
+                                [] {
+                                    skipSplash();
+                                    tapNode(screenNode("Panel_QuickGame"));
+                                }},
+                           }});
 
 }  // namespace
