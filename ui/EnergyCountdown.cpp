@@ -49,12 +49,17 @@ void EnergyCountdown::stop() {
 void EnergyCountdown::checkNewBattery(int count) {
     pending_ = Energy::timerToNewBattery(prefs_).newBatteries;
     const int before = prefs_.getEnergy();
-    if (before < Energy::kMaxRegenerating) {
-        for (int i = 0; i < count; ++i) {
-            prefs_.addOrSubstractEnergy(1);
+    if (before < Energy::kMaxRegenerating && count > 0) {
+        // One write for the whole catch-up: after a long absence (or a clock that was never
+        // set) count runs into the millions, and adding one at a time wrote each to the store.
+        const long long reached = static_cast<long long>(before) + count;
+        if (reached > Energy::kMaxRegenerating) {
+            prefs_.setEnergy(Energy::kMaxRegenerating);
+            hideCountdown();
+        } else {
+            prefs_.setEnergy(static_cast<int>(reached));
         }
-    }
-    if (prefs_.getEnergy() > Energy::kMaxRegenerating) {
+    } else if (before > Energy::kMaxRegenerating) {
         prefs_.setEnergy(Energy::kMaxRegenerating);
         hideCountdown();
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/ui/BitmapText.h"
 #include "progress/Energy.h"
 #include "progress/PlayerPrefs.h"
@@ -98,6 +100,8 @@ TEST_F(EnergyCountdownTest, CatchingUpAfterTheApplicationWasClosed) {
         {"forty minutes with two", 2, 0, 2400, 4, "x 4", true, "4 m : 59 s"},
         {"no countdown with purchased batteries", 2, 10, 60, 2, "x 12", false, ""},
         {"two periods and a bit with one", 1, 0, 1830, 3, "x 3", true, "14 m : 29 s"},
+        // A clock never set: decades of periods to catch up, in one step.
+        {"a clock never set", 0, 0, kNow, 5, "x 5", false, ""},
     };
     for (const Case& c : cases) {
         energy_.stop();
@@ -113,6 +117,11 @@ TEST_F(EnergyCountdownTest, CatchingUpAfterTheApplicationWasClosed) {
     set(3, 0, 3600);
     energy_.beforeShow();
     EXPECT_EQ(prefs_.getTime(), kNow);
+
+    // However many batteries are due, the energy stops at five.
+    prefs_.setEnergy(1);
+    energy_.checkNewBattery(std::numeric_limits<int>::max());
+    EXPECT_EQ(prefs_.getEnergy(), 5);
 }
 
 TEST_F(EnergyCountdownTest, TheDisplayRunsOnItsOwnAndWraps) {
