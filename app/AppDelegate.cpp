@@ -104,6 +104,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
         files->addSearchPath(std::string("fonts/") + folder);
         files->addSearchPath(std::string("images/") + folder);
     }
+    // The system-font labels' TrueType files, named alone in the layouts.
+    files->addSearchPath("fonts");
     files->addSearchPath("quorvoScenes/res");
     director->setContentScaleFactor(set.contentScaleFactor);
 

@@ -94,6 +94,7 @@ std::vector<std::string> pathsFor(std::vector<std::string> folders) {
         paths.push_back("fonts/" + folder);
         paths.push_back("images/" + folder);
     }
+    paths.push_back("fonts");
     paths.push_back("quorvoScenes/res");
     return paths;
 }
