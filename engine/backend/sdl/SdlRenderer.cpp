@@ -447,11 +447,18 @@ void SdlRenderer::quad(SDL_Texture* texture, const AffineTransform& t, const Rec
     const float v1 = std::clamp(uv.maxY(), 0.0f, 1.0f);
     const int base = static_cast<int>(vertices_.size());
     // Local y is up and texture v is down: the bottom edge takes v1.
-    vertices_.push_back(SDL_Vertex{apply(t, x0, y0), color, SDL_FPoint{u0, v1}});
-    vertices_.push_back(SDL_Vertex{apply(t, x1, y0), color, SDL_FPoint{u1, v1}});
-    vertices_.push_back(SDL_Vertex{apply(t, x1, y1), color, SDL_FPoint{u1, v0}});
-    vertices_.push_back(SDL_Vertex{apply(t, x0, y1), color, SDL_FPoint{u0, v0}});
-    for (int i : {0, 1, 2, 0, 2, 3}) {
+    const SDL_Vertex corners[4] = {{apply(t, x0, y0), color, SDL_FPoint{u0, v1}},
+                                   {apply(t, x1, y0), color, SDL_FPoint{u1, v1}},
+                                   {apply(t, x1, y1), color, SDL_FPoint{u1, v0}},
+                                   {apply(t, x0, y1), color, SDL_FPoint{u0, v0}}};
+    vertices_.insert(vertices_.end(), std::begin(corners), std::end(corners));
+    // The software renderer copies an upright quad split from its bottom-left to its top-right
+    // corner one texel row and column short (the underscore of small text vanished): split it
+    // from the top-left (smallest x + y on screen) to the bottom-right instead.
+    const auto sum = [&](int i) { return corners[i].position.x + corners[i].position.y; };
+    const bool evenDiagonal = std::min(sum(0), sum(2)) <= std::min(sum(1), sum(3));
+    static constexpr int kSplits[2][6] = {{0, 1, 2, 0, 2, 3}, {1, 2, 3, 1, 3, 0}};
+    for (int i : kSplits[evenDiagonal ? 0 : 1]) {
         indices_.push_back(base + i);
     }
     stats_.triangles += 2;

@@ -426,40 +426,123 @@ TEST_F(SdlRendererTest, TiledFadeHalfWayShowsOutgoingTilesOnlyTowardsTheBottomLe
     expectNear(at(10, 10), {200, 0, 0}, 0, "bottom-left");
 }
 
-// Tiles of fractional pixel size (a 540-pixel frame in 7 columns): the last column's texture
-// coordinates come out a rounding step above 1, which SDL refuses for the whole batch.
-TEST_F(SdlRendererTest, TiledFadeDrawsEveryTileOnAFrameOfFractionalTiles) {
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
-    {
-        SdlRenderer renderer(sdl);
+// The phone shape of 540 x 960 pixels: the view is the design width scaled by 540 / 640.
+class SmallFrame {
+  public:
+    SmallFrame() {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+        sdl_ = SDL_CreateSoftwareRenderer(surface_);
+        renderer_ = std::make_unique<SdlRenderer>(sdl_);
         const float scale = 540.0f / 640.0f;
         ScreenMapping mapping;
         mapping.setFrame({540, 960});
         mapping.setView({640, 960 / scale}, scale, scale);
         mapping.setOutput({540, 960}, {540, 960});
-        renderer.setMapping(mapping);
-        panel(scene_, {0, 0, 640, 1200}, {200, 0, 0});
-        Scene* next = Scene::create();
-        panel(next, {0, 0, 640, 1200}, {0, 0, 200});
-        director()->pushScene(TransitionFadeTR::create(1.0f, next));
-        test::tickFrames(2);  // just begun: every outgoing tile still whole
-        testing::internal::CaptureStderr();
-        renderer.render(director()->getRunningScene());
-        SDL_RenderFlush(sdl);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        for (const SDL_Point p : {SDL_Point{535, 5}, SDL_Point{535, 955}, SDL_Point{5, 955}}) {
-            const Uint32 v =
-                static_cast<const Uint32*>(surface->pixels)[p.y * surface->pitch / 4 + p.x];
-            Uint8 r, g, b;
-            SDL_GetRGB(v, surface->format, &r, &g, &b);
-            EXPECT_EQ(r, 200) << p.x << "," << p.y;
-            EXPECT_EQ(b, 0) << p.x << "," << p.y;
-        }
+        renderer_->setMapping(mapping);
     }
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(surface);
+    ~SmallFrame() {
+        renderer_.reset();
+        SDL_DestroyRenderer(sdl_);
+        SDL_FreeSurface(surface_);
+    }
+    SmallFrame(const SmallFrame&) = delete;
+    SmallFrame& operator=(const SmallFrame&) = delete;
+
+    // Draws the running scene; nothing may be refused.
+    void draw() {
+        testing::internal::CaptureStderr();
+        renderer_->render(Director::getInstance()->getRunningScene());
+        SDL_RenderFlush(sdl_);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+    // The pixel at (x, y) of the frame, y down.
+    Rgb pixel(int x, int y) const {
+        const Uint32 v = static_cast<const Uint32*>(surface_->pixels)[y * surface_->pitch / 4 + x];
+        Uint8 r, g, b;
+        SDL_GetRGB(v, surface_->format, &r, &g, &b);
+        return {r, g, b};
+    }
+    // The frame pixels a node's box covers (rounded outwards), y down.
+    SDL_Rect box(const Node* node) const {
+        const Size size = node->getContentSize();
+        const Vec2 a = renderer_->getMapping().designToPixel(node->convertToWorldSpace({0, 0}));
+        const Vec2 b = renderer_->getMapping().designToPixel(
+            node->convertToWorldSpace({size.width, size.height}));
+        const int x0 = static_cast<int>(std::floor(std::min(a.x, b.x)));
+        const int y0 = static_cast<int>(std::floor(std::min(a.y, b.y)));
+        return {x0, y0, static_cast<int>(std::ceil(std::max(a.x, b.x))) - x0,
+                static_cast<int>(std::ceil(std::max(a.y, b.y))) - y0};
+    }
+
+  private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+};
+
+// Tiles of fractional pixel size (a 540-pixel frame in 7 columns): the last column's texture
+// coordinates come out a rounding step above 1, which SDL refuses for the whole batch.
+TEST_F(SdlRendererTest, TiledFadeDrawsEveryTileOnAFrameOfFractionalTiles) {
+    SmallFrame frame;
+    panel(scene_, {0, 0, 640, 1200}, {200, 0, 0});
+    Scene* next = Scene::create();
+    panel(next, {0, 0, 640, 1200}, {0, 0, 200});
+    director()->pushScene(TransitionFadeTR::create(1.0f, next));
+    test::tickFrames(2);  // just begun: every outgoing tile still whole
+    frame.draw();
+    for (const SDL_Point p : {SDL_Point{535, 5}, SDL_Point{535, 955}, SDL_Point{5, 955}}) {
+        const Rgb c = frame.pixel(p.x, p.y);
+        EXPECT_EQ(c.r, 200) << p.x << "," << p.y;
+        EXPECT_EQ(c.b, 0) << p.x << "," << p.y;
+    }
+}
+
+// Small labels put an underscore in the last texel row of their picture; at 540 x 960 the
+// software renderer lost that row ("Panel_2 tapped" read "Panel 2 tapped"). Every size the
+// screens use keeps it, in the system font and the caption font.
+TEST_F(SdlRendererTest, UnderscoresOfSmallLabelsAreDrawnAtTheSmallPhoneShape) {
+    SmallFrame frame;
+    struct Case {
+        const char* font;  // empty: the system font
+        float size;
+    };
+    const Case cases[] = {
+        {"", 16}, {"", 20}, {"", 22}, {"", 26}, {"caption_64.fnt", 26}, {"caption_64.fnt", 40}};
+    float y = 60;
+    std::vector<Node*> labels;
+    for (const Case& c : cases) {
+        Node* label = nullptr;
+        if (*c.font == '\0') {
+            Text* text = Text::create("__", "", c.size);
+            text->setTextColor(Color4B(255, 255, 255, 255));
+            label = text;
+        } else {
+            BitmapText* text = BitmapText::create("__", c.font);
+            text->setScale(c.size / 64.0f);
+            label = text;
+        }
+        label->setAnchorPoint({0, 0});
+        label->setPosition({100.3f, y + 0.6f});
+        scene_->addChild(label);
+        labels.push_back(label);
+        y += 90;
+    }
+    frame.draw();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const SDL_Rect box = frame.box(labels[i]);
+        ASSERT_GT(box.w, 10) << i;
+        // The underscores are one bar across most of the label's width.
+        int widest = 0;
+        for (int py = box.y; py < box.y + box.h + 2; ++py) {
+            int lit = 0;
+            for (int px = box.x; px < box.x + box.w; ++px) {
+                lit += frame.pixel(px, py).r > 100;
+            }
+            widest = std::max(widest, lit);
+        }
+        EXPECT_GT(widest, box.w * 6 / 10)
+            << (*cases[i].font ? cases[i].font : "system font") << " at " << cases[i].size;
+    }
 }
 
 TEST_F(SdlRendererTest, CrossFadeBlendsTheOutgoingSceneOverTheIncoming) {
