@@ -223,7 +223,14 @@ void Game::adjustGUI() {
     textHolder_->setPosition(side * 0.5f, 0.0f);
     gameText_->setPosition(side * 0.5f, side * 0.5f);
     countdownLabel_->setPosition(side * 0.5f, side * 0.5f * Utilities::designToRealScaleRatio);
+    // On screens shorter than the design the ring shrinks, and its lines of text with it: they
+    // wrap at a fixed width, so a narrower fit alone would leave them taller than the ring.
+    const float shrink = std::min(1.0f, Utilities::designToRealScaleRatio);
+    if (shrink > 0.0f) {
+        gameText_->setScale(gameText_->getScaleX() * shrink, gameText_->getScaleY() * shrink);
+    }
     Utilities::stretchNodeToFitParent(gameText_, 20.0f, false);
+    gameTextScale_ = gameText_->getScaleX();
 
     for (engine::ProgressTimer* life : lifeTimers_) {
         life->setPositionY(livesHolder_->getContentSize().height * 0.5f);
@@ -434,7 +441,9 @@ void Game::pauseGame() {
     pauseMenu_->setVisible(true);
     pauseMenu_->setOpacity(255);
     pauseMenu_->setEnabled(true);
-    setCaption(gameText_, LanguageManager::getString("Pause"));
+    gameText_->setString(LanguageManager::getString("Pause"));
+    gameText_->setScale(gameTextScale_);
+    Utilities::stretchNodeToFitParent(gameText_, 20.0f, false);
 }
 
 void Game::resumeGame() {

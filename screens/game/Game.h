@@ -149,6 +149,8 @@ class Game : public Screen {
     engine::RefPtr<engine::Node> timerNode_;
     std::unique_ptr<Gameplay> gameplay_;
 
+    // The command text's scale in this screen's ring, before any text shrinks it.
+    float gameTextScale_ = 1.0f;
     std::int16_t countdown_ = 0;
     int endScore_ = 0;
     int endAnsweredTests_ = 0;
