@@ -562,6 +562,20 @@ TEST_F(GameTest, ResetSelectionClearsTheChosenPanelsAndTheClockRunsOn) {
     EXPECT_EQ(game_->getGameplay().state, ANSWER_RESPONSE::CORRECT);
 }
 
+TEST_F(GameTest, ATouchDraggedOffAPanelMarksNothingAndAnswersNothing) {
+    start(level("0203", "ARRANGE", "NUMBERS", 3, 5, 10.0f));
+    until(kPlayStart + 0.3f);
+    engine::Panel* panel = node<engine::Panel>("Panel_1");
+    const engine::Vec2 centre = engine::test::centreOf(panel);
+    engine::test::touch(engine::TouchPhase::Began, centre);
+    EXPECT_EQ(panel->getBackGroundColor(), Utilities::currentColors.secondary) << "pressed look";
+    engine::test::touch(engine::TouchPhase::Moved, {centre.x, 5.0f});
+    engine::test::touch(engine::TouchPhase::Ended, {centre.x, 5.0f});
+    EXPECT_EQ(panel->getBackGroundColor(), Utilities::currentColors.primary);
+    EXPECT_EQ(game_->getGameplay().userAnswer, "");
+    EXPECT_TRUE(panel->isTouchable());
+}
+
 TEST_F(GameTest, ChosenPanelsStayUntappableAfterAPause) {
     start(level("0203", "ARRANGE", "NUMBERS", 3, 5, 10.0f));
     until(kPlayStart + 0.3f);
