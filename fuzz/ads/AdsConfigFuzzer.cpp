@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/ads/LocalAds.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/ads/LocalAds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -1,4 +1,4 @@
-#include "engine/platform/ads/LocalAds.h"
+#include "engine/ads/LocalAds.h"
 
 #include <gtest/gtest.h>
 
