@@ -1,11 +1,8 @@
 // The engine side of the render benchmark: the sprite field as Sprite nodes of a scene, drawn
 // by SdlRenderer (transform, tint, opacity, batching) into the same offscreen target.
-#include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-
-#include <unistd.h>
 
 #include "bench/engine/backend/SpriteField.h"
 #include "engine/backend/headless/HeadlessResourceProvider.h"
@@ -26,13 +23,8 @@ void BM_RenderSprites_Engine(benchmark::State& state) {
         state.SkipWithError(SDL_GetError());
         return;
     }
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("vm-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    SDL_Surface* surface = makeSpriteSurface();
-    IMG_SavePNG(surface, (dir / "bench_sprite.png").string().c_str());
-    SDL_FreeSurface(surface);
-    FileUtils::getInstance()->addSearchPath(dir.string());
+    const std::string dir = writeSpritePicture("vm-bench-");
+    FileUtils::getInstance()->addSearchPath(dir);
     auto previous = setResourceProvider(std::make_unique<HeadlessResourceProvider>());
 
     Director* director = Director::getInstance();
@@ -40,14 +32,7 @@ void BM_RenderSprites_Engine(benchmark::State& state) {
     director->getView()->setDesignResolutionSize(kFrameWidth, kFrameHeight,
                                                  ResolutionPolicy::FIXED_WIDTH);
     RefPtr<Scene> scene = Scene::create();
-    for (const SpriteSpec& s : makeSpriteField(n)) {
-        Sprite* sprite = Sprite::create("bench_sprite.png");
-        sprite->setPosition({s.x, kFrameHeight - s.y});
-        sprite->setRotation(s.rotation);
-        sprite->setColor({s.r, s.g, s.b});
-        sprite->setOpacity(kSpriteAlpha);
-        scene->addChild(sprite);
-    }
+    addSpriteField(scene.get(), n);
     PoolManager::drain();
 
     {

@@ -3,11 +3,17 @@
 #pragma once
 
 #include <SDL.h>
+#include <SDL_image.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "engine/core/Node.h"
+#include "engine/ui/Image.h"
 
 namespace engine::bench {
 
@@ -56,6 +62,29 @@ inline SDL_Surface* makeSpriteSurface() {
         }
     }
     return s;
+}
+
+// Writes the sprite picture as bench_sprite.png into a fresh folder of its own (returned).
+inline std::string writeSpritePicture(const std::string& prefix) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     (prefix + std::to_string(static_cast<long>(::getpid())));
+    std::filesystem::create_directories(dir);
+    SDL_Surface* surface = makeSpriteSurface();
+    IMG_SavePNG(surface, (dir / "bench_sprite.png").string().c_str());
+    SDL_FreeSurface(surface);
+    return dir.string();
+}
+
+// The sprite field as Sprite nodes of bench_sprite.png under `parent` (design units, y up).
+inline void addSpriteField(Node* parent, int count) {
+    for (const SpriteSpec& s : makeSpriteField(count)) {
+        Sprite* sprite = Sprite::create("bench_sprite.png");
+        sprite->setPosition({s.x, kFrameHeight - s.y});
+        sprite->setRotation(s.rotation);
+        sprite->setColor({s.r, s.g, s.b});
+        sprite->setOpacity(kSpriteAlpha);
+        parent->addChild(sprite);
+    }
 }
 
 // Offscreen window + software renderer, vsync off: the set-up both benchmarks share.

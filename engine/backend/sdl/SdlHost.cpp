@@ -15,6 +15,7 @@
 #include "engine/backend/headless/RecordingUrlOpener.h"
 #include "engine/backend/script/KeyBindings.h"
 #include "engine/backend/script/ScriptRunner.h"
+#include "engine/backend/sdl/FramePacer.h"
 #include "engine/backend/sdl/MixerAudioPlayer.h"
 #include "engine/backend/sdl/SdlInput.h"
 #include "engine/backend/sdl/SdlRenderer.h"
@@ -39,7 +40,6 @@ constexpr float kMaxFrameSeconds = 0.25f;
 struct SdlSession {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    bool vsync = false;
 
     ~SdlSession() {
         if (renderer != nullptr) {
@@ -153,10 +153,6 @@ int runHost(Application& app, const HostOptions& options) {
         std::fprintf(stderr, "velomind: cannot draw in the window: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_RendererInfo info;
-    s.vsync = SDL_GetRendererInfo(s.renderer, &info) == 0 &&
-              (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-
     // The drawable's pixels are the frame: on a high-density screen more than the window's
     // coordinates.
     const Size frame = drawableSize(s.renderer);
@@ -233,9 +229,17 @@ int runHost(Application& app, const HostOptions& options) {
         }
     };
 
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    const auto secondsNow = [ticksPerSecond] {
+        return static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond;
+    };
+    // The driver's vsync flag is not trusted (the software renderer on the offscreen driver
+    // reports it and does not wait): every windowed frame is paced by the time its present took.
+    FramePacer pacer(director->getAnimationInterval());
     Uint64 last = SDL_GetPerformanceCounter();
     bool first = true;
     while (!quit && !director->hasEnded()) {
+        const double frameStart = secondsNow();
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
             switch (event.type) {
@@ -300,6 +304,9 @@ int runHost(Application& app, const HostOptions& options) {
                 quit = true;
             }
             SDL_RenderPresent(s.renderer);
+            if (options.frameObserver) {
+                options.frameObserver(FrameTiming{frameStart, secondsNow()});
+            }
         }
         first = false;
 
@@ -324,14 +331,9 @@ int runHost(Application& app, const HostOptions& options) {
             break;
         }
 
-        if (!options.headless && !s.vsync && !quit) {
-            // No vsync (software renderer): sleep out the rest of the frame interval.
-            const double interval = director->getAnimationInterval();
-            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - last) /
-                                 static_cast<double>(SDL_GetPerformanceFrequency());
-            if (spent < interval) {
-                SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
-            }
+        if (!options.headless && !quit) {
+            pacer.setInterval(director->getAnimationInterval());
+            sleepPrecisely(pacer.sleepAfterPresent(secondsNow()));
         }
     }
 

@@ -3,6 +3,7 @@
 // foreground, scripts and screenshots, and a clean shutdown with the settings flushed.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,12 @@
 namespace engine {
 
 class Application;
+
+// One windowed frame: when it began and when its present returned (seconds, steady origin).
+struct FrameTiming {
+    double start = 0.0;
+    double presented = 0.0;
+};
 
 struct HostOptions {
     // Window size in window coordinates (headless: the frame in pixels). Default: 90 % of the
@@ -25,6 +32,8 @@ struct HostOptions {
     std::string screenshot;
     // Key-binding table read through FileUtils after launch (missing: no bindings).
     std::string keyBindings;
+    // Told of every windowed frame once it is presented (profiling and benchmarks).
+    std::function<void(const FrameTiming&)> frameObserver;
 };
 
 // Runs the application until it quits. Returns the process exit status: 0, or 1 when the
