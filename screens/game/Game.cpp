@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
-#include <stdexcept>
+#include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/LanguageManager.h"
 #include "engine/core/Actions.h"
