@@ -64,14 +64,14 @@ bool AppDelegate::applicationDidFinishLaunching() {
     engine::Director* director = engine::Director::getInstance();
     const engine::Size design = Utilities::designRes;
 
-    // 1. The desktop host made the view already; without one (headless) make one at the
-    // design size.
+    // The desktop host has made the view at the window's size already; headless runs and
+    // tests come without one and draw at the design size.
     if (director->getView() == nullptr) {
         director->setView(engine::View::create(design.width, design.height));
     }
     engine::View* view = director->getView();
 
-    // 2, 3. Advertising, and the two interstitials the game-over screen shows.
+    // Preloaded now, so that the first game over can already show either interstitial.
     engine::Ads& ads = engine::ads();
     ads.init(std::string(Config::adsAppKey), std::string(Config::adsAppSecret),
              std::string(Config::adsStore), false);
@@ -80,25 +80,25 @@ bool AppDelegate::applicationDidFinishLaunching() {
     ads.initInterstitial(engine::InterstitialNetwork::Second);
     ads.preloadInterstitial(engine::InterstitialNetwork::Second, kInterstitialSecond);
 
-    // 4.
+    // Every timeline is timed and tested at 60 frames a second; no statistics over the game.
     director->setDisplayStats(false);
     director->setAnimationInterval(kFrameInterval);
 
-    // 5.
+    // Data and sounds are the same at every resolution.
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->addSearchPath("data");
     files->addSearchPath("audio");
 
-    // 6. Only views that render at a scale of their own take this.
+    // Fixed width: the layouts are drawn for the design width, which fits every frame; the
+    // visible height follows the frame's shape, and the screens fit their layouts to it.
     const engine::Size frame = view->getFrameSize();
-    view->setContentScaleFactor(frame.height / design.height);
-
-    // 7. Fixed width: the visible height follows the frame's shape.
     view->setDesignResolutionSize(design.width, design.height,
                                   engine::ResolutionPolicy::FIXED_WIDTH);
     Utilities::designToRealScaleRatio = view->getVisibleSize().height / design.height;
 
-    // 8 to 10. Pictures and fonts of the nearest resolution set first.
+    // The set nearest the frame's width first, the others after it, so a picture missing
+    // from one set is still found; the set's factor makes its pictures measure their design
+    // size, and it is the only content scale (a second one in the view would scale twice).
     const ResolutionSet set = resolutionSetFor(frame.width);
     for (const char* folder : set.folders) {
         files->addSearchPath(std::string("fonts/") + folder);
@@ -109,11 +109,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
     files->addSearchPath("quorvoScenes/res");
     director->setContentScaleFactor(set.contentScaleFactor);
 
-    // 11.
+    // Before any screen reads the energy, the levels or the settings: a first run gets its
+    // starting values, and an unusable world file is said once here.
     prefs_.firstTime();
     reportUnusableWorldData();
 
-    // 12, 13.
+    // Before the first layout loads, so its widgets get their custom properties too.
     Screen::installLayoutHook();
     engine::Scene* scene = firstScene_ ? firstScene_() : nullptr;
     if (scene == nullptr) {

@@ -31,16 +31,6 @@ namespace {
 using engine::headless::RecordingAds;
 using engine::headless::RecordingAudioPlayer;
 
-// A view that renders at a scale of its own, as a high-density window does.
-class ScalingView : public engine::View {
-  public:
-    bool setContentScaleFactor(float factor) override {
-        factor_ = factor;
-        return true;
-    }
-    float factor_ = 0.0f;
-};
-
 class AppDelegateTest : public engine::test::EngineTest {
   protected:
     void SetUp() override {
@@ -64,15 +54,10 @@ class AppDelegateTest : public engine::test::EngineTest {
     }
 
     // A fresh engine whose view has the given frame, then a launch.
-    template <class ViewType = engine::View>
     bool launchOn(float width, float height) {
         engine::Director::resetInstance();
         engine::FileUtils::resetInstance();
-        auto* view = new ViewType();
-        view->autorelease();
-        view_ = view;
-        view->setFrameSize(width, height);
-        engine::Director::getInstance()->setView(view);
+        engine::Director::getInstance()->setView(engine::View::create(width, height));
         app_ = std::make_unique<AppDelegate>([this] {
             firstScene_ = engine::Scene::create();
             return firstScene_;
@@ -84,7 +69,6 @@ class AppDelegateTest : public engine::test::EngineTest {
     RecordingAudioPlayer* audio_ = nullptr;
     std::unique_ptr<AppDelegate> app_;
     engine::Scene* firstScene_ = nullptr;
-    engine::View* view_ = nullptr;  // held by the Director
     float savedRatio_ = -1.0f;
 };
 
@@ -140,11 +124,6 @@ TEST_F(AppDelegateTest, FixedWidthDesignAndTheScreenRatio) {
         EXPECT_GE(Utilities::designToRealScaleRatio, c.low) << c.width;
         EXPECT_LE(Utilities::designToRealScaleRatio, c.high) << c.width;
     }
-}
-
-TEST_F(AppDelegateTest, AViewWithAScaleOfItsOwnGetsTheWindowHeightRatio) {
-    ASSERT_TRUE(launchOn<ScalingView>(1080, 1920));
-    EXPECT_FLOAT_EQ(static_cast<ScalingView*>(view_)->factor_, 1920.0f / 1136.0f);
 }
 
 TEST_F(AppDelegateTest, LaunchSteps) {
