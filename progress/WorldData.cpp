@@ -251,7 +251,7 @@ class WorldDataReader {
         for (const auto& entry : object.GetObject()) {
             const std::string_view name(entry.name.GetString(), entry.name.GetStringLength());
             if (std::find(known.begin(), known.end(), name) == known.end()) {
-                report(where, prefix.empty() ? memberName(name) : prefix + std::string(name),
+                report(where, prefix.empty() ? memberName(name) : prefix + json::printable(name),
                        "unknown member");
             }
         }

@@ -523,7 +523,11 @@ TEST(WorldDataCheck, NamesTheLevelAndTheMemberOfEachProblem) {
         {R"({"id": "0101", "puntos": 100})",
          R"({"id": "0101", "punto": 100, "puntos": 100})",
          {R"(level 0102: member "necesario"[0].punto: unknown member)"}},
-        {R"("mundos": [)", R"("version": 2, "mundos": [)",
+        {R"({"id": "0101", "puntos": 100})",
+         R"({"id": "0101", "p\u001b[2J": 100, "puntos": 100})",
+         {R"(level 0102: member "necesario"[0].p\x1b[2J: unknown member)"}},
+        {R"("mundos": [)",
+         R"("version": 2, "mundos": [)",
          {R"(the top level: member "version": unknown member)"}},
     };
     const std::string good = kGoodFile;
