@@ -1,11 +1,15 @@
-// Picture sizes and system-font metrics from the real files, without a window: PNGs are
-// decoded with SDL_image and text is measured with SDL_ttf. The SDL backend uses it as well,
-// so geometry is the same on screen and in headless runs.
+// Picture sizes and system-font metrics from the real files, without a window: a PNG's size
+// comes from its header, other pictures are decoded with SDL_image, and text is measured with
+// SDL_ttf from font files read once into memory. The SDL backend uses it as well, so geometry
+// is the same on screen and in headless runs.
 #pragma once
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/ui/ResourceProvider.h"
 
@@ -13,13 +17,33 @@ struct _TTF_Font;
 
 namespace engine {
 
+// The size in the header (IHDR) of the PNG file at `path`: nothing when the file is no PNG,
+// cannot be read or its header is broken (bad length, type, checksum or a zero side).
+// `isPng` (optional) tells whether the file starts with the PNG signature.
+std::optional<Size> pngHeaderSize(const std::string& path, bool* isPng = nullptr);
+
+// TrueType faces by font file and pixel size, opened from the file's bytes read once. The
+// bytes of a file are shared by every TtfFaces that opened it while any of them lives.
+class TtfFaces {
+  public:
+    TtfFaces();  // initialises SDL_ttf (reference counted) for as long as it lives
+    ~TtfFaces();
+    TtfFaces(const TtfFaces&) = delete;
+    TtfFaces& operator=(const TtfFaces&) = delete;
+
+    // nullptr when the file cannot be read or opened as a font, or the size is not positive.
+    _TTF_Font* face(const std::string& path, int pixelSize);
+
+  private:
+    bool ready_ = false;
+    std::map<std::string, std::shared_ptr<const std::vector<char>>> files_;
+    std::map<std::pair<std::string, int>, _TTF_Font*> faces_;  // nullptr: cannot be opened
+};
+
 class HeadlessResourceProvider final : public ResourceProvider {
   public:
     // defaultFontPath: the TTF used for labels whose font is not a file (full path).
     explicit HeadlessResourceProvider(std::string defaultFontPath = {});
-    ~HeadlessResourceProvider() override;
-    HeadlessResourceProvider(const HeadlessResourceProvider&) = delete;
-    HeadlessResourceProvider& operator=(const HeadlessResourceProvider&) = delete;
 
     std::optional<Size> pictureSize(const std::string& fullPath) override;
     std::optional<float> textWidth(const std::string& fontPath, int pixelSize,
@@ -30,9 +54,8 @@ class HeadlessResourceProvider final : public ResourceProvider {
     _TTF_Font* font(const std::string& fontPath, int pixelSize);
 
     std::string defaultFontPath_;
-    bool ttfReady_ = false;
     std::map<std::string, std::optional<Size>> pictures_;
-    std::map<std::pair<std::string, int>, _TTF_Font*> fonts_;  // nullptr: cannot be opened
+    TtfFaces faces_;
 };
 
 }  // namespace engine

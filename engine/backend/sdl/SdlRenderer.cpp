@@ -44,9 +44,6 @@ SDL_FPoint apply(const AffineTransform& t, float x, float y) {
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
-    if (TTF_WasInit() == 0 && TTF_Init() == 0) {
-        ownsTtf_ = true;
-    }
     vertices_.reserve(4096);
     indices_.reserve(6144);
 }
@@ -60,14 +57,8 @@ SdlRenderer::~SdlRenderer() {
     for (auto& [key, t] : texts_) {
         SDL_DestroyTexture(t.texture);
     }
-    for (auto& [key, f] : fonts_) {
-        TTF_CloseFont(f);
-    }
     if (outTarget_ != nullptr) {
         SDL_DestroyTexture(outTarget_);
-    }
-    if (ownsTtf_) {
-        TTF_Quit();
     }
 }
 
@@ -563,39 +554,6 @@ SDL_Texture* SdlRenderer::texture(const std::string& fullPath) {
     return t != nullptr ? t->texture : nullptr;
 }
 
-TTF_Font* SdlRenderer::font(const std::string& path, int pixelSize) {
-    const std::string key = path + '\n' + std::to_string(pixelSize);
-    auto it = fonts_.find(key);
-    if (it != fonts_.end()) {
-        return it->second;
-    }
-    // Each size opens its own face; reading the file once and opening the faces from memory
-    // spares FreeType thousands of small seeks and reads per face.
-    auto file = fontFiles_.find(path);
-    if (file == fontFiles_.end()) {
-        std::vector<char> bytes;
-        if (SDL_RWops* rw = path.empty() ? nullptr : SDL_RWFromFile(path.c_str(), "rb")) {
-            const Sint64 size = SDL_RWsize(rw);
-            if (size > 0) {
-                bytes.resize(static_cast<size_t>(size));
-                if (SDL_RWread(rw, bytes.data(), 1, bytes.size()) != bytes.size()) {
-                    bytes.clear();
-                }
-            }
-            SDL_RWclose(rw);
-        }
-        file = fontFiles_.emplace(path, std::move(bytes)).first;
-    }
-    TTF_Font* opened = nullptr;
-    if (!file->second.empty()) {
-        SDL_RWops* rw =
-            SDL_RWFromConstMem(file->second.data(), static_cast<int>(file->second.size()));
-        opened = TTF_OpenFontRW(rw, 1, pixelSize);
-    }
-    fonts_.emplace(key, opened);
-    return opened;
-}
-
 SDL_Texture* SdlRenderer::textTexture(const std::string& fontPath, int pixelSize,
                                       const std::string& text) {
     std::string key = fontPath;
@@ -608,7 +566,7 @@ SDL_Texture* SdlRenderer::textTexture(const std::string& fontPath, int pixelSize
         it->second.lastUsed = frame_;
         return it->second.texture;
     }
-    TTF_Font* f = font(fontPath, pixelSize);
+    TTF_Font* f = faces_.face(fontPath, pixelSize);
     if (f == nullptr) {
         return nullptr;
     }

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/backend/headless/HeadlessResourceProvider.h"
 #include "engine/backend/sdl/ScreenMapping.h"
 #include "engine/core/Renderer.h"
 #include "engine/core/Types.h"
@@ -45,8 +46,7 @@ class SdlRenderer : public Renderer {
         int triangles = 0;
     };
 
-    // Does not own the SDL renderer. Needs SDL_ttf initialised for system-font labels
-    // (the constructor initialises it if needed).
+    // Does not own the SDL renderer. Initialises SDL_ttf for system-font labels while it lives.
     explicit SdlRenderer(SDL_Renderer* renderer);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
@@ -119,7 +119,6 @@ class SdlRenderer : public Renderer {
 
     const CachedTexture* cachedTexture(const std::string& fullPath);
     SDL_Texture* textTexture(const std::string& fontPath, int pixelSize, const std::string& text);
-    TTF_Font* font(const std::string& path, int pixelSize);
     void sweepTextCache();
 
     SDL_Renderer* renderer_;
@@ -127,7 +126,6 @@ class SdlRenderer : public Renderer {
     Color3B clearColor_ = Color3B::BLACK;
     Stats stats_;
     std::uint64_t frame_ = 0;
-    bool ownsTtf_ = false;
     bool reportedDrawError_ = false;
 
     std::vector<SDL_Vertex> vertices_;
@@ -137,10 +135,7 @@ class SdlRenderer : public Renderer {
 
     std::unordered_map<std::string, CachedTexture> textures_;
     std::unordered_map<std::string, CachedText> texts_;
-    std::unordered_map<std::string, TTF_Font*> fonts_;
-    // Font files by path: faces are opened from memory and read it while they live (the
-    // destructor closes every face before the files go).
-    std::unordered_map<std::string, std::vector<char>> fontFiles_;
+    TtfFaces faces_;
     std::vector<std::pair<const std::type_info*, Kind>> kinds_;
     SDL_Texture* outTarget_ = nullptr;
     int outTargetW_ = 0, outTargetH_ = 0;
