@@ -316,8 +316,13 @@ void SdlRenderer::drawContent(Node* node, Kind kind, const AffineTransform& toPi
             const int px =
                 std::clamp(static_cast<int>(std::lround(text->getFontSize() * unitsToPixels)), 1,
                            kMaxFontPixels);
-            const std::string fontPath =
-                text->getFontPath().empty() ? defaultFontPath() : text->getFontPath();
+            if (text->getFontPath().empty() && !defaultFontResolved_) {
+                // Looked up once: the lookup stats a file in every search path.
+                defaultFont_ = defaultFontPath();
+                defaultFontResolved_ = true;
+            }
+            const std::string& fontPath =
+                text->getFontPath().empty() ? defaultFont_ : text->getFontPath();
             for (const auto& line : text->lines()) {
                 if (line.text.empty()) {
                     continue;

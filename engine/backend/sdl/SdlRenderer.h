@@ -137,6 +137,8 @@ class SdlRenderer : public Renderer {
     std::unordered_map<std::string, CachedText> texts_;
     TtfFaces faces_;
     std::vector<std::pair<const std::type_info*, Kind>> kinds_;
+    std::string defaultFont_;  // defaultFontPath(), from the first label that needs it
+    bool defaultFontResolved_ = false;
     SDL_Texture* outTarget_ = nullptr;
     int outTargetW_ = 0, outTargetH_ = 0;
 };

@@ -596,6 +596,34 @@ TEST_F(SdlRendererTest, SystemFontLabelIsDrawnInItsTextColour) {
     EXPECT_GT(green, 200);
 }
 
+// The default font is looked up once, not for every label in every frame (each lookup stats a
+// file in every search path): a label keeps drawing after the search paths change.
+TEST_F(SdlRendererTest, TheDefaultFontIsLookedUpOnceForEveryFrame) {
+    Text* text = Text::create("Velomind", "", 48);
+    text->setAnchorPoint({0, 0});
+    text->setPosition({100, 700});
+    scene_->addChild(text);
+    const auto litPixels = [&] {
+        int lit = 0;
+        const Size size = text->getContentSize();
+        for (float y = 700; y < 700 + size.height; y += 1) {
+            for (float x = 100; x < 100 + size.width; x += 1) {
+                lit += at(x, y).r > 200;
+            }
+        }
+        return lit;
+    };
+    draw();
+    const int first = litPixels();
+    ASSERT_GT(first, 200);
+    FileUtils::getInstance()->setSearchPaths({});
+    FileUtils::getInstance()->setResourceRoot(dir_.string());
+    ASSERT_EQ(SdlRenderer::defaultFontPath(), "");
+    text->setString("Velomind!");  // a new texture, drawn with the font found before
+    draw();
+    EXPECT_GT(litPixels(), first);
+}
+
 TEST_F(SdlRendererTest, ParticlesAreDrawnAroundTheEmitter) {
     ParticleConfig config;
     config.maxParticles = 50;
