@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build pkg-config g++ libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libsqlite3-dev rapidjson-dev)
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libsqlite3-dev rapidjson-dev python3)
 for arg in "$@"; do
   case "$arg" in
     --tools) packages+=(libfreetype-dev libpng-dev librsvg2-bin sox optipng fonts-dejavu-core fonts-quicksand fonts-dseg) ;;
