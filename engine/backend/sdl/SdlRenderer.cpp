@@ -441,6 +441,10 @@ void SdlRenderer::quad(SDL_Texture* texture, const AffineTransform& t, const Rec
     const float u1 = std::clamp(uv.maxX(), 0.0f, 1.0f);
     const float v0 = std::clamp(uv.minY(), 0.0f, 1.0f);
     const float v1 = std::clamp(uv.maxY(), 0.0f, 1.0f);
+    if (filterTurned_ &&
+        copyTurned(texture, t, local, SDL_FRect{u0, v0, u1 - u0, v1 - v0}, color, blend)) {
+        return;
+    }
     const int base = static_cast<int>(vertices_.size());
     // Local y is up and texture v is down: the bottom edge takes v1.
     const SDL_Vertex corners[4] = {{apply(t, x0, y0), color, SDL_FPoint{u0, v1}},
@@ -458,6 +462,55 @@ void SdlRenderer::quad(SDL_Texture* texture, const AffineTransform& t, const Rec
         indices_.push_back(base + i);
     }
     stats_.triangles += 2;
+}
+
+bool SdlRenderer::copyTurned(SDL_Texture* texture, const AffineTransform& t, const Rect& local,
+                             const SDL_FRect& uv, SDL_Color color, SDL_BlendMode blend) {
+    const float sx = std::hypot(t.a, t.b);
+    const float sy = std::hypot(t.c, t.d);
+    if (texture == nullptr || sx <= 0.0f || sy <= 0.0f) {
+        return false;
+    }
+    // Upright quads are copied (and filtered) by SDL itself; a sheared one cannot be copied.
+    const bool upright = std::fabs(t.b) <= 1e-4f * sx && std::fabs(t.c) <= 1e-4f * sy;
+    const bool sheared = std::fabs(t.a * t.c + t.b * t.d) > 1e-3f * sx * sy;
+    if (upright || sheared) {
+        return false;
+    }
+    int tw = 0;
+    int th = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0) {
+        return false;
+    }
+    const int x0 = static_cast<int>(std::lround(uv.x * tw));
+    const int y0 = static_cast<int>(std::lround(uv.y * th));
+    const SDL_Rect src{x0, y0, static_cast<int>(std::lround((uv.x + uv.w) * tw)) - x0,
+                       static_cast<int>(std::lround((uv.y + uv.h) * th)) - y0};
+    if (src.w <= 0 || src.h <= 0) {
+        return false;
+    }
+    // The quad's own rectangle in pixels, turned about its centre by the direction its x axis
+    // takes on screen (clockwise, y down). Local y is up: a transform that keeps it up on screen
+    // (a positive determinant, y down) mirrors the picture vertically.
+    const float w = sx * local.size.width;
+    const float h = sy * local.size.height;
+    const SDL_FPoint centre = apply(t, local.midX(), local.midY());
+    const SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+    const double angle = std::atan2(t.b, t.a) * 180.0 / M_PI;
+    const SDL_RendererFlip flip = t.a * t.d - t.b * t.c > 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
+    flush();  // what is batched so far lies beneath
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    SDL_SetTextureBlendMode(texture, blend);
+    const bool copied =
+        SDL_RenderCopyExF(renderer_, texture, &src, &dst, angle, nullptr, flip) == 0;
+    // Batched geometry carries its colour in the vertices.
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    if (copied) {
+        ++stats_.copies;
+    }
+    return copied;
 }
 
 void SdlRenderer::slices(SDL_Texture* texture, const AffineTransform& toPixel,

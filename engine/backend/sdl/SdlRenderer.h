@@ -44,6 +44,7 @@ class SdlRenderer : public Renderer {
     struct Stats {
         int geometryCalls = 0;  // SDL_RenderGeometry calls in the last frame
         int triangles = 0;
+        int copies = 0;  // turned pictures copied one by one (setFilterTurnedPictures)
     };
 
     // Does not own the SDL renderer. Initialises SDL_ttf for system-font labels while it lives.
@@ -54,6 +55,11 @@ class SdlRenderer : public Renderer {
 
     void setMapping(const ScreenMapping& mapping) { mapping_ = mapping; }
     const ScreenMapping& getMapping() const { return mapping_; }
+    // Software renderers sample triangles at the nearest texel, so a turned picture shows
+    // stair-stepped edges where a GPU renderer filters it. On, each turned (rotated, not sheared)
+    // picture is copied on its own with SDL_RenderCopyEx, which scales and turns it filtered,
+    // at the price of batching. Off by default; the host turns it on for software renderers.
+    void setFilterTurnedPictures(bool on) { filterTurned_ = on; }
     // The colour behind every scene and of the letterbox bars.
     void setClearColor(Color3B color) { clearColor_ = color; }
 
@@ -109,6 +115,9 @@ class SdlRenderer : public Renderer {
     // The quads of a nine-sliced picture (panel backgrounds, images).
     void slices(SDL_Texture* texture, const AffineTransform& toPixel, const NineSlice& parts,
                 SDL_Color color);
+    // Draws a turned quad with SDL_RenderCopyEx; false (nothing drawn) when it cannot be.
+    bool copyTurned(SDL_Texture* texture, const AffineTransform& t, const Rect& local,
+                    const SDL_FRect& uv, SDL_Color color, SDL_BlendMode blend);
     void quadPixels(SDL_Texture* texture, const SDL_FRect& dst, const SDL_FRect& uv,
                     SDL_Color color);
     void useBatch(SDL_Texture* texture, SDL_BlendMode blend);
@@ -127,6 +136,7 @@ class SdlRenderer : public Renderer {
     Stats stats_;
     std::uint64_t frame_ = 0;
     bool reportedDrawError_ = false;
+    bool filterTurned_ = false;
 
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;

@@ -275,35 +275,160 @@ TEST_F(SdlRendererTest, RadialTimerAtAQuarterCoversOnlyTheTopRightQuarter) {
     }
 }
 
+// Batched as triangles or, filtered, copied one by one: the same place on screen.
 TEST_F(SdlRendererTest, RotatedScaledSpriteCornersLandWhereTheTransformPutsThem) {
-    // A panel parent that is itself moved and scaled: every ancestor counts.
-    Node* parent = Node::create();
-    parent->setPosition({100, 200});
-    parent->setScale(1.5f);
-    scene_->addChild(parent);
-    Sprite* sprite = Sprite::create("white100x50.png");
-    ASSERT_EQ(sprite->getContentSize(), (Size{100, 50}));
-    sprite->setPosition({150, 250});
-    sprite->setScale(1.2f, 0.8f);
-    sprite->setRotation(30);
-    sprite->setColor({0, 255, 0});
-    parent->addChild(sprite);
-    draw();
-    const Vec2 centre = sprite->convertToWorldSpace({50, 25});
-    const Vec2 corners[] = {{0, 0}, {100, 0}, {100, 50}, {0, 50}};
-    for (const Vec2& c : corners) {
-        const Vec2 w = sprite->convertToWorldSpace(c);
-        const Vec2 inside = centre + (w - centre) * 0.9f;
-        const Vec2 outside = centre + (w - centre) * 1.1f;
-        const std::string where =
-            "corner (" + std::to_string(c.x) + "," + std::to_string(c.y) + ")";
-        expectNear(at(inside.x, inside.y), {0, 255, 0}, 0, where + " inside");
-        expectNear(at(outside.x, outside.y), kBlack, 0, where + " outside");
+    for (const bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered ? "filtered" : "batched");
+        renderer_->setFilterTurnedPictures(filtered);
+        // A panel parent that is itself moved and scaled: every ancestor counts.
+        Node* parent = Node::create();
+        parent->setPosition({100, 200});
+        parent->setScale(1.5f);
+        scene_->addChild(parent);
+        Sprite* sprite = Sprite::create("white100x50.png");
+        ASSERT_EQ(sprite->getContentSize(), (Size{100, 50}));
+        sprite->setPosition({150, 250});
+        sprite->setScale(1.2f, 0.8f);
+        sprite->setRotation(30);
+        sprite->setColor({0, 255, 0});
+        parent->addChild(sprite);
+        draw();
+        EXPECT_EQ(renderer_->getStats().copies, filtered ? 1 : 0);
+        const Vec2 centre = sprite->convertToWorldSpace({50, 25});
+        const Vec2 corners[] = {{0, 0}, {100, 0}, {100, 50}, {0, 50}};
+        for (const Vec2& c : corners) {
+            const Vec2 w = sprite->convertToWorldSpace(c);
+            const Vec2 inside = centre + (w - centre) * 0.9f;
+            const Vec2 outside = centre + (w - centre) * 1.1f;
+            const std::string where =
+                "corner (" + std::to_string(c.x) + "," + std::to_string(c.y) + ")";
+            expectNear(at(inside.x, inside.y), {0, 255, 0}, 0, where + " inside");
+            expectNear(at(outside.x, outside.y), kBlack, 0, where + " outside");
+        }
+        // Clockwise: the local top-right corner goes right and down from the top.
+        const Vec2 topRight = sprite->convertToWorldSpace({100, 50});
+        const Vec2 topLeft = sprite->convertToWorldSpace({0, 50});
+        EXPECT_GT(topLeft.y, topRight.y);
+        parent->removeFromParent();
     }
-    // Clockwise: the local top-right corner goes right and down from the top.
-    const Vec2 topRight = sprite->convertToWorldSpace({100, 50});
-    const Vec2 topLeft = sprite->convertToWorldSpace({0, 50});
-    EXPECT_GT(topLeft.y, topRight.y);
+}
+
+// A picture whose shape is a hard-edged disc, scaled and turned: sampled at the nearest texel
+// every pixel is the disc or the ground, while filtered (as a GPU renderer draws it) its rim
+// shades from one to the other, all the way round. Upright and scaled, SDL filters it itself.
+TEST_F(SdlRendererTest, TurnedPicturesAreFilteredWhenAskedAsUprightOnesAlwaysAre) {
+    SDL_Surface* disc = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const bool in = std::hypot(x + 0.5f - 16.0f, y + 0.5f - 16.0f) < 12.0f;
+            static_cast<Uint32*>(disc->pixels)[y * disc->pitch / 4 + x] =
+                SDL_MapRGBA(disc->format, 255, 255, 255, in ? 255 : 0);
+        }
+    }
+    IMG_SavePNG(disc, (dir_ / "disc.png").string().c_str());
+    SDL_FreeSurface(disc);
+    struct Case {
+        const char* what;
+        bool filtered;
+        float rotation;
+        bool shaded;  // a rim of in-between shades all round
+    };
+    const Case cases[] = {
+        {"turned, batched", false, 30, false},
+        {"turned, filtered", true, 30, true},
+        {"a quarter turn, filtered", true, 90, true},
+        {"upright", false, 0, true},
+    };
+    for (const Case& c : cases) {
+        renderer_->setFilterTurnedPictures(c.filtered);
+        Sprite* sprite = Sprite::create("disc.png");
+        sprite->setPosition({320, 568});
+        sprite->setScale(6.0f);
+        sprite->setRotation(c.rotation);
+        scene_->addChild(sprite);
+        draw();
+        // Along 32 rays from the centre, the pixels crossing the rim (radius 72).
+        int shadedRays = 0;
+        for (int ray = 0; ray < 32; ++ray) {
+            const float angle = ray * 2.0f * static_cast<float>(M_PI) / 32.0f;
+            int between = 0;
+            for (float r = 60; r < 84; r += 0.5f) {
+                const int v = at(320 + r * std::cos(angle), 568 + r * std::sin(angle)).r;
+                between += v > 40 && v < 215;
+            }
+            shadedRays += between > 0;
+        }
+        if (c.shaded) {
+            EXPECT_EQ(shadedRays, 32) << c.what;
+        } else {
+            EXPECT_LT(shadedRays, 4) << c.what;
+        }
+        expectNear(at(320, 568), {255, 255, 255}, 0, std::string(c.what) + " middle");
+        expectNear(at(320 + 90, 568), kBlack, 0, std::string(c.what) + " beyond the rim");
+        sprite->removeFromParent();
+    }
+}
+
+// A copied picture keeps what a batched one has: the node's tint and opacity, a mirror, and
+// the pictures after it in their own colours.
+TEST_F(SdlRendererTest, FilteredTurnedPicturesKeepTintOpacityAndMirroring) {
+    // The top half red on the left and blue on the right, the bottom half green: every mirror
+    // and turn shows.
+    SDL_Surface* parts = SDL_CreateRGBSurfaceWithFormat(0, 100, 50, 32, SDL_PIXELFORMAT_RGBA32);
+    const SDL_Rect topLeft{0, 0, 50, 25};
+    const SDL_Rect topRight{50, 0, 50, 25};
+    const SDL_Rect bottom{0, 25, 100, 25};
+    SDL_FillRect(parts, &topLeft, SDL_MapRGBA(parts->format, 255, 0, 0, 255));
+    SDL_FillRect(parts, &topRight, SDL_MapRGBA(parts->format, 0, 0, 255, 255));
+    SDL_FillRect(parts, &bottom, SDL_MapRGBA(parts->format, 0, 255, 0, 255));
+    IMG_SavePNG(parts, (dir_ / "parts.png").string().c_str());
+    SDL_FreeSurface(parts);
+    renderer_->setFilterTurnedPictures(true);
+    struct Case {
+        const char* what;
+        float scaleX, scaleY;
+        Color3B tint;
+        std::uint8_t opacity;
+    };
+    const Case cases[] = {
+        {"plain", 1.5f, 1.5f, Color3B::WHITE, 255},
+        {"mirrored left to right", -1.5f, 1.5f, Color3B::WHITE, 255},
+        {"mirrored top to bottom", 1.5f, -1.5f, Color3B::WHITE, 255},
+        {"tinted and half transparent", 1.5f, 1.5f, {128, 255, 255}, 128},
+    };
+    for (const Case& c : cases) {
+        Sprite* sprite = Sprite::create("parts.png");
+        sprite->setPosition({200, 400});
+        sprite->setScale(c.scaleX, c.scaleY);
+        sprite->setRotation(20);
+        sprite->setColor(c.tint);
+        sprite->setOpacity(c.opacity);
+        scene_->addChild(sprite);
+        // The same picture upright after it, untinted: drawn in its own colours.
+        Sprite* after = Sprite::create("parts.png");
+        after->setPosition({450, 800});
+        scene_->addChild(after);
+        draw();
+        EXPECT_EQ(renderer_->getStats().copies, 1) << c.what;
+        const float a = c.opacity / 255.0f;
+        const Rgb red{static_cast<int>(c.tint.r * a), 0, 0};
+        const Rgb blue{0, 0, static_cast<int>(c.tint.b * a)};
+        const Rgb green{0, static_cast<int>(c.tint.g * a), 0};
+        // Wherever the node's own parts land (local y up: the top half is y 25 to 50).
+        const std::pair<Vec2, Rgb> parts[] = {
+            {{25, 40}, red}, {{75, 40}, blue}, {{20, 10}, green}, {{80, 10}, green}};
+        for (const auto& [local, colour] : parts) {
+            const Vec2 w = sprite->convertToWorldSpace(local);
+            expectNear(at(w.x, w.y), colour, 2,
+                       std::string(c.what) + " at (" + std::to_string(local.x) + ", " +
+                           std::to_string(local.y) + ")");
+        }
+        expectNear(at(425, 810), {255, 0, 0}, 0, std::string(c.what) + ": the upright one after");
+        expectNear(at(475, 810), {0, 0, 255}, 0, std::string(c.what) + ": the upright one after");
+        expectNear(at(450, 790), {0, 255, 0}, 0, std::string(c.what) + ": the upright one after");
+        sprite->removeFromParent();
+        after->removeFromParent();
+    }
 }
 
 TEST_F(SdlRendererTest, ClippedScrollViewHidesWhatLiesOutsideIt) {
