@@ -186,8 +186,8 @@ int runHost(Application& app, const HostOptions& options) {
     renderer.setMapping(mapping);
     if (SDL_RendererInfo info;
         SDL_GetRendererInfo(s.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
-        // Turned pictures filtered as the window's GPU renderer filters them (screenshots).
-        renderer.setFilterTurnedPictures(true);
+        // Pictures filtered as the window's GPU renderer filters them (screenshots).
+        renderer.setFilterInSoftware(true);
     }
     if (!options.headless) {
         director->setRenderer(&renderer);

@@ -28,6 +28,7 @@ namespace {
 // countdowns) do not pile up.
 constexpr std::uint64_t kTextCacheFrames = 120;
 constexpr int kMaxFontPixels = 512;
+constexpr int kMaxPrescaledPixels = 4096;
 
 SDL_Color toSdl(Color3B c, std::uint8_t a) {
     return SDL_Color{c.r, c.g, c.b, a};
@@ -56,6 +57,9 @@ SdlRenderer::~SdlRenderer() {
     }
     for (auto& [key, t] : texts_) {
         SDL_DestroyTexture(t.texture);
+    }
+    for (auto& [path, p] : prescaled_) {
+        SDL_DestroyTexture(p.texture);
     }
     if (outTarget_ != nullptr) {
         SDL_DestroyTexture(outTarget_);
@@ -368,6 +372,17 @@ void SdlRenderer::drawContent(Node* node, Kind kind, const AffineTransform& toPi
             if (t == nullptr) {
                 return;
             }
+            if (filterInSoftware_) {
+                // The fan's triangles are sampled at the nearest texel: from the picture scaled
+                // (filtered) to the size it covers on screen, that is nearly one to one.
+                const Size size = node->getContentSize();
+                const auto side = [](float units, float x, float y) {
+                    return std::clamp(static_cast<int>(std::ceil(units * std::hypot(x, y))), 1,
+                                      kMaxPrescaledPixels);
+                };
+                t = prescaled(t, sprite->getTexturePath(), side(size.width, toPixel.a, toPixel.b),
+                              side(size.height, toPixel.c, toPixel.d));
+            }
             useBatch(t, SDL_BLENDMODE_BLEND);
             const Color3B rgb = tint(color, sprite->getColor());
             const SDL_Color c = toSdl(rgb, opacity);
@@ -441,7 +456,7 @@ void SdlRenderer::quad(SDL_Texture* texture, const AffineTransform& t, const Rec
     const float u1 = std::clamp(uv.maxX(), 0.0f, 1.0f);
     const float v0 = std::clamp(uv.minY(), 0.0f, 1.0f);
     const float v1 = std::clamp(uv.maxY(), 0.0f, 1.0f);
-    if (filterTurned_ &&
+    if (filterInSoftware_ &&
         copyTurned(texture, t, local, SDL_FRect{u0, v0, u1 - u0, v1 - v0}, color, blend)) {
         return;
     }
@@ -642,6 +657,41 @@ SDL_Texture* SdlRenderer::textTexture(const std::string& fontPath, int pixelSize
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     texts_.emplace(std::move(key), CachedText{t, frame_});
     return t;
+}
+
+SDL_Texture* SdlRenderer::prescaled(SDL_Texture* source, const std::string& path, int width,
+                                    int height) {
+    // One scaled copy per picture: a picture shown at a changing size is scaled anew.
+    auto it = prescaled_.find(path);
+    if (it != prescaled_.end()) {
+        if (it->second.width == width && it->second.height == height) {
+            return it->second.texture;
+        }
+        SDL_DestroyTexture(it->second.texture);
+        prescaled_.erase(it);
+    }
+    SDL_Texture* scaled = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                            SDL_TEXTUREACCESS_TARGET, width, height);
+    if (scaled == nullptr) {
+        return source;
+    }
+    flush();
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    if (SDL_SetRenderTarget(renderer_, scaled) != 0) {
+        SDL_DestroyTexture(scaled);
+        return source;
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    // Copied as it stands, alpha included; SDL scales it with the picture's linear filter.
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, source, nullptr, nullptr);
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(renderer_, previous);
+    applyClip();
+    SDL_SetTextureBlendMode(scaled, SDL_BLENDMODE_BLEND);
+    prescaled_.emplace(path, CachedTexture{scaled, width, height});
+    return scaled;
 }
 
 void SdlRenderer::sweepTextCache() {

@@ -44,7 +44,7 @@ class SdlRenderer : public Renderer {
     struct Stats {
         int geometryCalls = 0;  // SDL_RenderGeometry calls in the last frame
         int triangles = 0;
-        int copies = 0;  // turned pictures copied one by one (setFilterTurnedPictures)
+        int copies = 0;  // turned pictures copied one by one (setFilterInSoftware)
     };
 
     // Does not own the SDL renderer. Initialises SDL_ttf for system-font labels while it lives.
@@ -55,11 +55,13 @@ class SdlRenderer : public Renderer {
 
     void setMapping(const ScreenMapping& mapping) { mapping_ = mapping; }
     const ScreenMapping& getMapping() const { return mapping_; }
-    // Software renderers sample triangles at the nearest texel, so a turned picture shows
-    // stair-stepped edges where a GPU renderer filters it. On, each turned (rotated, not sheared)
-    // picture is copied on its own with SDL_RenderCopyEx, which scales and turns it filtered,
-    // at the price of batching. Off by default; the host turns it on for software renderers.
-    void setFilterTurnedPictures(bool on) { filterTurned_ = on; }
+    // Software renderers sample triangles at the nearest texel, so turned pictures and radial
+    // timers show stair-stepped edges where a GPU renderer filters them. On, each turned
+    // (rotated, not sheared) picture is copied on its own with SDL_RenderCopyEx, which scales
+    // and turns it filtered, at the price of batching; a radial timer's fan samples its picture
+    // scaled (filtered) to the size it covers. Upright quads SDL copies filtered by itself.
+    // Off by default; the host turns it on for software renderers.
+    void setFilterInSoftware(bool on) { filterInSoftware_ = on; }
     // The colour behind every scene and of the letterbox bars.
     void setClearColor(Color3B color) { clearColor_ = color; }
 
@@ -129,6 +131,9 @@ class SdlRenderer : public Renderer {
     const CachedTexture* cachedTexture(const std::string& fullPath);
     SDL_Texture* textTexture(const std::string& fontPath, int pixelSize, const std::string& text);
     void sweepTextCache();
+    // `source` scaled to width x height into a texture of its own (kept per picture path);
+    // `source` itself when that cannot be made.
+    SDL_Texture* prescaled(SDL_Texture* source, const std::string& path, int width, int height);
 
     SDL_Renderer* renderer_;
     ScreenMapping mapping_;
@@ -136,7 +141,7 @@ class SdlRenderer : public Renderer {
     Stats stats_;
     std::uint64_t frame_ = 0;
     bool reportedDrawError_ = false;
-    bool filterTurned_ = false;
+    bool filterInSoftware_ = false;
 
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
@@ -145,6 +150,7 @@ class SdlRenderer : public Renderer {
 
     std::unordered_map<std::string, CachedTexture> textures_;
     std::unordered_map<std::string, CachedText> texts_;
+    std::unordered_map<std::string, CachedTexture> prescaled_;
     TtfFaces faces_;
     std::vector<std::pair<const std::type_info*, Kind>> kinds_;
     std::string defaultFont_;  // defaultFontPath(), from the first label that needs it

@@ -40,6 +40,20 @@ void writePicture(const fs::path& path, int w, int h) {
     SDL_FreeSurface(s);
 }
 
+// A white disc of radius 12 with a hard edge on a transparent 32 x 32 picture.
+void writeDisc(const fs::path& path) {
+    SDL_Surface* disc = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const bool in = std::hypot(x + 0.5f - 16.0f, y + 0.5f - 16.0f) < 12.0f;
+            static_cast<Uint32*>(disc->pixels)[y * disc->pitch / 4 + x] =
+                SDL_MapRGBA(disc->format, 255, 255, 255, in ? 255 : 0);
+        }
+    }
+    IMG_SavePNG(disc, path.string().c_str());
+    SDL_FreeSurface(disc);
+}
+
 class SdlRendererTest : public test::EngineTest {
   protected:
     static constexpr int kW = 640;
@@ -97,6 +111,22 @@ class SdlRendererTest : public test::EngineTest {
         Uint8 r, g, b;
         SDL_GetRGB(v, surface_->format, &r, &g, &b);
         return {r, g, b};
+    }
+
+    // Of 32 rays from `centre` across a rim of radius `rim`, how many meet a pixel shaded
+    // between the white inside and the black outside (a filtered edge).
+    int shadedRays(Vec2 centre, float rim) const {
+        int shaded = 0;
+        for (int ray = 0; ray < 32; ++ray) {
+            const float angle = ray * 2.0f * static_cast<float>(M_PI) / 32.0f;
+            int between = 0;
+            for (float r = rim - 12; r < rim + 12; r += 0.5f) {
+                const int v = at(centre.x + r * std::cos(angle), centre.y + r * std::sin(angle)).r;
+                between += v > 40 && v < 215;
+            }
+            shaded += between > 0;
+        }
+        return shaded;
     }
 
     static void expectNear(Rgb actual, Rgb expected, int tolerance, const std::string& where) {
@@ -275,11 +305,41 @@ TEST_F(SdlRendererTest, RadialTimerAtAQuarterCoversOnlyTheTopRightQuarter) {
     }
 }
 
+// A radial timer's fan samples the nearest texel: of a scaled picture that is stair-stepped
+// unless it samples the picture already scaled (filtered) to its size on screen. The sweep is
+// the same either way.
+TEST_F(SdlRendererTest, RadialTimersAreFilteredWhenAsked) {
+    writeDisc(dir_ / "disc.png");
+    for (const bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered ? "filtered" : "nearest");
+        renderer_->setFilterInSoftware(filtered);
+        ProgressTimer* timer = ProgressTimer::create("disc.png");
+        ASSERT_NE(timer, nullptr);
+        timer->setPosition({320, 568});
+        timer->setScale(6.0f);
+        timer->setPercentage(100);
+        scene_->addChild(timer);
+        draw();
+        const int shaded = shadedRays({320, 568}, 72);
+        if (filtered) {
+            EXPECT_EQ(shaded, 32);
+        } else {
+            EXPECT_LT(shaded, 4);
+        }
+        timer->setPercentage(25);
+        draw();
+        expectNear(at(320 + 30, 568 + 30), {255, 255, 255}, 0, "top-right quarter");
+        expectNear(at(320 - 30, 568 + 30), kBlack, 0, "top-left quarter");
+        expectNear(at(320 + 30, 568 - 30), kBlack, 0, "bottom-right quarter");
+        timer->removeFromParent();
+    }
+}
+
 // Batched as triangles or, filtered, copied one by one: the same place on screen.
 TEST_F(SdlRendererTest, RotatedScaledSpriteCornersLandWhereTheTransformPutsThem) {
     for (const bool filtered : {false, true}) {
         SCOPED_TRACE(filtered ? "filtered" : "batched");
-        renderer_->setFilterTurnedPictures(filtered);
+        renderer_->setFilterInSoftware(filtered);
         // A panel parent that is itself moved and scaled: every ancestor counts.
         Node* parent = Node::create();
         parent->setPosition({100, 200});
@@ -317,16 +377,7 @@ TEST_F(SdlRendererTest, RotatedScaledSpriteCornersLandWhereTheTransformPutsThem)
 // every pixel is the disc or the ground, while filtered (as a GPU renderer draws it) its rim
 // shades from one to the other, all the way round. Upright and scaled, SDL filters it itself.
 TEST_F(SdlRendererTest, TurnedPicturesAreFilteredWhenAskedAsUprightOnesAlwaysAre) {
-    SDL_Surface* disc = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_RGBA32);
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) {
-            const bool in = std::hypot(x + 0.5f - 16.0f, y + 0.5f - 16.0f) < 12.0f;
-            static_cast<Uint32*>(disc->pixels)[y * disc->pitch / 4 + x] =
-                SDL_MapRGBA(disc->format, 255, 255, 255, in ? 255 : 0);
-        }
-    }
-    IMG_SavePNG(disc, (dir_ / "disc.png").string().c_str());
-    SDL_FreeSurface(disc);
+    writeDisc(dir_ / "disc.png");
     struct Case {
         const char* what;
         bool filtered;
@@ -340,28 +391,18 @@ TEST_F(SdlRendererTest, TurnedPicturesAreFilteredWhenAskedAsUprightOnesAlwaysAre
         {"upright", false, 0, true},
     };
     for (const Case& c : cases) {
-        renderer_->setFilterTurnedPictures(c.filtered);
+        renderer_->setFilterInSoftware(c.filtered);
         Sprite* sprite = Sprite::create("disc.png");
         sprite->setPosition({320, 568});
         sprite->setScale(6.0f);
         sprite->setRotation(c.rotation);
         scene_->addChild(sprite);
         draw();
-        // Along 32 rays from the centre, the pixels crossing the rim (radius 72).
-        int shadedRays = 0;
-        for (int ray = 0; ray < 32; ++ray) {
-            const float angle = ray * 2.0f * static_cast<float>(M_PI) / 32.0f;
-            int between = 0;
-            for (float r = 60; r < 84; r += 0.5f) {
-                const int v = at(320 + r * std::cos(angle), 568 + r * std::sin(angle)).r;
-                between += v > 40 && v < 215;
-            }
-            shadedRays += between > 0;
-        }
+        const int shaded = shadedRays({320, 568}, 72);
         if (c.shaded) {
-            EXPECT_EQ(shadedRays, 32) << c.what;
+            EXPECT_EQ(shaded, 32) << c.what;
         } else {
-            EXPECT_LT(shadedRays, 4) << c.what;
+            EXPECT_LT(shaded, 4) << c.what;
         }
         expectNear(at(320, 568), {255, 255, 255}, 0, std::string(c.what) + " middle");
         expectNear(at(320 + 90, 568), kBlack, 0, std::string(c.what) + " beyond the rim");
@@ -383,7 +424,7 @@ TEST_F(SdlRendererTest, FilteredTurnedPicturesKeepTintOpacityAndMirroring) {
     SDL_FillRect(parts, &bottom, SDL_MapRGBA(parts->format, 0, 255, 0, 255));
     IMG_SavePNG(parts, (dir_ / "parts.png").string().c_str());
     SDL_FreeSurface(parts);
-    renderer_->setFilterTurnedPictures(true);
+    renderer_->setFilterInSoftware(true);
     struct Case {
         const char* what;
         float scaleX, scaleY;
