@@ -17,7 +17,7 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=softwar
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 echo quit >"$tmp/quit.txt"
-gamecmd="$game --window 540x960 --data-dir $tmp/data --script $tmp/quit.txt"
+gamecmd="$game --gallery --window 540x960 --data-dir $tmp/data --script $tmp/quit.txt"
 
 # ru_maxrss of one child run, in KiB.
 peak() {
@@ -36,7 +36,11 @@ bare, game = r[0]["mean"], r[1]["mean"]
 print(f"{sys.argv[2]}: bare {bare*1000:.1f} ms, gallery {game*1000:.1f} ms, "
       f"ratio {game/bare:.2f}x, extra {(game-bare)*1000:.1f} ms")
 PY
-  echo "$label: peak resident memory bare $(peak "$bare") KiB, gallery $(peak $gamecmd) KiB"
+  local bareKib gameKib
+  bareKib=$(peak "$bare")
+  gameKib=$(peak $gamecmd)
+  echo "$label: peak resident memory bare $bareKib KiB, gallery $gameKib KiB," \
+    "ratio $(python3 -c "print(f'{$gameKib / $bareKib:.2f}x')")"
 }
 
 SDL_FRAMEBUFFER_ACCELERATION=0 measure "memory framebuffer"
