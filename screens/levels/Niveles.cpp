@@ -694,9 +694,17 @@ void Niveles::openPanel(const Entry& data) {
 void Niveles::setMinigameInfo(int difficulty, int difficultyStep, std::string command,
                               std::string types, int lives, int tests, int time,
                               std::string levelId, std::string worldName) {
-    selected_ =
-        SelectedLevel{difficulty, difficultyStep, std::move(command), std::move(types),    lives,
-                      tests,      time,           std::move(levelId), std::move(worldName)};
+    selected_ = SelectedLevel{
+        .difficulty = difficulty,
+        .difficultyStep = difficultyStep,
+        .command = std::move(command),
+        .types = std::move(types),
+        .lives = lives,
+        .tests = tests,
+        .time = time,
+        .levelId = std::move(levelId),
+        .worldName = std::move(worldName),
+    };
 }
 
 void Niveles::beforeLevelShow(bool skip) {
