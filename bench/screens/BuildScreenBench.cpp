@@ -1,0 +1,164 @@
+// What it costs to build each screen and bring it on stage, and the level browser's rebuild
+// on entering the stage again with the shipped world file and with one ten times longer.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/screens/HeadlessGame.h"
+#include "engine/core/Director.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/FileUtils.h"
+#include "progress/WorldData.h"
+#include "screens/Navigation.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/VirtualTime.h"
+#include "ui/Screen.h"
+
+namespace {
+
+// Removes the running screen and lets the engine free it.
+void popAndSettle() {
+    Screen::popWithoutTransition();
+    engine::test::tickFrames(2);
+    engine::PoolManager::drain();
+}
+
+// Timed: the named screen's scene built by the navigation unit, pushed and brought on stage
+// by one tick (where the screens that load on entry build their layout).
+void BM_BuildScreen(benchmark::State& state, const std::string& name) {
+    HeadlessGame app;
+    if (!app.launched()) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    for (auto _ : state) {
+        engine::Scene* scene = Navigation::createScreenScene(name);
+        if (scene == nullptr) {
+            state.SkipWithError("the screen could not be built");
+            return;
+        }
+        Screen::pushWithoutTransition(scene);
+        engine::test::tickFrames(1);
+        state.PauseTiming();
+        if (HeadlessGame::runningScreen() == nullptr) {
+            state.SkipWithError("the screen is not on stage");
+            return;
+        }
+        popAndSettle();
+        state.ResumeTiming();
+    }
+}
+
+const bool kBuildScreensRegistered = [] {
+    for (const std::string& name : Navigation::screenNames()) {
+        benchmark::RegisterBenchmark(("BM_BuildScreen/" + name).c_str(), BM_BuildScreen, name)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
+// --- the level browser with more worlds ------------------------------------------------------
+
+std::string twoDigits(std::size_t n) {
+    return (n < 10 ? "0" : "") + std::to_string(n);
+}
+
+// The level id of a generated world: the shipped level's number in world `world` (1-based).
+std::string levelId(std::size_t world, const std::string& shippedId) {
+    return twoDigits(world) + shippedId.substr(2);
+}
+
+// A world file of `count` worlds made of the shipped ones over and over, each copy with its
+// own ids and its requirements moved along with it, so every level checks as the shipped one.
+// The free world comes only first; its later copies take the second world's name.
+std::string generatedWorldFile(const WorldData& shipped, std::size_t count) {
+    const std::vector<WorldInfo>& worlds = shipped.getWorlds();
+    std::string out = "{\"mundos\": [\n";
+    for (std::size_t w = 0; w < count; ++w) {
+        const std::size_t source = w % worlds.size();
+        const std::size_t shift = w - source;  // worlds between the copy and its original
+        const WorldInfo& info = worlds[source];
+        const std::string& name =
+            w > 0 && WorldData::isFreeWorld(info.nombre) ? worlds[1].nombre : info.nombre;
+        out += w == 0 ? "" : ",\n";
+        out += "{\"nombre\": \"" + name + "\", \"color\": " + std::to_string(info.color) +
+               ", \"niveles\": [";
+        for (std::size_t l = 0; l < info.niveles.size(); ++l) {
+            const LevelData& level = info.niveles[l];
+            out += l == 0 ? "\n" : ",\n";
+            out += "{\"id\": \"" + levelId(w + 1, level.id) + "\", \"comando\": \"" +
+                   level.comando + "\", \"tipo\": \"" + level.tipo +
+                   "\", \"dificultad\": " + std::to_string(level.dificultad) +
+                   ", \"difporprueba\": " + std::to_string(level.difporprueba) +
+                   ", \"tiempo\": " + std::to_string(level.tiempo) +
+                   ", \"pruebas\": " + std::to_string(level.pruebas) +
+                   ", \"vidas\": " + std::to_string(level.vidas) + ", \"necesario\": [";
+            std::vector<LevelRequirement> needs = level.necesario;
+            for (LevelRequirement& need : needs) {
+                need.id = levelId(std::stoul(need.id.substr(0, 2)) + shift, need.id);
+            }
+            // A copy of the first world opens with the last level of the world before it,
+            // at the score the second world asks of the first.
+            if (needs.empty() && l == 0 && w > 0) {
+                const WorldInfo& before = worlds[(w - 1) % worlds.size()];
+                const std::vector<LevelRequirement>& second = worlds[1].niveles.front().necesario;
+                needs.push_back({twoDigits(w) + twoDigits(before.niveles.size()),
+                                 second.empty() ? 0 : second.front().puntos});
+            }
+            for (std::size_t r = 0; r < needs.size(); ++r) {
+                out += (r == 0 ? "" : ", ") + std::string("{\"id\": \"") + needs[r].id +
+                       "\", \"puntos\": " + std::to_string(needs[r].puntos) + "}";
+            }
+            out += "]}";
+        }
+        out += "]}";
+    }
+    out += "\n]}\n";
+    return out;
+}
+
+// Timed: the level browser entering the stage again (as after a game), which rebuilds every
+// page from the world file; state.range(0) worlds, the shipped ones or a generated file.
+void BM_BrowserRebuild(benchmark::State& state) {
+    HeadlessGame app;
+    if (!app.launched()) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    const WorldData shipped = WorldData::load();
+    const auto worlds = static_cast<std::size_t>(state.range(0));
+    engine::test::TempDir tmp;
+    if (worlds != shipped.getWorlds().size()) {
+        tmp.write(WorldData::kFileName, generatedWorldFile(shipped, worlds));
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        std::vector<std::string> paths = files->getSearchPaths();
+        paths.insert(paths.begin(), tmp.str());
+        files->setSearchPaths(paths);
+    }
+    const WorldData used = WorldData::load();
+    if (used.getWorlds().size() != worlds || !used.getProblems().empty()) {
+        state.SkipWithError(used.getProblems().empty() ? "the world file has another size"
+                                                       : used.getProblems().front().c_str());
+        return;
+    }
+    Screen::pushWithoutTransition(Navigation::createScreenScene("levels"));
+    engine::test::tickFrames(2);
+    if (HeadlessGame::runningScreen() == nullptr) {
+        state.SkipWithError("the level browser could not be built");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        Screen::pushWithoutTransition(engine::Scene::create());
+        engine::test::tickFrames(2);
+        state.ResumeTiming();
+        Screen::popWithoutTransition();
+        engine::test::tickFrames(1);
+    }
+    state.counters["worlds"] = static_cast<double>(worlds);
+}
+BENCHMARK(BM_BrowserRebuild)->Arg(6)->Arg(60)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,86 @@
+#include "bench/screens/HeadlessGame.h"
+
+#include "app/LanguageManager.h"
+#include "engine/backend/headless/HeadlessResourceProvider.h"
+#include "engine/backend/headless/RecordingAds.h"
+#include "engine/backend/headless/RecordingAudioPlayer.h"
+#include "engine/backend/headless/RecordingUrlOpener.h"
+#include "engine/core/Director.h"
+#include "engine/core/Random.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Scene.h"
+#include "engine/core/View.h"
+#include "engine/core/WallClock.h"
+#include "engine/platform/Ads.h"
+#include "engine/platform/Audio.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Language.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/platform/UrlOpener.h"
+#include "engine/ui/ResourceProvider.h"
+#include "tests/support/VirtualTime.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+// The seed of the screen tests, so a benchmark plays the same mini-games on every run.
+constexpr std::uint32_t kSeed = 12345;
+
+}  // namespace
+
+HeadlessGame::HeadlessGame(float width, float height, const std::string& language)
+    : savedRatio_(Utilities::designToRealScaleRatio), savedColors_(Utilities::currentColors) {
+    engine::setResourceProvider(std::make_unique<engine::HeadlessResourceProvider>());
+    engine::Director::resetInstance();
+    engine::PoolManager::drain();
+    engine::FileUtils::resetInstance();
+    engine::SettingsStore::getInstance()->close();
+    engine::SettingsStore::getInstance()->openInMemory();
+    engine::seedRandom(kSeed);
+    engine::setLanguageOverride(language);
+    LanguageManager::resetInstance();
+    engine::setAds(std::make_unique<engine::headless::RecordingAds>());
+    engine::setAudioPlayer(std::make_unique<engine::headless::RecordingAudioPlayer>());
+    engine::setUrlOpener(std::make_unique<engine::headless::RecordingUrlOpener>());
+
+    engine::Director::getInstance()->setView(engine::View::create(width, height));
+    app_ = std::make_unique<AppDelegate>([] { return engine::Scene::create(); });
+    launched_ = app_->applicationDidFinishLaunching();
+    engine::test::tickFrames(1);
+}
+
+HeadlessGame::~HeadlessGame() {
+    app_.reset();
+    engine::Director::resetInstance();
+    engine::PoolManager::drain();
+    engine::setWallClock(nullptr);
+    engine::setAds(nullptr);
+    engine::setAudioPlayer(nullptr);
+    engine::setUrlOpener(nullptr);
+    engine::setResourceProvider(nullptr);
+    engine::FileUtils::resetInstance();
+    engine::SettingsStore::getInstance()->close();
+    engine::setLanguageOverride("");
+    LanguageManager::resetInstance();
+    Utilities::designToRealScaleRatio = savedRatio_;
+    Utilities::currentColors = savedColors_;
+}
+
+Screen* HeadlessGame::runningScreen() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (scene == nullptr) {
+        return nullptr;
+    }
+    for (engine::Node* child : scene->getChildren()) {
+        if (auto* screen = dynamic_cast<Screen*>(child)) {
+            return screen;
+        }
+    }
+    return nullptr;
+}
+
+engine::Node* HeadlessGame::node(const std::string& name) {
+    Screen* screen = runningScreen();
+    return screen == nullptr ? nullptr
+                             : Utilities::getChildByNameRecursive(screen->getRoot(), name);
+}
