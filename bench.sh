@@ -16,6 +16,7 @@ pairs=(
 # Scaling checks: "name small large" prints the cost per item at /large over that at /small.
 scaling=(
   "BM_EngineTick 100 10000"
+  "BM_BrowserRebuild 6 60"
 )
 
 filter=""
