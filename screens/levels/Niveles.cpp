@@ -205,6 +205,14 @@ void Niveles::fillList() {
         titles_.push_back(title);
         fillWorld(i, page, title);
     }
+    // The last world's list ends with the promise of more, in the gap under its last entry.
+    if (!lists_.empty() && lists_.back() != nullptr) {
+        engine::RefPtr<engine::Node> footer(moreLevels_->getParent());
+        footer->removeFromParentAndCleanup(false);
+        footer->setPosition(0.0f, 0.0f);
+        footer->setVisible(true);
+        lists_.back()->addChild(footer.get());
+    }
     buildPageIndicator();
     // A stored page beyond the file's pages (a shorter file since) shows the last page.
     currentPage_ = std::clamp(currentPage_, 0, std::max(0, getPageCount() - 1));

@@ -188,6 +188,16 @@ TEST_F(NivelesTest, ShippedWorldsGivePagesWithLocksIconsAndStars) {
     EXPECT_EQ(starOpacities(entryOf(levels, 0, 3), "Estrella"), (std::vector<int>{255, 76, 76}));
     EXPECT_EQ(starOpacities(entryOf(levels, 0, 4), "Estrella"), (std::vector<int>{76, 76, 76}));
 
+    // The last world's list ends with the promise of more levels, in the gap under its last
+    // entry.
+    engine::Node* more = node("Text_MoreLevels");
+    EXPECT_EQ(more->getParent()->getParent(), levels->getList(5)->getInnerContainer());
+    EXPECT_TRUE(more->getParent()->isVisible());
+    EXPECT_EQ(textOf(more), "More levels coming soon");
+    EXPECT_LE(
+        more->getParent()->getPositionY() + more->getParent()->getContentSize().height,
+        entryOf(levels, 5, static_cast<int>(data.getWorlds()[5].niveles.size()))->getPositionY());
+
     // The theme is the first world's, and stored as the furthest world reached.
     EXPECT_EQ(Utilities::currentColors, combination(data.getWorlds()[0].color));
     Utilities::currentColors = combination(0);
