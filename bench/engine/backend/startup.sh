@@ -6,10 +6,12 @@
 # Usage: bench/engine/backend/startup.sh [build-dir]   (default build-bench, Release)
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
+scripts/setup.sh --bench
 build=${1:-build-bench}
-if [[ ! -x $build/app/main/velomind || ! -x $build/bench/engine/backend/bare/bare_sdl ]]; then
+if [[ ! -x $build/app/main/velomind || ! -x $build/bench/engine/backend/bare/bare_sdl ||
+      ! -x $build/bench/engine/backend/bare/peak_rss ]]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELOMIND_BUILD_BENCH=ON >/dev/null
-  cmake --build "$build" --target velomind bare_sdl >/dev/null
+  cmake --build "$build" --target velomind bare_sdl peak_rss >/dev/null
 fi
 game=$build/app/main/velomind
 bare=$build/bench/engine/backend/bare/bare_sdl
@@ -19,11 +21,9 @@ trap 'rm -rf "$tmp"' EXIT
 echo quit >"$tmp/quit.txt"
 gamecmd="$game --gallery --window 540x960 --data-dir $tmp/data --script $tmp/quit.txt"
 
-# ru_maxrss of one child run, in KiB.
+# ru_maxrss of one run, in KiB.
 peak() {
-  python3 -c 'import resource, subprocess, sys
-subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$@"
+  "$build/bench/engine/backend/bare/peak_rss" "$@"
 }
 
 measure() {
