@@ -17,6 +17,8 @@
 #include "progress/Energy.h"
 #include "progress/GUIColor.h"
 #include "screens/Navigation.h"
+#include "screens/game/Game.h"
+#include "screens/gameover/GameOver.h"
 #include "screens/menu/MenuPrincipal.h"
 #include "tests/progress/FakeWallClock.h"
 #include "tests/screens/ScreenFixture.h"
@@ -526,6 +528,57 @@ TEST_F(MenuPrincipalTest, ComingBackRefreshesEnergyScoreAndTheme) {
     EXPECT_EQ(Utilities::currentColors, Utilities::validGUIColorCombinations[4]);
     EXPECT_EQ(background(node("Panel_QuickGame")), Utilities::validGUIColorCombinations[4].primary);
     EXPECT_TRUE(menuButtonsTouchable());
+}
+
+// A real quick game from the menu's play button: two right answers, then the clock runs out
+// on every life; the game-over screen's menu button comes back to the menu, whose labels show
+// the new best score and the battery spent.
+TEST_F(MenuPrincipalTest, BackFromAPlayedQuickGameTheLabelsShowItsScoreAndTheBatterySpent) {
+    markHelpSeen();
+    prefs_.setBoolTutorialDone("GameScene", true);
+    prefs_.setEnergy(5);
+    prefs_.addPurchasedEnergy(-prefs_.getPurchasedEnergy());
+    openMenu();
+    skipSplash();
+    ASSERT_EQ(text("Texto_Puntuacion"), "0");
+    tapNode(node("Panel_QuickGame"));
+    tapNode(node("Panel_Jugar"));
+    advance(1.6f);
+    auto* game = dynamic_cast<Game*>(runningScreen());
+    ASSERT_NE(game, nullptr) << "the game is on the stage";
+
+    int right = 0;
+    for (int frame = 0; frame < 60 * 600 && dynamic_cast<GameOver*>(runningScreen()) == nullptr;
+         ++frame) {
+        const Gameplay& play = game->getGameplay();
+        if (right < 2 && runningScreen() == game && play.miniGame && play.miniGame->running &&
+            play.state == ANSWER_RESPONSE::WAITING) {
+            for (const char digit : play.miniGame->correctAnswer) {
+                tapNode(node(std::string("Panel_") + digit));
+            }
+            EXPECT_EQ(game->getGameplay().state, ANSWER_RESPONSE::CORRECT);
+            ++right;
+        }
+        engine::test::tickFrames(1);
+    }
+    ASSERT_NE(dynamic_cast<GameOver*>(runningScreen()), nullptr) << "the game ended";
+    ASSERT_EQ(right, 2);
+    const int best = prefs_.getGeneralScore();
+    EXPECT_GT(best, 0) << "two right answers score";
+    EXPECT_EQ(node<engine::BitmapText>("Text_Score")->getString(), std::to_string(best));
+
+    tapNode(node("Panel_Menu"));
+    settle();
+    advance(1.2f);  // the menu slides back down
+    ASSERT_EQ(runningScreen(), menu_);
+    EXPECT_EQ(text("Texto_Puntuacion"), std::to_string(best));
+    EXPECT_EQ(text("Texto_Tienes_Energia"), "x 4");
+    EXPECT_EQ(node("Texto_Tiempo")->getOpacity(), 255) << "four regenerate: the countdown shows";
+    EXPECT_FLOAT_EQ(menu_->getRoot()->getPositionY(), 0.0f);
+    EXPECT_TRUE(menuButtonsTouchable());
+    tapNode(node("Panel_QuickGame"));
+    EXPECT_TRUE(seen(node("Panel_InfoLevel")));
+    EXPECT_EQ(text("Texto_Puntuacion"), std::to_string(best));
 }
 
 // --- the back key -----------------------------------------------------------------------------
