@@ -4,11 +4,9 @@
 // repeats every second. BM_EngineTick/N times Director::tick(1/60) for that scene;
 // BM_FlatTick/N does the same arithmetic (sequence phases, the stacking move, the fade, the
 // rotation, the timer with its surplus kept) on plain structs: the physical limit for the work.
+#include "bench/engine/TickScene.h"
 #include "engine/core/Actions.h"
-#include "engine/core/Director.h"
 #include "engine/core/Node.h"
-#include "engine/core/Scene.h"
-#include "engine/core/View.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,15 +25,13 @@ constexpr std::uint8_t kFadeTarget = 80;
 
 void BM_EngineTick(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    engine::Director::resetInstance();
-    engine::Director* director = engine::Director::getInstance();
-    director->setView(engine::View::create(640, 1136));
-    engine::Scene* scene = engine::Scene::create();
-    director->runWithScene(scene);
+    const bench::TickScene tickScene;
+    engine::Director* director = tickScene.director();
+    engine::Scene* scene = tickScene.scene();
     std::int64_t fired = 0;
     for (int i = 0; i < count; ++i) {
         engine::Node* node = engine::Node::create();
-        node->setPosition(static_cast<float>(i % 640), static_cast<float>(i % 1136));
+        node->setPosition(bench::spotOf(i));
         scene->addChild(node);
         node->runAction(engine::RepeatForever::create(
             engine::Sequence::create(engine::MoveBy::create(kStepSeconds, kMove),
@@ -49,7 +45,6 @@ void BM_EngineTick(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(fired);
     state.SetItemsProcessed(state.iterations() * count);
-    engine::Director::resetInstance();
 }
 
 // The same state a node's three actions and its timer hold, side by side in memory.
@@ -128,8 +123,8 @@ void BM_FlatTick(benchmark::State& state) {
     for (int i = 0; i < count; ++i) {
         FlatNode& n = nodes[static_cast<std::size_t>(i)];
         n = FlatNode{};
-        n.x = static_cast<float>(i % 640);
-        n.y = static_cast<float>(i % 1136);
+        n.x = bench::spotOf(i).x;
+        n.y = bench::spotOf(i).y;
         n.opacity = 255;
         startPhase(n);
     }
@@ -153,5 +148,5 @@ void BM_FlatTick(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_EngineTick)->Arg(100)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_FlatTick)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_EngineTick)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_FlatTick)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <new>
-#include <typeinfo>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VM_ACTION_POOL 0
@@ -100,16 +99,9 @@ void ActionManager::addAction(Action* action, Node* target) {
     action->entry_ = static_cast<std::uint32_t>(entries_.size());
     action->guardTarget_ = !action->runsOnlyEngineCode();
     const bool stepOnly = action->endless_ && !action->guardTarget_;
-    Sequence* repeated = nullptr;
-    if (stepOnly && typeid(*action) == typeid(RepeatForever)) {
-        ActionInterval* inner = static_cast<RepeatForever*>(action)->getInnerAction();
-        if (typeid(*inner) == typeid(Sequence)) {
-            repeated = static_cast<Sequence*>(inner);
-        }
-    }
-    entries_.push_back(
-        {action, target, repeated, static_cast<std::uint32_t>(frame_ + 1), stepOnly});
-    copies_.emplace_back();
+    entries_.push_back({action, target, StepCopies::timedPartOf(*action),
+                        static_cast<std::uint32_t>(frame_ + 1), stepOnly});
+    copies_.push();
     target->actions_.push_back(action);
     action->startWithTarget(target);
 }
@@ -211,16 +203,11 @@ void ActionManager::update(float dt) {
     for (std::size_t i = 0; i < count; ++i) {
         prefetchAhead(i, count);
         // A copy is only held by a running entry that took a step in an earlier tick.
-        if (const std::uintptr_t tagged = copies_[i].nodeAndKind; tagged != 0) {
-            Node* node = reinterpret_cast<Node*>(tagged & ~kKindBits);
-            if (node->held_) {
+        if (const Node* node = copies_.nodeAt(i); node != nullptr) {
+            if (node->held_ || copies_.step(i, dt)) {
                 continue;
             }
-            if (Sequence::stepCopy(copies_[i].step, static_cast<std::uint8_t>(tagged & kKindBits),
-                                   node, dt)) {
-                continue;
-            }
-            restoreCopy(i);  // the running step ends in this tick: the objects take it
+            restoreCopy(i);  // the time leaves the window in this tick: the objects take it
         }
         const Entry entry = entries_[i];
         Action* action = entry.action;
@@ -232,8 +219,8 @@ void ActionManager::update(float dt) {
         } else {
             stepChecked(i, dt);
         }
-        if (entry.repeated != nullptr && entries_[i].action == action) {
-            takeCopy(i);
+        if (entry.timed != nullptr && entries_[i].action == action) {
+            copies_.take(i, *entry.timed, entry.node);
         }
     }
     finish(true);
@@ -246,43 +233,31 @@ void ActionManager::prefetchAhead(std::size_t index, std::size_t count) const {
     constexpr std::size_t kAhead = 16;
     if (index + kAhead < count) {
         // From the copies when there is one: the entries themselves stay out of the cache then.
-        const std::uintptr_t tagged = copies_[index + kAhead].nodeAndKind;
-        __builtin_prefetch(tagged != 0 ? reinterpret_cast<const void*>(tagged & ~kKindBits)
-                                       : entries_[index + kAhead].node);
+        const Node* node = copies_.nodeAt(index + kAhead);
+        __builtin_prefetch(node != nullptr ? node : entries_[index + kAhead].node);
     }
 }
 
 void ActionManager::restoreCopy(std::size_t index) {
-    Copy& copy = copies_[index];
-    if (copy.nodeAndKind != 0) {
-        entries_[index].repeated->restoreRunningStep(copy.step);
-        copy.nodeAndKind = 0;
+    if (ActionInterval* timed = entries_[index].timed; timed != nullptr) {
+        copies_.restore(index, *timed);
     }
 }
 
-void ActionManager::takeCopy(std::size_t index) {
-    static_assert(alignof(Node) > kKindBits);
-    static_assert(sizeof(Copy) == 64);
-    const Entry& entry = entries_[index];
-    Copy& copy = copies_[index];
-    const std::uint8_t kind = entry.repeated->copyRunningStep(copy.step);
-    copy.nodeAndKind = kind == 0 ? 0 : (reinterpret_cast<std::uintptr_t>(entry.node) | kind);
-}
-
-float ActionManager::copiedElapsed(const Sequence* sequence) const {
-    for (const Action* action : sequence->getTarget()->actions_) {
+float ActionManager::copiedElapsed(const ActionInterval* timed) const {
+    for (const Action* action : timed->getTarget()->actions_) {
         if (action != nullptr && action->entry_ != Action::kNoEntry) {
             const std::size_t index = action->entry_;
-            if (entries_[index].repeated == sequence && copies_[index].nodeAndKind != 0) {
-                return static_cast<float>(copies_[index].step.elapsed);
+            if (entries_[index].timed == timed && copies_.nodeAt(index) != nullptr) {
+                return static_cast<float>(copies_.elapsedAt(index));
             }
         }
     }
-    return static_cast<float>(sequence->elapsed_);
+    return static_cast<float>(timed->elapsed_);
 }
 
 float ActionInterval::copiedElapsed() const {
-    return target_->getActionManager()->copiedElapsed(static_cast<const Sequence*>(this));
+    return target_->getActionManager()->copiedElapsed(this);
 }
 
 void ActionManager::stepChecked(std::size_t index, float dt) {
@@ -324,7 +299,7 @@ void ActionManager::finish(bool compactNow) {
             for (std::size_t i = 0; i < entries_.size(); ++i) {
                 if (entries_[i].action != nullptr) {
                     entries_[kept] = entries_[i];
-                    copies_[kept] = copies_[i];
+                    copies_.move(i, kept);
                     entries_[kept].action->entry_ = static_cast<std::uint32_t>(kept);
                     ++kept;
                 }

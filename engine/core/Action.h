@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/core/StepCopies.h"
 #include "engine/core/Time.h"
 
 #include <cstddef>
@@ -18,7 +19,6 @@
 namespace engine {
 
 class Node;
-class Sequence;
 
 class Action : public Ref {
   public:
@@ -60,7 +60,7 @@ class Action : public Ref {
     friend class ActionManager;
     friend class ActionInterval;
     friend class Node;
-    friend class Sequence;
+    friend class StepCopies;
     static constexpr std::uint32_t kNoEntry = ~std::uint32_t{0};
     // First, so that it shares the reference count's 8 bytes.
     std::uint32_t entry_ = kNoEntry;  // its place in the ActionManager's entries while it runs
@@ -72,7 +72,7 @@ class Action : public Ref {
     int tag_ = kInvalidTag;
     bool endless_ = false;
     bool stepsByElapsed_ = false;  // ActionInterval: step() calls advance() (see there)
-    bool copied_ = false;          // a Sequence whose running step the manager steps (below)
+    bool copied_ = false;          // an interval whose time the manager's copy holds (StepCopies.h)
     bool guardTarget_ = true;      // the node is retained around each step
     // Subclass state follows; keeping the base small keeps an action's per-tick fields within
     // its first two cache lines.
@@ -123,6 +123,7 @@ class ActionInterval : public FiniteTimeAction {
   private:
     friend class ActionManager;
     friend class Sequence;
+    friend class StepCopies;
     float copiedElapsed() const;
     double elapsed_ = 0.0;
     double inverseDuration_;
@@ -135,22 +136,9 @@ class ActionInstant : public FiniteTimeAction {
     void step(float dt) override;
 };
 
-// What the tick needs of an endless repeat of a Sequence whose running step is one of the
-// engine's own (Sequence::copyRunningStep): the sequence's elapsed time, the step's window and
-// its numbers. While the copy is held, the tick steps it instead of the objects, reading only
-// the copy and the node; the objects are brought up to date before anything else steps, stops
-// or asks them.
-struct RunningStepCopy {
-    double elapsed;
-    double end;
-    double start;
-    double inverseLength;
-    float values[6];
-};
-
 // The running actions. One vector holds every running action with its node, in the order
-// the actions were started, and a parallel one the running-step copies; the tick walks them
-// front to back. Each node also lists its own actions
+// the actions were started, and a parallel one the copies of running steps (StepCopies.h);
+// the tick walks them front to back. Each node also lists its own actions
 // for the lookups by tag. Actions stopped while an operation runs are released after it, so an
 // action may stop itself, others, or have its node removed from inside its own update.
 class ActionManager {
@@ -185,25 +173,17 @@ class ActionManager {
     struct Entry {
         Action* action;  // nullptr once removed; compacted by finish()
         Node* node;
-        Sequence* repeated;  // the sequence when the action is an endless repeat of one
+        ActionInterval* timed;  // whose time a copy may hold (StepCopies::timedPartOf), or null
         // Low 32 bits of the tick it was started in, plus one: it takes no step in that tick.
         std::uint32_t firstFrame;
         bool stepOnly;  // endless and not guarded: the tick only calls step()
     };
-    // Beside each entry, one cache line: the copy of its running step, if any, with the node
-    // and the step's kind (Sequence's, never 0 for a copy) in the pointer's low bits.
-    struct alignas(64) Copy {
-        std::uintptr_t nodeAndKind = 0;  // 0: no copy held
-        RunningStepCopy step;
-    };
-    static constexpr std::uintptr_t kKindBits = 7;
-
     friend class ActionInterval;
     void prefetchAhead(std::size_t index, std::size_t count) const;
-    // Hands the objects the entry's copy back and drops it; takes a new one.
+    // Hands the objects the entry's copy back and drops it.
     void restoreCopy(std::size_t index);
-    void takeCopy(std::size_t index);
-    float copiedElapsed(const Sequence* sequence) const;
+    // The elapsed time of an interval whose time a copy holds.
+    float copiedElapsed(const ActionInterval* timed) const;
     // The step of an action that may end or runs outside code.
     void stepChecked(std::size_t index, float dt);
     void detach(Node* target, std::size_t index);
@@ -212,7 +192,7 @@ class ActionManager {
     void finish(bool compactNow = false);
 
     std::vector<Entry> entries_;
-    std::vector<Copy> copies_;       // parallel to entries_
+    StepCopies copies_;              // parallel to entries_
     std::vector<Node*> dirty_;       // nodes whose own lists have empty places
     std::vector<Action*> released_;  // stopped, released by finish()
     std::uint64_t frame_ = 0;

@@ -2,11 +2,11 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/ProgrammingError.h"
+#include "engine/core/StepCopies.h"
 #include "engine/core/Time.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <typeinfo>
 
 namespace engine {
@@ -54,34 +54,6 @@ T* wrap(ActionInterval* inner, const char* who, float parameter) {
     return makeAutoreleased<T>(inner, parameter);
 }
 
-// What the simple actions do to the node at progress t; the manager's copies of running steps
-// (Sequence::stepCopy) do the same.
-void moveTo(Node* target, Vec2 start, Vec2 end, float t) {
-    target->setPosition(start + (end - start) * t);
-}
-
-void moveBy(Node* target, Vec2 delta, Vec2& start, Vec2& previous, float t) {
-    // Whatever else moved the node since our last update is kept.
-    start += target->getPosition() - previous;
-    const Vec2 position = start + delta * t;
-    target->setPosition(position);
-    previous = position;
-}
-
-void rotate(Node* target, float start, float by, float t) {
-    target->setRotation(start + by * t);
-}
-
-void scale(Node* target, float startX, float endX, float startY, float endY, float t) {
-    target->setScale(lerp(startX, endX, t), lerp(startY, endY, t));
-}
-
-void fade(Node* target, float start, float end, float t) {
-    const float value = lerp(start, end, t);
-    // Between two opacities, so in [0, 255]: adding a half and truncating rounds.
-    target->setOpacity(static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f));
-}
-
 }  // namespace
 
 // --- simple actions ---------------------------------------------------------------------------
@@ -92,12 +64,12 @@ MoveTo* MoveTo::create(float duration, Vec2 position) {
 
 void MoveTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    start_ = target->getPosition();
+    numbers_.begin(*target);
 }
 
 void MoveTo::update(float t) {
     if (target_ != nullptr) {
-        moveTo(target_, start_, end_, t);
+        numbers_.apply(*target_, t);
     }
 }
 
@@ -107,12 +79,12 @@ MoveBy* MoveBy::create(float duration, Vec2 delta) {
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    start_ = previous_ = target->getPosition();
+    numbers_.begin(*target);
 }
 
 void MoveBy::update(float t) {
     if (target_ != nullptr) {
-        moveBy(target_, delta_, start_, previous_, t);
+        numbers_.apply(*target_, t);
     }
 }
 
@@ -122,13 +94,12 @@ RotateTo* RotateTo::create(float duration, float degrees) {
 
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    start_ = std::fmod(target->getRotation(), 360.0f);
-    diff_ = std::remainder(end_ - start_, 360.0f);  // in [-180, 180]
+    numbers_.begin(*target);
 }
 
 void RotateTo::update(float t) {
     if (target_ != nullptr) {
-        rotate(target_, start_, diff_, t);
+        numbers_.apply(*target_, t);
     }
 }
 
@@ -138,12 +109,12 @@ RotateBy* RotateBy::create(float duration, float degrees) {
 
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    start_ = target->getRotation();
+    numbers_.begin(*target);
 }
 
 void RotateBy::update(float t) {
     if (target_ != nullptr) {
-        rotate(target_, start_, delta_, t);
+        numbers_.apply(*target_, t);
     }
 }
 
@@ -157,13 +128,12 @@ ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
 
 void ScaleTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    startX_ = target->getScaleX();
-    startY_ = target->getScaleY();
+    numbers_.begin(*target);
 }
 
 void ScaleTo::update(float t) {
     if (target_ != nullptr) {
-        scale(target_, startX_, endX_, startY_, endY_, t);
+        numbers_.apply(*target_, t);
     }
 }
 
@@ -173,12 +143,12 @@ FadeTo* FadeTo::create(float duration, std::uint8_t opacity) {
 
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    start_ = target->getOpacity();
+    numbers_.begin(*target);
 }
 
 void FadeTo::update(float t) {
     if (target_ != nullptr) {
-        fade(target_, static_cast<float>(start_), static_cast<float>(end_), t);
+        numbers_.apply(*target_, t);
     }
 }
 
@@ -238,48 +208,23 @@ Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions)
     for (std::size_t i = 0; i < actions.size(); ++i) {
         const double start = end;
         end += actions[i]->getDuration();
-        steps_[i] = {RefPtr<FiniteTimeAction>(actions[i]), start, end, kindOf(*actions[i])};
+        steps_[i] = {RefPtr<FiniteTimeAction>(actions[i]), start, end,
+                     StepCopies::canStandIn(*actions[i])};
     }
-}
-
-Sequence::Kind Sequence::kindOf(const FiniteTimeAction& action) {
-    const std::type_info& type = typeid(action);
-    if (type == typeid(MoveTo)) {
-        return Kind::MoveTo;
-    }
-    if (type == typeid(MoveBy)) {
-        return Kind::MoveBy;
-    }
-    if (type == typeid(RotateTo)) {
-        return Kind::RotateTo;
-    }
-    if (type == typeid(RotateBy)) {
-        return Kind::RotateBy;
-    }
-    if (type == typeid(ScaleTo)) {
-        return Kind::ScaleTo;
-    }
-    if (type == typeid(FadeTo)) {
-        return Kind::FadeTo;
-    }
-    if (type == typeid(DelayTime)) {
-        return Kind::Delay;
-    }
-    return Kind::Other;
 }
 
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     current_ = 0;
     running_ = nullptr;
-    runningKind_ = Kind::Other;
+    runningCopyable_ = false;
 }
 
 void Sequence::stop() {
     if (running_ != nullptr) {
         FiniteTimeAction* step = running_;
         running_ = nullptr;
-        runningKind_ = Kind::Other;
+        runningCopyable_ = false;
         step->stop();
     }
     ActionInterval::stop();
@@ -306,119 +251,6 @@ void Sequence::advance(double elapsed) {
     update(progress());
 }
 
-std::uint8_t Sequence::copyRunningStep(RunningStepCopy& copy) {
-    if (runningKind_ == Kind::Other) {
-        return 0;
-    }
-    copy.elapsed = elapsed_;
-    copy.end = runningEnd_;
-    copy.start = runningStart_;
-    copy.inverseLength = runningInverseLength_;
-    float* v = copy.values;
-    switch (runningKind_) {
-        case Kind::MoveTo: {
-            const auto* step = static_cast<const MoveTo*>(running_);
-            v[0] = step->start_.x;
-            v[1] = step->start_.y;
-            v[2] = step->end_.x;
-            v[3] = step->end_.y;
-            break;
-        }
-        case Kind::MoveBy: {
-            const auto* step = static_cast<const MoveBy*>(running_);
-            v[0] = step->delta_.x;
-            v[1] = step->delta_.y;
-            v[2] = step->start_.x;
-            v[3] = step->start_.y;
-            v[4] = step->previous_.x;
-            v[5] = step->previous_.y;
-            break;
-        }
-        case Kind::RotateTo: {
-            const auto* step = static_cast<const RotateTo*>(running_);
-            v[0] = step->start_;
-            v[1] = step->diff_;
-            break;
-        }
-        case Kind::RotateBy: {
-            const auto* step = static_cast<const RotateBy*>(running_);
-            v[0] = step->start_;
-            v[1] = step->delta_;
-            break;
-        }
-        case Kind::ScaleTo: {
-            const auto* step = static_cast<const ScaleTo*>(running_);
-            v[0] = step->startX_;
-            v[1] = step->endX_;
-            v[2] = step->startY_;
-            v[3] = step->endY_;
-            break;
-        }
-        case Kind::FadeTo: {
-            const auto* step = static_cast<const FadeTo*>(running_);
-            v[0] = static_cast<float>(step->start_);
-            v[1] = static_cast<float>(step->end_);
-            break;
-        }
-        case Kind::Delay:
-        case Kind::Other:
-            break;
-    }
-    copied_ = true;
-    return static_cast<std::uint8_t>(runningKind_);
-}
-
-// Only the elapsed time and a move's stacking state change while the copy steps.
-void Sequence::restoreRunningStep(const RunningStepCopy& copy) {
-    elapsed_ = copy.elapsed;
-    if (runningKind_ == Kind::MoveBy) {
-        auto* step = static_cast<MoveBy*>(running_);
-        step->start_ = {copy.values[2], copy.values[3]};
-        step->previous_ = {copy.values[4], copy.values[5]};
-    }
-    copied_ = false;
-}
-
-// advance() inside the running step, on the copy.
-bool Sequence::stepCopy(RunningStepCopy& copy, std::uint8_t kind, Node* target, float dt) {
-    const double elapsed = copy.elapsed + dt;
-    if (!(elapsed + kTimeEpsilon < copy.end)) {
-        return false;
-    }
-    copy.elapsed = elapsed;
-    const auto t = static_cast<float>(std::max(0.0, (elapsed - copy.start) * copy.inverseLength));
-    float* v = copy.values;
-    switch (static_cast<Kind>(kind)) {
-        case Kind::MoveTo:
-            moveTo(target, {v[0], v[1]}, {v[2], v[3]}, t);
-            break;
-        case Kind::MoveBy: {
-            Vec2 start{v[2], v[3]};
-            Vec2 previous{v[4], v[5]};
-            moveBy(target, {v[0], v[1]}, start, previous, t);
-            v[2] = start.x;
-            v[3] = start.y;
-            v[4] = previous.x;
-            v[5] = previous.y;
-            break;
-        }
-        case Kind::RotateTo:
-        case Kind::RotateBy:
-            rotate(target, v[0], v[1], t);
-            break;
-        case Kind::ScaleTo:
-            scale(target, v[0], v[1], v[2], v[3], t);
-            break;
-        case Kind::FadeTo:
-            fade(target, v[0], v[1], t);
-            break;
-        case Kind::Delay:
-        case Kind::Other:
-            break;
-    }
-    return true;
-}
-
 bool Sequence::runsOnlyEngineCode() const {
     return isExactly<Sequence>() &&
            std::all_of(steps_.get(), steps_.get() + stepCount_,
@@ -438,7 +270,7 @@ void Sequence::advanceTo(double time, bool atEnd) {
             // sequence is not over.
             runningEnd_ = std::min(step.end, static_cast<double>(duration_));
             runningInverseLength_ = step.end > step.start ? 1.0 / (step.end - step.start) : 0.0;
-            runningKind_ = step.kind;
+            runningCopyable_ = step.copyable;
             action->startWithTarget(target_);
         }
         if (!atEnd && time + kTimeEpsilon < step.end) {
@@ -451,7 +283,7 @@ void Sequence::advanceTo(double time, bool atEnd) {
             return;  // the step stopped this sequence
         }
         running_ = nullptr;
-        runningKind_ = Kind::Other;
+        runningCopyable_ = false;
         action->stop();
         ++current_;
     }
@@ -559,8 +391,8 @@ void RepeatForever::step(float dt) {
 
 // --- easing -----------------------------------------------------------------------------------
 
-ActionEase::ActionEase(ActionInterval* inner)
-    : ActionInterval(inner->getDuration()), inner_(inner) {}
+ActionEase::ActionEase(ActionInterval* inner, EaseNumbers curve)
+    : ActionInterval(inner->getDuration()), inner_(inner), curve_(curve) {}
 
 void ActionEase::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -588,42 +420,16 @@ EaseIn* EaseIn::create(ActionInterval* action, float rate) {
     return wrap<EaseIn>(action, "EaseIn: the action is null", rate);
 }
 
-float EaseIn::ease(float t) const {
-    return std::pow(t, rate_);
-}
-
 EaseOut* EaseOut::create(ActionInterval* action, float rate) {
     return wrap<EaseOut>(action, "EaseOut: the action is null", rate);
-}
-
-float EaseOut::ease(float t) const {
-    return std::pow(t, 1.0f / rate_);
 }
 
 EaseInOut* EaseInOut::create(ActionInterval* action, float rate) {
     return wrap<EaseInOut>(action, "EaseInOut: the action is null", rate);
 }
 
-float EaseInOut::ease(float t) const {
-    const float doubled = t * 2.0f;
-    if (doubled < 1.0f) {
-        return 0.5f * std::pow(doubled, rate_);
-    }
-    return 1.0f - 0.5f * std::pow(2.0f - doubled, rate_);
-}
-
 EaseElasticOut* EaseElasticOut::create(ActionInterval* action, float period) {
     return wrap<EaseElasticOut>(action, "EaseElasticOut: the action is null", period);
-}
-
-float EaseElasticOut::ease(float t) const {
-    if (t <= 0.0f || t >= 1.0f) {
-        return t <= 0.0f ? 0.0f : 1.0f;
-    }
-    const float shift = period_ / 4.0f;
-    return std::pow(2.0f, -10.0f * t) *
-               std::sin((t - shift) * 2.0f * std::numbers::pi_v<float> / period_) +
-           1.0f;
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Action.h"
+#include "engine/core/StepNumbers.h"
 #include "engine/core/Types.h"
 
 #include <cstdint>
@@ -24,15 +25,14 @@ class Percentage {
 class MoveTo : public ActionInterval {
   public:
     static MoveTo* create(float duration, Vec2 position);
-    MoveTo(float duration, Vec2 position) : ActionInterval(duration), end_(position) {}
+    MoveTo(float duration, Vec2 position) : ActionInterval(duration), numbers_{{}, position} {}
     void startWithTarget(Node* target) override;
     void update(float t) override;
     bool runsOnlyEngineCode() const override { return isExactly<MoveTo>(); }
 
   private:
-    friend class Sequence;
-    Vec2 start_;
-    Vec2 end_;
+    friend class StepCopies;
+    MoveToNumbers numbers_;
 };
 
 // Moves by an offset. Moves of other actions running on the same node at the same time add
@@ -40,46 +40,41 @@ class MoveTo : public ActionInterval {
 class MoveBy : public ActionInterval {
   public:
     static MoveBy* create(float duration, Vec2 delta);
-    MoveBy(float duration, Vec2 delta) : ActionInterval(duration), delta_(delta) {}
+    MoveBy(float duration, Vec2 delta) : ActionInterval(duration), numbers_{delta, {}, {}} {}
     void startWithTarget(Node* target) override;
     void update(float t) override;
     bool runsOnlyEngineCode() const override { return isExactly<MoveBy>(); }
 
   private:
-    friend class Sequence;
-    Vec2 delta_;
-    Vec2 start_;
-    Vec2 previous_;
+    friend class StepCopies;
+    MoveByNumbers numbers_;
 };
 
 // Turns to an angle the short way round (at most 180 degrees).
 class RotateTo : public ActionInterval {
   public:
     static RotateTo* create(float duration, float degrees);
-    RotateTo(float duration, float degrees) : ActionInterval(duration), end_(degrees) {}
+    RotateTo(float duration, float degrees) : ActionInterval(duration), numbers_{degrees} {}
     void startWithTarget(Node* target) override;
     void update(float t) override;
     bool runsOnlyEngineCode() const override { return isExactly<RotateTo>(); }
 
   private:
-    friend class Sequence;
-    float end_;
-    float start_ = 0.0f;
-    float diff_ = 0.0f;
+    friend class StepCopies;
+    RotateToNumbers numbers_;
 };
 
 class RotateBy : public ActionInterval {
   public:
     static RotateBy* create(float duration, float degrees);
-    RotateBy(float duration, float degrees) : ActionInterval(duration), delta_(degrees) {}
+    RotateBy(float duration, float degrees) : ActionInterval(duration), numbers_{degrees} {}
     void startWithTarget(Node* target) override;
     void update(float t) override;
     bool runsOnlyEngineCode() const override { return isExactly<RotateBy>(); }
 
   private:
-    friend class Sequence;
-    float delta_;
-    float start_ = 0.0f;
+    friend class StepCopies;
+    RotateByNumbers numbers_;
 };
 
 class ScaleTo : public ActionInterval {
@@ -87,29 +82,27 @@ class ScaleTo : public ActionInterval {
     static ScaleTo* create(float duration, float scale);
     static ScaleTo* create(float duration, float scaleX, float scaleY);
     ScaleTo(float duration, float scaleX, float scaleY)
-        : ActionInterval(duration), endX_(scaleX), endY_(scaleY) {}
+        : ActionInterval(duration), numbers_{scaleX, scaleY} {}
     void startWithTarget(Node* target) override;
     void update(float t) override;
     bool runsOnlyEngineCode() const override { return isExactly<ScaleTo>(); }
 
   private:
-    friend class Sequence;
-    float endX_, endY_;
-    float startX_ = 1.0f, startY_ = 1.0f;
+    friend class StepCopies;
+    ScaleToNumbers numbers_;
 };
 
 class FadeTo : public ActionInterval {
   public:
     static FadeTo* create(float duration, std::uint8_t opacity);
-    FadeTo(float duration, std::uint8_t opacity) : ActionInterval(duration), end_(opacity) {}
+    FadeTo(float duration, std::uint8_t opacity) : ActionInterval(duration), numbers_{opacity} {}
     void startWithTarget(Node* target) override;
     void update(float t) override;
     bool runsOnlyEngineCode() const override { return isExactly<FadeTo>(); }
 
   private:
-    friend class Sequence;
-    std::uint8_t end_;
-    std::uint8_t start_ = 255;
+    friend class StepCopies;
+    FadeToNumbers numbers_;
 };
 
 // Drives a target that implements Percentage; on any other node it does nothing.
@@ -131,6 +124,10 @@ class DelayTime : public ActionInterval {
     static DelayTime* create(float duration);
     explicit DelayTime(float duration) : ActionInterval(duration) {}
     bool runsOnlyEngineCode() const override { return isExactly<DelayTime>(); }
+
+  private:
+    friend class StepCopies;
+    DelayNumbers numbers_;
 };
 
 // Calls the function once, when it is reached.
@@ -168,33 +165,14 @@ class Sequence : public ActionInterval {
     void advance(double elapsed) override;
 
   private:
-    friend class ActionManager;
-    // The engine's own steps, which the per-tick path applies without a virtual call; Other
-    // for anything else (subclasses included).
-    enum class Kind : std::uint8_t {
-        Other,
-        MoveTo,
-        MoveBy,
-        RotateTo,
-        RotateBy,
-        ScaleTo,
-        FadeTo,
-        Delay
-    };
+    friend class StepCopies;
     struct Step {
         RefPtr<FiniteTimeAction> action;
         double start;
         double end;
-        Kind kind;
+        bool copyable;  // the tick's copy may stand in for it (StepCopies::canStandIn)
     };
-    static Kind kindOf(const FiniteTimeAction& action);
     void advanceTo(double time, bool atEnd);
-    // The manager's copy of the running step (RunningStepCopy): taking one, which returns the
-    // step's kind (0 and no copy when it is not one of the engine's own), giving it back, and
-    // the tick on it, which returns false, changing nothing, when the time leaves the step.
-    std::uint8_t copyRunningStep(RunningStepCopy& copy);
-    void restoreRunningStep(const RunningStepCopy& copy);
-    static bool stepCopy(RunningStepCopy& copy, std::uint8_t kind, Node* target, float dt);
 
     // The step under way, once started, with its time window: the per-tick path reads only
     // these, so they come first, next to the elapsed time.
@@ -202,8 +180,8 @@ class Sequence : public ActionInterval {
     double runningEnd_ = 0.0;
     double runningStart_ = 0.0;
     double runningInverseLength_ = 0.0;
-    Kind runningKind_ = Kind::Other;  // Other also while no step runs
-    std::uint32_t current_ = 0;       // the first step that has not finished
+    bool runningCopyable_ = false;  // false also while no step runs
+    std::uint32_t current_ = 0;     // the first step that has not finished
     std::uint32_t stepCount_ = 0;
     std::unique_ptr<Step[]> steps_;  // fixed at construction (a pointer keeps the object small)
 };
@@ -248,7 +226,7 @@ class RepeatForever : public Action {
 // Base of the easing wrappers: the inner action sees an eased progress.
 class ActionEase : public ActionInterval {
   public:
-    explicit ActionEase(ActionInterval* inner);
+    explicit ActionEase(ActionInterval* inner) : ActionEase(inner, {}) {}
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
@@ -257,41 +235,39 @@ class ActionEase : public ActionInterval {
     ActionInterval* getInnerAction() const { return inner_.get(); }
     virtual float ease(float t) const = 0;
 
+  protected:
+    // The engine's own easings name their curve; the tick's copies use it in place of ease().
+    ActionEase(ActionInterval* inner, EaseNumbers curve);
+    float curve(float t) const { return curve_.apply(t); }
+
   private:
+    friend class StepCopies;
     RefPtr<ActionInterval> inner_;
+    EaseNumbers curve_;
 };
 
 // t^rate.
 class EaseIn : public ActionEase {
   public:
     static EaseIn* create(ActionInterval* action, float rate);
-    EaseIn(ActionInterval* action, float rate) : ActionEase(action), rate_(rate) {}
-    float ease(float t) const override;
-
-  private:
-    float rate_;
+    EaseIn(ActionInterval* action, float rate) : ActionEase(action, {Curve::In, rate}) {}
+    float ease(float t) const override { return curve(t); }
 };
 
 // t^(1/rate).
 class EaseOut : public ActionEase {
   public:
     static EaseOut* create(ActionInterval* action, float rate);
-    EaseOut(ActionInterval* action, float rate) : ActionEase(action), rate_(rate) {}
-    float ease(float t) const override;
-
-  private:
-    float rate_;
+    EaseOut(ActionInterval* action, float rate) : ActionEase(action, {Curve::Out, rate}) {}
+    float ease(float t) const override { return curve(t); }
 };
 
 // EaseIn on the first half, its mirror image on the second: 0.5 at half time, symmetric.
 class EaseInOut : public ActionEase {
   public:
     static EaseInOut* create(ActionInterval* action, float rate);
-    EaseInOut(ActionInterval* action, float rate) : ActionEase(action), rate_(rate) {}
-    float ease(float t) const override;
-
-  private:
-    float rate_;
+    EaseInOut(ActionInterval* action, float rate) : ActionEase(action, {Curve::InOut, rate}) {}
+    float ease(float t) const override { return curve(t); }
 };
 
 // Overshoots and settles like a spring: 2^(-10t) * sin((t - period/4) * 2pi / period) + 1.
@@ -299,11 +275,8 @@ class EaseElasticOut : public ActionEase {
   public:
     static EaseElasticOut* create(ActionInterval* action, float period = 0.3f);
     EaseElasticOut(ActionInterval* action, float period)
-        : ActionEase(action), period_(period > 0.0f ? period : 0.3f) {}
-    float ease(float t) const override;
-
-  private:
-    float period_;
+        : ActionEase(action, {Curve::ElasticOut, period > 0.0f ? period : 0.3f}) {}
+    float ease(float t) const override { return curve(t); }
 };
 
 }  // namespace engine

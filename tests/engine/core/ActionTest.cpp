@@ -209,9 +209,10 @@ TEST_F(ActionTest, ActionRemovedFromAnotherNodeMidPassIsSafe) {
 }
 
 // An endless repeat of a sequence of the engine's own steps is stepped from the manager's copy
-// of its running step; a twin whose sequence ends in a call runs the same steps through the
-// objects. Both must agree exactly, across step ends, round restarts, long ticks, a move from
-// another action, a pause, a stop and a restart, and the sequence's elapsed time.
+// of its running step without keeping its node alive; a twin whose sequence ends in a call is
+// kept alive around every step the objects take. Both must agree exactly, across step ends,
+// round restarts, long ticks, a move from another action, a pause, a stop and a restart, and
+// the sequence's elapsed time.
 TEST_F(ActionTest, CopiedRunningStepsMatchTheSameStepsRunThroughTheObjects) {
     using Steps = std::vector<FiniteTimeAction*> (*)();
     const std::vector<std::pair<const char*, Steps>> cases = {
@@ -284,6 +285,129 @@ TEST_F(ActionTest, CopiedRunningStepsMatchTheSameStepsRunThroughTheObjects) {
         }
         node->stopAllActions();
         EXPECT_EQ(copied->getElapsed(), plain->getElapsed());
+        twin->removeFromParent();
+    }
+}
+
+// Twins start alike and must stay alike, bit for bit.
+void placeAlike(Node* node, Node* twin) {
+    for (Node* each : {node, twin}) {
+        each->setPosition(1, 2);
+        each->setRotation(10);
+        each->setScale(1.0f);
+        each->setOpacity(255);
+    }
+}
+
+::testing::AssertionResult sameState(const Node* node, const Node* twin) {
+    const float a[] = {node->getPositionX(), node->getPositionY(),
+                       node->getRotation(),  static_cast<float>(node->getOpacity()),
+                       node->getScaleX(),    node->getScaleY()};
+    const float b[] = {twin->getPositionX(), twin->getPositionY(),
+                       twin->getRotation(),  static_cast<float>(twin->getOpacity()),
+                       twin->getScaleX(),    twin->getScaleY()};
+    const char* names[] = {"x", "y", "rotation", "opacity", "scale x", "scale y"};
+    for (std::size_t i = 0; i < std::size(a); ++i) {
+        if (a[i] != b[i]) {
+            return ::testing::AssertionFailure() << names[i] << ": " << a[i] << " vs " << b[i];
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The copies also stand in for finite sequences with calls, eased steps and single actions,
+// on their own or repeated. Each twin runs the same steps wrapped in a one-action Spawn, which
+// no copy stands in for, so its steps go through the objects; both must agree exactly.
+TEST_F(ActionTest, CopiesOfSingleActionsAndSequencesWithCallsMatchTheObjects) {
+    // `wrap` is the identity for the copied side and a Spawn around the step for the twin.
+    using Wrap = ActionInterval* (*)(ActionInterval*);
+    struct Made {
+        Action* action;
+        ActionInterval* timed;  // whose elapsed time is compared
+    };
+    struct Case {
+        const char* what;
+        Made (*make)(Wrap wrap, int* calls);
+    };
+    const Case cases[] = {
+        {"a move on its own",
+         [](Wrap wrap, int*) {
+             ActionInterval* a = wrap(MoveBy::create(0.5f, {12, -4}));
+             return Made{a, a};
+         }},
+        {"an eased move on its own",
+         [](Wrap wrap, int*) {
+             ActionInterval* a = wrap(EaseInOut::create(MoveTo::create(0.7f, {40, 9}), 2.0f));
+             return Made{a, a};
+         }},
+        {"an endless turn",
+         [](Wrap wrap, int*) {
+             ActionInterval* a = wrap(RotateBy::create(0.3f, 45.0f));
+             return Made{RepeatForever::create(a), a};
+         }},
+        {"a sequence with a call and eased steps",
+         [](Wrap wrap, int* calls) {
+             auto* s = Sequence::create(
+                 wrap(DelayTime::create(0.1f)),
+                 wrap(EaseElasticOut::create(RotateTo::create(0.4f, 200.0f), 0.3f)),
+                 CallFunc::create([calls] { ++*calls; }), wrap(FadeTo::create(0.3f, 20)),
+                 wrap(EaseOut::create(ScaleTo::create(0.2f, 0.5f, 2.0f), 2.5f)));
+             return Made{s, s};
+         }},
+        {"an endless sequence with calls",
+         [](Wrap wrap, int* calls) {
+             auto* s = Sequence::create(
+                 wrap(EaseIn::create(MoveBy::create(0.25f, {5, 5}), 2.0f)),
+                 CallFunc::create([calls] { ++*calls; }), wrap(DelayTime::create(0.2f)),
+                 wrap(FadeTo::create(0.15f, 200)), CallFunc::create([calls] { ++*calls; }));
+             return Made{RepeatForever::create(s), s};
+         }},
+    };
+    const Wrap same = [](ActionInterval* a) { return a; };
+    const Wrap spawned = [](ActionInterval* a) -> ActionInterval* { return Spawn::create(a); };
+    const float dts[] = {1.0f / 60, 1.0f / 60, 1.0f / 30, 0.007f, 1.0f / 60, 0.3f, 1.0f / 60};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node* twin = Node::create();
+        node->getParent()->addChild(twin);
+        placeAlike(node, twin);
+        int copiedCalls = 0;
+        int plainCalls = 0;
+        const Made copied = c.make(same, &copiedCalls);
+        const Made plain = c.make(spawned, &plainCalls);
+        RefPtr<Action> copiedHeld(copied.action);
+        RefPtr<Action> plainHeld(plain.action);
+        node->runAction(copied.action);
+        twin->runAction(plain.action);
+        for (int tick = 0; tick < 240; ++tick) {
+            if (tick == 20) {
+                node->runAction(MoveBy::create(0.5f, {7, 7}));
+                twin->runAction(MoveBy::create(0.5f, {7, 7}));
+            }
+            if (tick == 30) {
+                node->pause();
+                twin->pause();
+            }
+            if (tick == 36) {
+                node->resume();
+                twin->resume();
+            }
+            if (tick == 120) {  // stopped (or long done) and run again from the start
+                node->stopAction(copied.action);
+                twin->stopAction(plain.action);
+                node->runAction(copied.action);
+                twin->runAction(plain.action);
+            }
+            director()->tick(dts[tick % std::size(dts)]);
+            ASSERT_TRUE(sameState(node, twin)) << "tick " << tick;
+            ASSERT_EQ(node->getNumberOfRunningActions(), twin->getNumberOfRunningActions())
+                << "tick " << tick;
+            ASSERT_EQ(copied.timed->getElapsed(), plain.timed->getElapsed()) << "tick " << tick;
+            ASSERT_EQ(copiedCalls, plainCalls) << "tick " << tick;
+        }
+        node->stopAllActions();
+        twin->stopAllActions();
+        EXPECT_EQ(copied.timed->getElapsed(), plain.timed->getElapsed());
         twin->removeFromParent();
     }
 }

@@ -1,0 +1,97 @@
+// Internal to the ActionManager: the tick's fast path.
+//
+// Most ticks of a timed action fall inside the step that is under way: a move, a turn, a fade
+// of the engine's own, maybe eased. For those ticks the manager keeps, beside its entry, a copy
+// of that step's numbers (StepNumbers.h) with its time window and the elapsed time, and steps
+// the copy: a tick then reads that copy and the node only, with no virtual call and no action
+// object in the cache. The copy stands in for
+//   - an engine step, or an engine easing of one, run on its own or repeated forever: the
+//     window is its whole duration;
+//   - the running step of a Sequence, run on its own or repeated forever, when that step is one
+//     of those: the window is the step's.
+// Only the engine's exact classes count, never subclasses. The step itself is engine code, so
+// the node need not be kept alive around it even when the sequence also holds calls.
+//
+// A copy is taken after a tick the objects stepped, and given back (restore) before the objects
+// step again (the time leaves the window), stop, or are asked for their elapsed time. Nothing
+// else reads the numbers meanwhile: only the manager steps, stops and restarts actions.
+#pragma once
+
+#include "engine/core/StepNumbers.h"
+#include "engine/core/Time.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+class Action;
+class ActionInterval;
+class FiniteTimeAction;
+class Node;
+
+class StepCopies {
+  public:
+    // Whether a copy can stand in for `step` whenever it runs (an engine step or an engine
+    // easing of one).
+    static bool canStandIn(const FiniteTimeAction& step);
+    // The interval whose time a copy holds when `action` runs: the action itself, the inner
+    // action of a RepeatForever, or a Sequence (whose running step decides each time); nullptr
+    // when no copy can ever stand in.
+    static ActionInterval* timedPartOf(Action& action);
+
+    // One copy place per entry of the manager, kept parallel to its entries.
+    void push() { copies_.emplace_back(); }
+    void move(std::size_t from, std::size_t to) { copies_[to] = copies_[from]; }
+    void resize(std::size_t count) { copies_.resize(count); }
+    void clear() { copies_.clear(); }
+
+    // The node a copy at `index` steps, or nullptr when none is held.
+    Node* nodeAt(std::size_t index) const { return copies_[index].node; }
+    double elapsedAt(std::size_t index) const { return copies_[index].elapsed; }
+    // The tick on a held copy; false, changing nothing, when the time leaves the window.
+    bool step(std::size_t index, float dt);
+    // Takes a copy of `timed` (StepCopies::timedPartOf of the entry) running on `node`, if one
+    // can stand in for it now.
+    void take(std::size_t index, ActionInterval& timed, Node* node);
+    // Hands `timed` its numbers and elapsed time back and drops the copy, if one is held.
+    void restore(std::size_t index, ActionInterval& timed);
+
+  private:
+    using Numbers = std::variant<MoveToNumbers, MoveByNumbers, RotateToNumbers, RotateByNumbers,
+                                 ScaleToNumbers, FadeToNumbers, DelayNumbers>;
+    struct Copy {
+        Node* node = nullptr;  // nullptr: no copy held
+        double elapsed = 0.0;  // the timed interval's
+        double end = 0.0;      // the window, in the timed interval's time
+        double start = 0.0;
+        double inverseLength = 0.0;
+        EaseNumbers ease;
+        Numbers numbers;
+    };
+
+    // The numbers' owner: `step` itself or the inner action of its easing.
+    static FiniteTimeAction& ownerOf(FiniteTimeAction& step);
+    static bool read(FiniteTimeAction& step, Copy& copy);
+
+    std::vector<Copy> copies_;
+};
+
+// ActionInterval::step inside the window, on the copy: the same arithmetic in the same order.
+inline bool StepCopies::step(std::size_t index, float dt) {
+    Copy& copy = copies_[index];
+    const double elapsed = copy.elapsed + dt;
+    if (!(elapsed + kTimeEpsilon < copy.end)) {
+        return false;
+    }
+    copy.elapsed = elapsed;
+    const float t = copy.ease.apply(
+        static_cast<float>(std::max(0.0, (elapsed - copy.start) * copy.inverseLength)));
+    Node& node = *copy.node;
+    std::visit([&node, t](auto& numbers) { numbers.apply(node, t); }, copy.numbers);
+    return true;
+}
+
+}  // namespace engine

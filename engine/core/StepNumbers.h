@@ -1,0 +1,142 @@
+// The numbers of the engine's own simple actions, one struct per kind, with what the action does
+// to its node at progress t, and the engine's easing curves.
+//
+// The actions keep their state in these structs (Actions.h), and the tick's copies of running
+// steps (StepCopies.h) hold the very same structs: a kind's numbers and arithmetic are written
+// here once. A new kind is a struct here with `Owner`, `begin` and `apply`, a `numbers_` member
+// of that type in its action, and an entry in StepCopies::Numbers.
+#pragma once
+
+#include "engine/core/Node.h"
+#include "engine/core/Types.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+namespace engine {
+
+class MoveTo;
+class MoveBy;
+class RotateTo;
+class RotateBy;
+class ScaleTo;
+class FadeTo;
+class DelayTime;
+
+struct MoveToNumbers {
+    using Owner = MoveTo;
+    Vec2 start;
+    Vec2 end;
+    void begin(const Node& node) { start = node.getPosition(); }
+    void apply(Node& node, float t) const { node.setPosition(start + (end - start) * t); }
+};
+
+// Moves of other actions running on the same node add up: each update applies only this
+// move's share of the change and keeps whatever else moved the node since the last one.
+struct MoveByNumbers {
+    using Owner = MoveBy;
+    Vec2 delta;
+    Vec2 start;
+    Vec2 previous;
+    void begin(const Node& node) { start = previous = node.getPosition(); }
+    void apply(Node& node, float t) {
+        start += node.getPosition() - previous;
+        previous = start + delta * t;
+        node.setPosition(previous);
+    }
+};
+
+// The short way round: at most 180 degrees.
+struct RotateToNumbers {
+    using Owner = RotateTo;
+    float end;
+    float start = 0.0f;
+    float diff = 0.0f;
+    void begin(const Node& node) {
+        start = std::fmod(node.getRotation(), 360.0f);
+        diff = std::remainder(end - start, 360.0f);  // in [-180, 180]
+    }
+    void apply(Node& node, float t) const { node.setRotation(start + diff * t); }
+};
+
+struct RotateByNumbers {
+    using Owner = RotateBy;
+    float delta;
+    float start = 0.0f;
+    void begin(const Node& node) { start = node.getRotation(); }
+    void apply(Node& node, float t) const { node.setRotation(start + delta * t); }
+};
+
+struct ScaleToNumbers {
+    using Owner = ScaleTo;
+    float endX, endY;
+    float startX = 1.0f, startY = 1.0f;
+    void begin(const Node& node) {
+        startX = node.getScaleX();
+        startY = node.getScaleY();
+    }
+    void apply(Node& node, float t) const {
+        node.setScale(startX + (endX - startX) * t, startY + (endY - startY) * t);
+    }
+};
+
+struct FadeToNumbers {
+    using Owner = FadeTo;
+    std::uint8_t end;
+    std::uint8_t start = 255;
+    void begin(const Node& node) { start = node.getOpacity(); }
+    void apply(Node& node, float t) const {
+        const float from = start;
+        const float value = from + (static_cast<float>(end) - from) * t;
+        // Between two opacities, so in [0, 255]: adding a half and truncating rounds.
+        node.setOpacity(static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f));
+    }
+};
+
+struct DelayNumbers {
+    using Owner = DelayTime;
+    void begin(const Node&) {}
+    void apply(Node&, float) const {}
+};
+
+// The engine's easing curves. None: the progress as it is (no easing, or an easing of a
+// subclass, which the tick's copies do not stand in for).
+enum class Curve : std::uint8_t { None, In, Out, InOut, ElasticOut };
+
+struct EaseNumbers {
+    Curve curve = Curve::None;
+    float parameter = 0.0f;  // the rate; for ElasticOut the period
+    float apply(float t) const {
+        switch (curve) {
+            case Curve::In:
+                return std::pow(t, parameter);  // t^rate
+            case Curve::Out:
+                return std::pow(t, 1.0f / parameter);  // t^(1/rate)
+            case Curve::InOut: {
+                // In on the first half, its mirror image on the second.
+                const float doubled = t * 2.0f;
+                if (doubled < 1.0f) {
+                    return 0.5f * std::pow(doubled, parameter);
+                }
+                return 1.0f - 0.5f * std::pow(2.0f - doubled, parameter);
+            }
+            case Curve::ElasticOut: {
+                // 2^(-10t) * sin((t - period/4) * 2pi / period) + 1.
+                if (t <= 0.0f || t >= 1.0f) {
+                    return t <= 0.0f ? 0.0f : 1.0f;
+                }
+                const float shift = parameter / 4.0f;
+                return std::pow(2.0f, -10.0f * t) *
+                           std::sin((t - shift) * 2.0f * std::numbers::pi_v<float> / parameter) +
+                       1.0f;
+            }
+            case Curve::None:
+                break;
+        }
+        return t;
+    }
+};
+
+}  // namespace engine
