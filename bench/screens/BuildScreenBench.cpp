@@ -120,7 +120,7 @@ std::string generatedWorldFile(const WorldData& shipped, std::size_t count) {
 }
 
 // Timed: the level browser entering the stage again (as after a game), which rebuilds every
-// page from the world file; state.range(0) worlds, the shipped ones or a generated file.
+// page from the world file; state.range(0) worlds, the shipped ones over and over.
 void BM_BrowserRebuild(benchmark::State& state) {
     HeadlessGame app;
     if (!app.launched()) {
@@ -129,18 +129,20 @@ void BM_BrowserRebuild(benchmark::State& state) {
     }
     const WorldData shipped = WorldData::load();
     const auto worlds = static_cast<std::size_t>(state.range(0));
+    // Both sizes read their file from a folder first on the search paths, so every picture
+    // lookup of the rebuild passes the same folders (six worlds write the shipped ones again).
     engine::test::TempDir tmp;
-    if (worlds != shipped.getWorlds().size()) {
-        tmp.write(WorldData::kFileName, generatedWorldFile(shipped, worlds));
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        std::vector<std::string> paths = files->getSearchPaths();
-        paths.insert(paths.begin(), tmp.str());
-        files->setSearchPaths(paths);
-    }
+    tmp.write(WorldData::kFileName, generatedWorldFile(shipped, worlds));
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::vector<std::string> paths = files->getSearchPaths();
+    paths.insert(paths.begin(), tmp.str());
+    files->setSearchPaths(paths);
     const WorldData used = WorldData::load();
-    if (used.getWorlds().size() != worlds || !used.getProblems().empty()) {
-        state.SkipWithError(used.getProblems().empty() ? "the world file has another size"
-                                                       : used.getProblems().front().c_str());
+    const bool same =
+        worlds != shipped.getWorlds().size() || used.getLevelIds() == shipped.getLevelIds();
+    if (used.getWorlds().size() != worlds || !same || !used.getProblems().empty()) {
+        state.SkipWithError(!used.getProblems().empty() ? used.getProblems().front().c_str()
+                                                        : "the world file is not the one meant");
         return;
     }
     Screen::pushWithoutTransition(Navigation::createScreenScene("levels"));

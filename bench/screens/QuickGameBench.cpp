@@ -59,6 +59,8 @@ std::uint64_t frames() {
 struct PlayedGame {
     int answers = 0;
     int boxes = 0;
+    // Answers whose taps did not decide the mini-game as meant (a tap missed its panel).
+    int astray = 0;
     bool reachedGameOver = false;
     bool backAtStart = false;
 };
@@ -103,6 +105,9 @@ PlayedGame playQuickGame() {
         for (const char panel : tapsFor(*mini, right)) {
             engine::test::tapNode(HeadlessGame::node(std::string("Panel_") + panel));
         }
+        const Gameplay& rules = game->getGameplay();
+        const bool decided = rules.miniGame != nullptr && !rules.miniGame->running;
+        played.astray += decided && (rules.state == ANSWER_RESPONSE::CORRECT) == right ? 0 : 1;
         answered = true;
         ++played.answers;
     }
@@ -140,10 +145,13 @@ void BM_QuickGameThroughScreens(benchmark::State& state) {
         ticks += frames() - begin;
         answers += played.answers;
         boxes += played.boxes;
-        if (!played.reachedGameOver || !played.backAtStart) {
-            state.SkipWithError(played.reachedGameOver
-                                    ? "the menu button did not lead back to the start"
-                                    : "the game never reached its game-over screen");
+        const char* fault = played.astray > 0 ? "taps did not answer as meant"
+                            : !played.reachedGameOver
+                                ? "the game never reached its game-over screen"
+                            : !played.backAtStart ? "the menu button did not lead back to the start"
+                                                  : nullptr;
+        if (fault != nullptr) {
+            state.SkipWithError(fault);
             return;
         }
     }
