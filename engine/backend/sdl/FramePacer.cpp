@@ -14,7 +14,13 @@ void FramePacer::setInterval(double interval) {
     interval_ = interval > 0.0 && interval <= 1.0 ? interval : 1.0 / 60.0;
 }
 
-double FramePacer::sleepAfterPresent(double now) {
+double FramePacer::sleepAfterPresent(double now, double presentTook) {
+    if (presentTook >= interval_ / 2) {
+        // The present waited for the display: its beat paces the loop, no second clock.
+        started_ = true;
+        deadline_ = now + interval_;
+        return 0.0;
+    }
     if (!started_ || now >= deadline_ + interval_) {
         // The first frame, or a stall: the next frame begins now and the rhythm goes on from
         // it rather than catching up with a burst of frames.
@@ -23,8 +29,7 @@ double FramePacer::sleepAfterPresent(double now) {
         return 0.0;
     }
     if (now >= deadline_) {
-        // The present waited for the display, or the frame ran a little late: go on at once
-        // and keep the deadline's phase.
+        // The frame ran a little late: go on at once and keep the deadline's phase.
         deadline_ += interval_;
         return 0.0;
     }

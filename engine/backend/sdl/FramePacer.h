@@ -1,10 +1,11 @@
 // Paces a window's frame loop to a running deadline (60 Hz by default) without trusting the
 // driver's vsync flag: some drivers report vsync and return from present at once, which would
-// spin the loop on a whole core. After each present the loop asks how long to sleep: a present
-// that returned early sleeps out the rest of the interval, one that waited for the display (or
-// a frame that ran late) sleeps nothing. Deadlines advance by whole intervals, so an early or
-// a late wake-up does not drift the rate; a stall longer than an interval starts a fresh
-// deadline instead of rushing frames to catch up.
+// spin the loop on a whole core. Each present is timed, and after it the loop asks how long to
+// sleep: a present that returned early sleeps out the rest of the interval; one that waited for
+// the display (most of an interval) sleeps nothing and the display's beat becomes the rhythm;
+// a frame that ran late sleeps nothing. Deadlines advance by whole intervals, so an early or a
+// late wake-up does not drift the rate; a stall longer than an interval starts a fresh deadline
+// instead of rushing frames to catch up.
 #pragma once
 
 namespace engine {
@@ -16,9 +17,10 @@ class FramePacer {
     void setInterval(double interval);
     double getInterval() const { return interval_; }
 
-    // `now` is the time (seconds, any steady origin) at which the frame's present returned;
-    // the result is the time to sleep before the next frame begins (0: none).
-    double sleepAfterPresent(double now);
+    // `now` is the time (seconds, any steady origin) at which the frame's present returned and
+    // `presentTook` how long that present call lasted; the result is the time to sleep before
+    // the next frame begins (0: none).
+    double sleepAfterPresent(double now, double presentTook = 0.0);
 
   private:
     double interval_;

@@ -245,6 +245,8 @@ int runHost(Application& app, const HostOptions& options) {
     bool first = true;
     while (!quit && !director->hasEnded()) {
         const double frameStart = secondsNow();
+        double presented = frameStart;
+        double presentTook = 0.0;
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
             switch (event.type) {
@@ -308,9 +310,12 @@ int runHost(Application& app, const HostOptions& options) {
                 finishWithScreenshot();
                 quit = true;
             }
+            const double presentStart = secondsNow();
             SDL_RenderPresent(s.renderer);
+            presented = secondsNow();
+            presentTook = presented - presentStart;
             if (options.frameObserver) {
-                options.frameObserver(FrameTiming{frameStart, secondsNow()});
+                options.frameObserver(FrameTiming{frameStart, presented});
             }
         }
         first = false;
@@ -338,7 +343,7 @@ int runHost(Application& app, const HostOptions& options) {
 
         if (!options.headless && !quit) {
             pacer.setInterval(director->getAnimationInterval());
-            sleepPrecisely(pacer.sleepAfterPresent(secondsNow()));
+            sleepPrecisely(pacer.sleepAfterPresent(presented, presentTook));
         }
     }
 

@@ -46,13 +46,32 @@ TEST(FramePacerTest, PresentsThatReturnAtOnceAreSleptOutToA60HzRhythm) {
     }
 }
 
-TEST(FramePacerTest, APresentThatWaitedForTheDisplayIsNotSleptAfter) {
+// A real vsync: every present waits for the display, whose beat may be a little faster or
+// slower than 60 Hz; the loop follows it and never sleeps on top of it. When presents stop
+// waiting (the window hidden, a compositor that drops frames) the pacer takes over from the
+// display's last beat.
+TEST(FramePacerTest, PresentsThatWaitForTheDisplayAreFollowedWithoutSleeping) {
+    for (const double displayHz : {59.94, 60.0, 60.05, 75.0}) {
+        SCOPED_TRACE(displayHz);
+        FramePacer pacer;
+        const double beat = 1.0 / displayHz;
+        const double work = 0.003;
+        double vblank = 1.0;
+        for (int frame = 0; frame < 2000; ++frame) {
+            vblank += beat;
+            ASSERT_EQ(pacer.sleepAfterPresent(vblank, beat - work), 0.0) << frame;
+        }
+        // Presents return at once from here: a 60-Hz rhythm from the last beat on.
+        EXPECT_NEAR(pacer.sleepAfterPresent(vblank + 0.002, 0.0), kInterval - 0.002, 1e-9);
+    }
+}
+
+TEST(FramePacerTest, AShortWaitInPresentIsNoDisplayBeat) {
+    // A present that took a little time (a copy to the screen) still returned early.
     FramePacer pacer;
-    EXPECT_EQ(pacer.sleepAfterPresent(1.0), 0.0);  // the first frame sets the rhythm
-    // A real vsync: every present returns on the display's beat, a hair late or early.
-    EXPECT_EQ(pacer.sleepAfterPresent(1.0 + kInterval + 0.0002), 0.0);
-    EXPECT_NEAR(pacer.sleepAfterPresent(1.0 + 2 * kInterval - 0.0001), 0.0001, 1e-9);
-    EXPECT_EQ(pacer.sleepAfterPresent(1.0 + 3 * kInterval), 0.0);
+    pacer.sleepAfterPresent(0.0);
+    EXPECT_NEAR(pacer.sleepAfterPresent(0.004, 0.002), kInterval - 0.004, 1e-9);
+    EXPECT_NEAR(pacer.sleepAfterPresent(kInterval + 0.005, 0.0049), kInterval - 0.005, 1e-9);
 }
 
 TEST(FramePacerTest, ALateFrameKeepsThePhaseAndAStallStartsAFreshRhythm) {
