@@ -330,11 +330,15 @@ void MenuPrincipal::backButton() {
 }
 
 void MenuPrincipal::playButton() {
+    if (starting_) {
+        return;
+    }
     buttonSound();
     if (Energy::spendBatteryToStart(prefs_, false) == Energy::StartResult::OpenShop) {
         Navigation::openShop();
         return;
     }
+    starting_ = true;
     // The menu slides up until only its title box's height of it is left, and the game comes
     // in at once. A covered screen holds its actions, so the way back (the logo fading in as
     // the menu slides down, the buttons answering again) plays when the player returns.
@@ -352,6 +356,7 @@ void MenuPrincipal::playButton() {
         engine::CallFunc::create([this] {
             enableMenuPanels();
             applyThemeColors(panelQuickGame_);
+            starting_ = false;
         })));
     textLogo_->runAction(engine::FadeTo::create(1.0f, 0));
     disableMenuPanels();

@@ -57,6 +57,9 @@ class MenuPrincipal : public Screen {
 
     EnergyCountdown energy_;
     bool leaving_ = false;
+    // From play until the menu is back: a second touch of play, which can end before the
+    // panel closes, must not spend another battery and push another game.
+    bool starting_ = false;
 
     // Handles into the layout, held by the tree.
     engine::Panel* panelSplash_ = nullptr;

@@ -469,6 +469,68 @@ TEST_F(MenuPrincipalTest, PlaySlidesTheMenuAwayIntoTheGameAndBackOnReturn) {
     EXPECT_EQ(background(menuNode("Panel_Jugar")), Utilities::currentColors.secondary);
 }
 
+// A second tap on play, landing before the panel has closed, starts nothing more: one battery,
+// one game, and the way back from it is the menu.
+TEST_F(MenuPrincipalTest, PlayTappedTwiceSpendsOneBatteryAndStartsOneGame) {
+    markHelpSeen();
+    prefs_.setEnergy(5);
+    prefs_.addPurchasedEnergy(2 - prefs_.getPurchasedEnergy());
+    openMenu();
+    skipSplash();
+    tapNode(node("Panel_QuickGame"));
+    const std::size_t depth = stackDepth();
+    engine::Node* play = node("Panel_Jugar");
+    const engine::Vec2 centre = engine::test::centreOf(play);
+    // Two quick taps, each down and up within one frame, in two frames running.
+    for (int i = 0; i < 2; ++i) {
+        engine::Director::getInstance()->queueTouch(engine::TouchPhase::Began, 0, centre);
+        engine::Director::getInstance()->queueTouch(engine::TouchPhase::Ended, 0, centre);
+        engine::test::tickFrames(1);
+    }
+    EXPECT_EQ(prefs_.getPurchasedEnergy(), 1);
+    EXPECT_EQ(prefs_.getEnergy(), 5);
+    advance(1.6f);
+    EXPECT_EQ(stackDepth(), depth + 1) << "one game";
+    // A touch of the play button from the game's way back is as dead.
+    Screen::back();
+    advance(0.3f);
+    tapNode(play);
+    advance(2.0f);
+    EXPECT_EQ(stackDepth(), depth);
+    EXPECT_EQ(runningScreen(), menu_);
+    EXPECT_EQ(prefs_.getPurchasedEnergy(), 1);
+    EXPECT_TRUE(menuButtonsTouchable());
+    // Back on the menu, play starts the next game.
+    tapNode(node("Panel_QuickGame"));
+    tapNode(node("Panel_Jugar"));
+    advance(1.6f);
+    EXPECT_EQ(prefs_.getPurchasedEnergy(), 0);
+    EXPECT_EQ(stackDepth(), depth + 1);
+}
+
+// With no battery left, two quick taps on play open one shop.
+TEST_F(MenuPrincipalTest, PlayTappedTwiceWithNoBatteryOpensOneShop) {
+    markHelpSeen();
+    prefs_.setEnergy(0);
+    prefs_.addPurchasedEnergy(-prefs_.getPurchasedEnergy());
+    prefs_.setTime(kNow - 300);
+    openMenu();
+    skipSplash();
+    tapNode(node("Panel_QuickGame"));
+    const std::size_t depth = stackDepth();
+    const engine::Vec2 centre = engine::test::centreOf(node("Panel_Jugar"));
+    for (int i = 0; i < 2; ++i) {
+        engine::Director::getInstance()->queueTouch(engine::TouchPhase::Began, 0, centre);
+        engine::Director::getInstance()->queueTouch(engine::TouchPhase::Ended, 0, centre);
+        engine::test::tickFrames(1);
+    }
+    settle();
+    EXPECT_EQ(stackDepth(), depth + 1) << "one shop";
+    Screen::back();
+    settle();
+    EXPECT_EQ(runningScreen(), menu_);
+}
+
 // --- other screens ----------------------------------------------------------------------------
 
 TEST_F(MenuPrincipalTest, OtherScreensArePushedAndTheButtonsComeBackAfterAQuarterSecond) {
