@@ -83,10 +83,15 @@ PlayedGame playQuickGame() {
             break;
         }
         if (dynamic_cast<Bonus*>(screen) != nullptr) {
-            // A full bonus bar opened the surprise box: the player leaves it at once.
-            played.boxes += screen != box ? 1 : 0;
-            box = screen;
-            engine::test::pressBack();
+            // A full bonus bar opened the surprise box: the player leaves it at once, with one
+            // press of the back key, and waits for the game to show again.
+            if (screen != box) {
+                box = screen;
+                ++played.boxes;
+                engine::test::pressBack();
+            } else {
+                tickFrames(1);
+            }
             continue;
         }
         auto* game = dynamic_cast<Game*>(screen);
