@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/LanguageManager.h"
 #include "engine/core/Director.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/ProgressTimer.h"
 #include "progress/Energy.h"
@@ -17,6 +21,7 @@
 #include "screens/Navigation.h"
 #include "tests/screens/ScreenFixture.h"
 #include "tests/support/Input.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/VirtualTime.h"
 #include "ui/Utilities.h"
 
@@ -218,6 +223,32 @@ TEST_F(GameTest, BadLevelDataStartsNoGame) {
     EXPECT_NE(said.find("level 0299"), std::string::npos) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
     EXPECT_EQ(game->getGameplay().miniGame, nullptr);
+}
+
+// A layout that lacks a node the screen needs fails the building with one line naming the
+// layout and the node, and gives no screen, instead of a screen holding an empty handle.
+TEST_F(GameTest, ALayoutWithoutAnAnswerPanelFailsTheBuildingWithOneLine) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::ifstream in(files->fullPathForFilename("Game.csb"));
+    ASSERT_TRUE(in.good());
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string layout = text.str();
+    const std::string name = "\"name\": \"Panel_4\"";
+    const std::size_t at = layout.find(name);
+    ASSERT_NE(at, std::string::npos);
+    layout.replace(at, name.size(), "\"name\": \"Panel_Four\"");
+    engine::test::TempDir dir;
+    std::ofstream(dir.path() / "Game.csb") << layout;
+    std::vector<std::string> paths = files->getSearchPaths();
+    paths.insert(paths.begin(), dir.path().string());
+    files->setSearchPaths(paths);
+
+    testing::internal::CaptureStderr();
+    Game* game = Screen::createScreen<Game>();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(game, nullptr);
+    EXPECT_EQ(said, "Game.csb: no Panel \"Panel_4\"\n");
 }
 
 TEST_F(GameTest, MusicIsPausedWhileTheGameIsOnStage) {
