@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Builds everything in Debug with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# every test; builds every fuzz target with clang and runs each briefly on its seeds, so no
-# target can rot. Installs missing packages first.
+# Checks the formatting of every C++ file; builds everything in Debug with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs clang-tidy on the C++ files of the change; runs every
+# test; builds every fuzz target with clang and runs each briefly on its seeds, so no target
+# can rot. Installs missing packages first.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
+scripts/check-format.sh
 build=${VELOMIND_TEST_BUILD_DIR:-build-test}
 scripts/fresh-cache.sh "$build" .
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELOMIND_ASAN=ON -DVELOMIND_UBSAN=ON >/dev/null
 cmake --build "$build"
+scripts/check-tidy.sh "$build"
 ./fuzz.sh "${VELOMIND_TEST_FUZZ_SECONDS:-5}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}

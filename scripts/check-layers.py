@@ -17,7 +17,8 @@ The layers, top to bottom (a layer uses the layers below it, never one above):
 Besides: a file under screens/X/ includes of the screens only screens/X/* and
 screens/Navigation.h, and only screens/Navigation.cpp includes the screens' own headers; only
 engine/backend includes SDL or links it. Tests, benchmarks and fuzz targets may include any
-layer, and SDL where they mirror engine/backend (tests/engine/backend/..., bench/engine/backend/...).
+layer, and SDL where they mirror engine/backend (tests/engine/backend/...,
+bench/engine/backend/...).
 
 Each finding is one line, FILE:LINE: what is included or linked, and the rule it breaks. Exits 1
 if there is any, 0 with a one-line summary otherwise.
@@ -113,12 +114,9 @@ def layer_problem(user_path, used_path, is_navigation_unit=False):
     if not user.known():
         return "%s is in no layer (add its folder to scripts/check-layers.py)" % user_path
     if user.outside:
-        if used.outside and used.outside != user.outside:
-            return "%s may not use %s" % (user.outside, used.outside)
-        return None
+        return None  # tests, benchmarks and fuzz targets use any layer and tests/support
     if used.outside:
-        return "only %s use %s" % ("tests" if used.outside == "tests" else used.outside,
-                                   used.outside + "/")
+        return "only tests, benchmarks and fuzz targets use %s/" % used.outside
     if not used.known():
         return "%s is in no layer (add its folder to scripts/check-layers.py)" % used_path
     if used.program and used.program != user.program:

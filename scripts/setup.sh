@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build needs that is not yet present; silent and fast when
 # all are there. `--tools` adds what the asset generators in tools/ need, `--fuzz` clang's
-# fuzzer runtime, `--bench` the benchmark helpers.
+# fuzzer runtime, `--bench` the benchmark helpers, `--lint` the format and static checkers
+# (clang-tidy 16 parses the C++20 the tree uses, which 14 does not).
 set -euo pipefail
 
 packages=(cmake ninja-build pkg-config g++ libgtest-dev libgmock-dev libbenchmark-dev
@@ -11,6 +12,7 @@ for arg in "$@"; do
     --tools) packages+=(libfreetype-dev libpng-dev librsvg2-bin sox optipng fonts-dejavu-core fonts-quicksand fonts-dseg) ;;
     --fuzz) packages+=(clang libclang-rt-dev) ;;
     --bench) packages+=(hyperfine) ;;
+    --lint) packages+=(clang-format clang-tidy-16) ;;
     *) echo "setup.sh: unknown option $arg" >&2; exit 2 ;;
   esac
 done

@@ -72,7 +72,7 @@ class AppDelegateTest : public engine::test::EngineTest {
     float savedRatio_ = -1.0f;
 };
 
-std::vector<std::string> pathsFor(std::vector<std::string> folders) {
+std::vector<std::string> pathsFor(const std::vector<std::string>& folders) {
     std::vector<std::string> paths = {"data", "audio"};
     for (const std::string& folder : folders) {
         paths.push_back("fonts/" + folder);

@@ -149,8 +149,8 @@ TEST_F(LocalAdsTest, RewardedVideoCountsDownThenStartsRewardsAndFinishes) {
     log.events.clear();
 
     for (const auto& [zone, reward] :
-         {std::pair<std::string, std::string>{"energyVideo", "Energy 1"},
-          {"rodudeVideo", "Rodude 5"}}) {
+         {std::pair<std::string, std::string>{"energyVideo", "reward energyVideo Energy 1"},
+          {"rodudeVideo", "reward rodudeVideo Rodude 5"}}) {
         SCOPED_TRACE(zone);
         log.events.clear();
         ads.showZone(zone);
@@ -174,8 +174,7 @@ TEST_F(LocalAdsTest, RewardedVideoCountsDownThenStartsRewardsAndFinishes) {
         EXPECT_EQ(log.events.size(), 1u);
         advance(0.4f);
         EXPECT_EQ(log.events,
-                  (std::vector<std::string>{"started " + zone, "reward " + zone + " " + reward,
-                                            "finished " + zone}));
+                  (std::vector<std::string>{"started " + zone, reward, "finished " + zone}));
         EXPECT_FALSE(ads.isVideoRunning());
         EXPECT_EQ(ads.getOverlay(), nullptr);
         EXPECT_EQ(scene->getChildByName(LocalAds::kOverlayName), nullptr);
