@@ -308,6 +308,49 @@ TEST_F(GameOverTest, ACancelledTouchDoesNothing) {
               Utilities::currentColors.primary);
 }
 
+// Two quick taps, each down and up within one frame, in two frames running: the second lands
+// before the first one's move has begun. Each button acts once: one screen (or two for the
+// menu) removed, one battery spent.
+TEST_F(GameOverTest, ButtonsTappedTwiceActOnce) {
+    struct Case {
+        const char* name;
+        GameResult result;
+        const char* button;
+        bool confirm;
+        std::size_t removed;
+        int energyAfter;
+    };
+    const Case cases[] = {
+        {"menu", kQuickGame, "Panel_Menu", false, 2, 3},
+        {"free try again", kWorld1Lost, "Panel_Reintentar", false, 1, 3},
+        {"paid try again", kWorld3Lost, "Panel_Reintentar", true, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        relaunch(640.0f, 1136.0f, "en");
+        setEnergy(3, 0);
+        gameOver(c.result);
+        const std::size_t depth = stackDepth();
+        const auto doubleTap = [this](const char* name) {
+            const engine::Vec2 centre = engine::test::centreOf(node(name));
+            for (int i = 0; i < 2; ++i) {
+                engine::Director::getInstance()->queueTouch(engine::TouchPhase::Began, 0, centre);
+                engine::Director::getInstance()->queueTouch(engine::TouchPhase::Ended, 0, centre);
+                engine::test::tickFrames(1);
+            }
+        };
+        doubleTap(c.button);
+        if (c.confirm) {
+            ASSERT_TRUE(seen(node("Panel_Popup")));
+            doubleTap("Btn_Si");
+        }
+        settle();
+        EXPECT_EQ(stackDepth(), depth - c.removed);
+        EXPECT_EQ(runningScene(), c.removed == 2 ? starter_ : game_);
+        EXPECT_EQ(prefs_.getEnergy(), c.energyAfter);
+    }
+}
+
 // --- interstitials --------------------------------------------------------------------------
 
 TEST_F(GameOverTest, InterstitialRotationFromAFreshInstall) {
