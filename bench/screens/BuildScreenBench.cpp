@@ -2,6 +2,7 @@
 // on entering the stage again with the shipped world file and with one ten times longer.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,55 @@ std::string generatedWorldFile(const WorldData& shipped, std::size_t count) {
     return out;
 }
 
+// A world file of that many worlds in a folder of its own, and the search paths that find it
+// before the shipped one. Every size reads its file from such a folder, so each picture lookup
+// of a rebuild passes the same folders (six worlds write the shipped ones again).
+class WorldFolder {
+  public:
+    WorldFolder(const WorldData& shipped, std::size_t worlds) : worlds_(worlds) {
+        tmp_.write(WorldData::kFileName, generatedWorldFile(shipped, worlds));
+        paths_ = engine::FileUtils::getInstance()->getSearchPaths();
+        paths_.insert(paths_.begin(), tmp_.str());
+    }
+
+    // Makes the file the one the browser reads; "" when it reads as meant, else what is wrong.
+    std::string use(const WorldData& shipped) const {
+        engine::FileUtils::getInstance()->setSearchPaths(paths_);
+        const WorldData used = WorldData::load();
+        if (!used.getProblems().empty()) {
+            return used.getProblems().front();
+        }
+        const bool same =
+            worlds_ != shipped.getWorlds().size() || used.getLevelIds() == shipped.getLevelIds();
+        return used.getWorlds().size() == worlds_ && same ? ""
+                                                          : "the world file is not the one meant";
+    }
+
+  private:
+    std::size_t worlds_;
+    engine::test::TempDir tmp_;
+    std::vector<std::string> paths_;
+};
+
+// The level browser on stage over the launch scene; false when it could not be built.
+bool showBrowser() {
+    Screen::pushWithoutTransition(Navigation::createScreenScene("levels"));
+    engine::test::tickFrames(2);
+    return HeadlessGame::runningScreen() != nullptr;
+}
+
+// A screen over the browser, not timed.
+void coverBrowser() {
+    Screen::pushWithoutTransition(engine::Scene::create());
+    engine::test::tickFrames(2);
+}
+
+// The screen above removed: the browser enters the stage again and rebuilds.
+void uncoverBrowser() {
+    Screen::popWithoutTransition();
+    engine::test::tickFrames(1);
+}
+
 // Timed: the level browser entering the stage again (as after a game), which rebuilds every
 // page from the world file; state.range(0) worlds, the shipped ones over and over.
 void BM_BrowserRebuild(benchmark::State& state) {
@@ -129,38 +179,73 @@ void BM_BrowserRebuild(benchmark::State& state) {
     }
     const WorldData shipped = WorldData::load();
     const auto worlds = static_cast<std::size_t>(state.range(0));
-    // Both sizes read their file from a folder first on the search paths, so every picture
-    // lookup of the rebuild passes the same folders (six worlds write the shipped ones again).
-    engine::test::TempDir tmp;
-    tmp.write(WorldData::kFileName, generatedWorldFile(shipped, worlds));
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    std::vector<std::string> paths = files->getSearchPaths();
-    paths.insert(paths.begin(), tmp.str());
-    files->setSearchPaths(paths);
-    const WorldData used = WorldData::load();
-    const bool same =
-        worlds != shipped.getWorlds().size() || used.getLevelIds() == shipped.getLevelIds();
-    if (used.getWorlds().size() != worlds || !same || !used.getProblems().empty()) {
-        state.SkipWithError(!used.getProblems().empty() ? used.getProblems().front().c_str()
-                                                        : "the world file is not the one meant");
+    const WorldFolder folder(shipped, worlds);
+    if (const std::string problem = folder.use(shipped); !problem.empty()) {
+        state.SkipWithError(problem.c_str());
         return;
     }
-    Screen::pushWithoutTransition(Navigation::createScreenScene("levels"));
-    engine::test::tickFrames(2);
-    if (HeadlessGame::runningScreen() == nullptr) {
+    if (!showBrowser()) {
         state.SkipWithError("the level browser could not be built");
         return;
     }
     for (auto _ : state) {
         state.PauseTiming();
-        Screen::pushWithoutTransition(engine::Scene::create());
-        engine::test::tickFrames(2);
+        coverBrowser();
         state.ResumeTiming();
-        Screen::popWithoutTransition();
-        engine::test::tickFrames(1);
+        uncoverBrowser();
     }
     state.counters["worlds"] = static_cast<double>(worlds);
 }
 BENCHMARK(BM_BrowserRebuild)->Arg(6)->Arg(60)->Unit(benchmark::kMillisecond);
+
+// The same two rebuilds taken in turns, a 6-world one and a 60-world one in every iteration,
+// so a machine busy with other work weighs on both alike; `ratio` is the 60-world time over
+// the 6-world time. The iteration time is the timed pair.
+void BM_BrowserRebuild60Over6(benchmark::State& state) {
+    HeadlessGame app;
+    if (!app.launched()) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    const WorldData shipped = WorldData::load();
+    const WorldFolder six(shipped, 6);
+    const WorldFolder sixty(shipped, 60);
+    for (const WorldFolder* folder : {&sixty, &six}) {
+        if (const std::string problem = folder->use(shipped); !problem.empty()) {
+            state.SkipWithError(problem.c_str());
+            return;
+        }
+    }
+    if (!showBrowser()) {
+        state.SkipWithError("the level browser could not be built");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    // A rebuild also frees the pages of the one before: an untimed rebuild from the same file
+    // first, so each timed one frees pages of its own size, as in BM_BrowserRebuild.
+    const auto rebuild = [&shipped](const WorldFolder& folder) {
+        folder.use(shipped);
+        coverBrowser();
+        uncoverBrowser();
+        coverBrowser();
+        const Clock::time_point start = Clock::now();
+        uncoverBrowser();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    double secondsSix = 0.0;
+    double secondsSixty = 0.0;
+    for (auto _ : state) {
+        const double a = rebuild(six);
+        const double b = rebuild(sixty);
+        secondsSix += a;
+        secondsSixty += b;
+        state.SetIterationTime(a + b);
+    }
+    const auto perIteration = static_cast<double>(state.iterations());
+    state.counters["ms_6"] = 1e3 * secondsSix / perIteration;
+    state.counters["ms_60"] = 1e3 * secondsSixty / perIteration;
+    state.counters["ratio"] = secondsSix > 0.0 ? secondsSixty / secondsSix : 0.0;
+}
+BENCHMARK(BM_BrowserRebuild60Over6)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
