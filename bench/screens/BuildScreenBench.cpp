@@ -76,6 +76,9 @@ std::string levelId(std::size_t world, const std::string& shippedId) {
 // The free world comes only first; its later copies take the second world's name.
 std::string generatedWorldFile(const WorldData& shipped, std::size_t count) {
     const std::vector<WorldInfo>& worlds = shipped.getWorlds();
+    if (worlds.size() < 2) {
+        return {};  // nothing to copy the free world's followers from
+    }
     std::string out = "{\"mundos\": [\n";
     for (std::size_t w = 0; w < count; ++w) {
         const std::size_t source = w % worlds.size();
