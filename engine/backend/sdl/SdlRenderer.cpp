@@ -462,10 +462,19 @@ void SdlRenderer::quad(SDL_Texture* texture, const AffineTransform& t, const Rec
     }
     const int base = static_cast<int>(vertices_.size());
     // Local y is up and texture v is down: the bottom edge takes v1.
-    const SDL_Vertex corners[4] = {{apply(t, x0, y0), color, SDL_FPoint{u0, v1}},
-                                   {apply(t, x1, y0), color, SDL_FPoint{u1, v1}},
-                                   {apply(t, x1, y1), color, SDL_FPoint{u1, v0}},
-                                   {apply(t, x0, y1), color, SDL_FPoint{u0, v0}}};
+    SDL_Vertex corners[4] = {{apply(t, x0, y0), color, SDL_FPoint{u0, v1}},
+                             {apply(t, x1, y0), color, SDL_FPoint{u1, v1}},
+                             {apply(t, x1, y1), color, SDL_FPoint{u1, v0}},
+                             {apply(t, x0, y1), color, SDL_FPoint{u0, v0}}};
+    // The software renderer copies an upright quad as a rectangle of whole pixels, each side
+    // rounded its own way: two quads meeting at a fractional pixel (the rows of a nine-sliced
+    // panel) left a one-pixel seam between them. Edges snapped to whole pixels meet exactly.
+    if (std::fabs(t.b) <= 1e-6f && std::fabs(t.c) <= 1e-6f) {
+        for (SDL_Vertex& corner : corners) {
+            corner.position.x = std::round(corner.position.x);
+            corner.position.y = std::round(corner.position.y);
+        }
+    }
     vertices_.insert(vertices_.end(), std::begin(corners), std::end(corners));
     // The software renderer copies an upright quad split from its bottom-left to its top-right
     // corner one texel row and column short (the underscore of small text vanished): split it

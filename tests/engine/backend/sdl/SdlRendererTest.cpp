@@ -270,6 +270,33 @@ TEST_F(SdlRendererTest, NineSlicedCornersStayRoundAtEverySize) {
     }
 }
 
+// The rows and columns of a nine-sliced panel meet at fractional pixels on most screens; the
+// software renderer copies each upright piece as whole pixels, so they must meet exactly or a
+// one-pixel seam of whatever lies beneath shows through.
+TEST_F(SdlRendererTest, NineSlicedPiecesMeetWithoutSeams) {
+    constexpr Rgb kTheme{73, 164, 226};
+    const Rect rects[] = {{40.4f, 300.3f, 112.6f, 96.7f}, {200.7f, 500.45f, 301.3f, 150.55f}};
+    for (const Rect& rect : rects) {
+        Panel* card = Panel::create();
+        card->setBackGroundColorType(Panel::BackGroundColorType::SOLID);
+        card->setBackGroundImage("panel_redondeado.png");
+        card->setBackGroundImageCapInsets({32, 32, 32, 32});
+        card->setBackGroundColor({kTheme.r, kTheme.g, kTheme.b});
+        card->setContentSize(rect.size);
+        card->setPosition(rect.origin);
+        scene_->addChild(card);
+    }
+    draw();
+    for (const Rect& rect : rects) {
+        for (float y = rect.minY() + 2; y < rect.maxY() - 2; ++y) {
+            expectNear(at(rect.midX(), y), kTheme, 3, "column at y " + std::to_string(y));
+        }
+        for (float x = rect.minX() + 2; x < rect.maxX() - 2; ++x) {
+            expectNear(at(x, rect.midY()), kTheme, 3, "row at x " + std::to_string(x));
+        }
+    }
+}
+
 TEST_F(SdlRendererTest, RadialTimerAtAQuarterCoversOnlyTheTopRightQuarter) {
     ProgressTimer* timer = ProgressTimer::create("white64.png");
     ASSERT_NE(timer, nullptr);
