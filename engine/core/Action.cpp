@@ -8,38 +8,16 @@
 #include <algorithm>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VM_ACTION_POOL 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VM_ACTION_POOL 0
-#endif
-#endif
-#ifndef VM_ACTION_POOL
-#define VM_ACTION_POOL 1
-#endif
-
 namespace engine {
 
 // --- allocation -------------------------------------------------------------------------------
-//
-// AddressSanitizer builds allocate every action on its own, so that a use after release is
-// still caught there instead of landing in a recycled block.
 
 void* Action::operator new(std::size_t size) {
-#if VM_ACTION_POOL
-    return SlabPool::actions().allocate(size);
-#else
-    return ::operator new(size);
-#endif
+    return SlabPool::allocateForActions(size);
 }
 
 void Action::operator delete(void* block, std::size_t size) noexcept {
-#if VM_ACTION_POOL
-    SlabPool::actions().deallocate(block, size);
-#else
-    ::operator delete(block, size);
-#endif
+    SlabPool::deallocateForActions(block, size);
 }
 
 // --- the base classes -------------------------------------------------------------------------
@@ -219,8 +197,8 @@ void ActionManager::update(float dt) {
         } else {
             stepChecked(i, dt);
         }
-        if (entry.timed != nullptr && entries_[i].action == action) {
-            copies_.take(i, *entry.timed, entry.node);
+        if (entry.timed.interval != nullptr && entries_[i].action == action) {
+            copies_.take(i, entry.timed, entry.node);
         }
     }
     finish(true);
@@ -239,7 +217,7 @@ void ActionManager::prefetchAhead(std::size_t index, std::size_t count) const {
 }
 
 void ActionManager::restoreCopy(std::size_t index) {
-    if (ActionInterval* timed = entries_[index].timed; timed != nullptr) {
+    if (ActionInterval* timed = entries_[index].timed.interval; timed != nullptr) {
         copies_.restore(index, *timed);
     }
 }
@@ -248,7 +226,7 @@ float ActionManager::copiedElapsed(const ActionInterval* timed) const {
     for (const Action* action : timed->getTarget()->actions_) {
         if (action != nullptr && action->entry_ != Action::kNoEntry) {
             const std::size_t index = action->entry_;
-            if (entries_[index].timed == timed && copies_.nodeAt(index) != nullptr) {
+            if (entries_[index].timed.interval == timed && copies_.nodeAt(index) != nullptr) {
                 return static_cast<float>(copies_.elapsedAt(index));
             }
         }

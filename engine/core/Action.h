@@ -173,7 +173,8 @@ class ActionManager {
     struct Entry {
         Action* action;  // nullptr once removed; compacted by finish()
         Node* node;
-        ActionInterval* timed;  // whose time a copy may hold (StepCopies::timedPartOf), or null
+        // Whose time a copy may hold (StepCopies::timedPartOf); its interval is null when none.
+        StepCopies::Timed timed;
         // Low 32 bits of the tick it was started in, plus one: it takes no step in that tick.
         std::uint32_t firstFrame;
         bool stepOnly;  // endless and not guarded: the tick only calls step()

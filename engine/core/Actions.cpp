@@ -16,7 +16,7 @@ float lerp(float from, float to, float t) {
     return from + (to - from) * t;
 }
 
-std::vector<FiniteTimeAction*> withoutNulls(const std::vector<FiniteTimeAction*>& actions,
+std::vector<FiniteTimeAction*> withoutNulls(std::span<FiniteTimeAction* const> actions,
                                             const char* who) {
     std::vector<FiniteTimeAction*> kept;
     for (FiniteTimeAction* action : actions) {
@@ -29,7 +29,17 @@ std::vector<FiniteTimeAction*> withoutNulls(const std::vector<FiniteTimeAction*>
     return kept;
 }
 
-float totalDuration(const std::vector<FiniteTimeAction*>& actions) {
+// Builds T from the actions, leaving out (and reporting) nulls.
+template <class T>
+T* createFrom(std::span<FiniteTimeAction* const> actions, const char* who) {
+    if (std::find(actions.begin(), actions.end(), nullptr) != actions.end()) {
+        const std::vector<FiniteTimeAction*> kept = withoutNulls(actions, who);
+        return makeAutoreleased<T>(std::span<FiniteTimeAction* const>(kept));
+    }
+    return makeAutoreleased<T>(actions);
+}
+
+float totalDuration(std::span<FiniteTimeAction* const> actions) {
     float total = 0.0f;
     for (const FiniteTimeAction* action : actions) {
         total += action->getDuration();
@@ -37,7 +47,7 @@ float totalDuration(const std::vector<FiniteTimeAction*>& actions) {
     return total;
 }
 
-float longestDuration(const std::vector<FiniteTimeAction*>& actions) {
+float longestDuration(std::span<FiniteTimeAction* const> actions) {
     float longest = 0.0f;
     for (const FiniteTimeAction* action : actions) {
         longest = std::max(longest, action->getDuration());
@@ -192,39 +202,40 @@ void CallFunc::update(float) {
 // --- Sequence ---------------------------------------------------------------------------------
 
 Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
-    return create(std::vector<FiniteTimeAction*>(actions));
+    return create(std::span<FiniteTimeAction* const>(actions.begin(), actions.size()));
 }
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
-    return makeAutoreleased<Sequence>(withoutNulls(actions, "Sequence: a null action"));
+    return create(std::span<FiniteTimeAction* const>(actions));
 }
 
-Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions)
+Sequence* Sequence::create(std::span<FiniteTimeAction* const> actions) {
+    return createFrom<Sequence>(actions, "Sequence: a null action");
+}
+
+Sequence::Sequence(std::span<FiniteTimeAction* const> actions)
     : ActionInterval(totalDuration(actions)),
-      stepCount_(static_cast<std::uint32_t>(actions.size())),
-      steps_(std::make_unique<Step[]>(actions.size())) {
+      steps_(actions.size(), [&actions, end = 0.0](std::size_t i) mutable {
+          const double start = end;
+          end += actions[i]->getDuration();
+          return Step{RefPtr<FiniteTimeAction>(actions[i]), start, end,
+                      StepCopies::kindOf(*actions[i])};
+      }) {
     setStepsByElapsed();
-    double end = 0.0;
-    for (std::size_t i = 0; i < actions.size(); ++i) {
-        const double start = end;
-        end += actions[i]->getDuration();
-        steps_[i] = {RefPtr<FiniteTimeAction>(actions[i]), start, end,
-                     StepCopies::canStandIn(*actions[i])};
-    }
 }
 
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     current_ = 0;
     running_ = nullptr;
-    runningCopyable_ = false;
+    runningCopyKind_ = StepCopies::kNone;
 }
 
 void Sequence::stop() {
     if (running_ != nullptr) {
         FiniteTimeAction* step = running_;
         running_ = nullptr;
-        runningCopyable_ = false;
+        runningCopyKind_ = StepCopies::kNone;
         step->stop();
     }
     ActionInterval::stop();
@@ -252,15 +263,15 @@ void Sequence::advance(double elapsed) {
 }
 
 bool Sequence::runsOnlyEngineCode() const {
-    return isExactly<Sequence>() &&
-           std::all_of(steps_.get(), steps_.get() + stepCount_,
-                       [](const Step& step) { return step.action->runsOnlyEngineCode(); });
+    return isExactly<Sequence>() && std::all_of(steps_.begin(), steps_.end(), [](const Step& step) {
+               return step.action->runsOnlyEngineCode();
+           });
 }
 
 // Finishes every step whose end the time has reached (instants fire here), then starts the
 // next one and places it.
 void Sequence::advanceTo(double time, bool atEnd) {
-    while (target_ != nullptr && current_ < stepCount_) {
+    while (target_ != nullptr && current_ < steps_.size()) {
         const Step& step = steps_[current_];
         FiniteTimeAction* action = step.action.get();
         if (running_ == nullptr) {
@@ -270,7 +281,7 @@ void Sequence::advanceTo(double time, bool atEnd) {
             // sequence is not over.
             runningEnd_ = std::min(step.end, static_cast<double>(duration_));
             runningInverseLength_ = step.end > step.start ? 1.0 / (step.end - step.start) : 0.0;
-            runningCopyable_ = step.copyable;
+            runningCopyKind_ = step.copyKind;
             action->startWithTarget(target_);
         }
         if (!atEnd && time + kTimeEpsilon < step.end) {
@@ -283,7 +294,7 @@ void Sequence::advanceTo(double time, bool atEnd) {
             return;  // the step stopped this sequence
         }
         running_ = nullptr;
-        runningCopyable_ = false;
+        runningCopyKind_ = StepCopies::kNone;
         action->stop();
         ++current_;
     }
@@ -292,29 +303,37 @@ void Sequence::advanceTo(double time, bool atEnd) {
 // --- Spawn ------------------------------------------------------------------------------------
 
 Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
-    return create(std::vector<FiniteTimeAction*>(actions));
+    return create(std::span<FiniteTimeAction* const>(actions.begin(), actions.size()));
 }
 
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
-    return makeAutoreleased<Spawn>(withoutNulls(actions, "Spawn: a null action"));
+    return create(std::span<FiniteTimeAction* const>(actions));
 }
 
-Spawn::Spawn(const std::vector<FiniteTimeAction*>& actions)
-    : ActionInterval(longestDuration(actions)), actions_(actions.begin(), actions.end()) {}
+Spawn* Spawn::create(std::span<FiniteTimeAction* const> actions) {
+    return createFrom<Spawn>(actions, "Spawn: a null action");
+}
+
+Spawn::Spawn(std::span<FiniteTimeAction* const> actions)
+    : ActionInterval(longestDuration(actions)), members_(actions.size(), [&actions](std::size_t i) {
+          return Member{RefPtr<FiniteTimeAction>(actions[i])};
+      }) {}
 
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    finished_.assign(actions_.size(), false);
-    for (const RefPtr<FiniteTimeAction>& action : actions_) {
-        action->startWithTarget(target);
+    for (Member& member : members_) {
+        member.finished = false;
+    }
+    for (Member& member : members_) {
+        member.action->startWithTarget(target);
     }
 }
 
 void Spawn::stop() {
-    for (std::size_t i = 0; i < actions_.size() && i < finished_.size(); ++i) {
-        if (!finished_[i]) {
-            finished_[i] = true;
-            actions_[i]->stop();
+    for (Member& member : members_) {
+        if (!member.finished) {
+            member.finished = true;
+            member.action->stop();
         }
     }
     ActionInterval::stop();
@@ -322,14 +341,15 @@ void Spawn::stop() {
 
 void Spawn::update(float t) {
     const double time = static_cast<double>(t) * duration_;
-    for (std::size_t i = 0; i < actions_.size() && target_ != nullptr; ++i) {
-        if (finished_[i]) {
+    for (std::size_t i = 0; i < members_.size() && target_ != nullptr; ++i) {
+        Member& member = members_[i];
+        if (member.finished) {
             continue;
         }
-        FiniteTimeAction* action = actions_[i].get();
+        FiniteTimeAction* action = member.action.get();
         const double duration = action->getDuration();
         if (t >= 1.0f || time + kTimeEpsilon >= duration) {
-            finished_[i] = true;
+            member.finished = true;
             action->update(1.0f);
             if (target_ != nullptr) {
                 action->stop();
@@ -341,9 +361,9 @@ void Spawn::update(float t) {
 }
 
 bool Spawn::runsOnlyEngineCode() const {
-    return isExactly<Spawn>() &&
-           std::all_of(actions_.begin(), actions_.end(),
-                       [](const RefPtr<FiniteTimeAction>& a) { return a->runsOnlyEngineCode(); });
+    return isExactly<Spawn>() && std::all_of(members_.begin(), members_.end(), [](const Member& m) {
+               return m.action->runsOnlyEngineCode();
+           });
 }
 
 // --- RepeatForever ----------------------------------------------------------------------------

@@ -3,13 +3,15 @@
 #pragma once
 
 #include "engine/core/Action.h"
+#include "engine/core/SlabPool.h"
 #include "engine/core/StepNumbers.h"
 #include "engine/core/Types.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <memory>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -150,11 +152,16 @@ class Sequence : public ActionInterval {
   public:
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
+    static Sequence* create(std::span<FiniteTimeAction* const> actions);
     template <class... More>
     static Sequence* create(FiniteTimeAction* first, More*... more) {
-        return create(std::vector<FiniteTimeAction*>{first, more...});
+        const std::array<FiniteTimeAction*, 1 + sizeof...(More)> actions{first, more...};
+        return create(std::span<FiniteTimeAction* const>(actions));
     }
-    explicit Sequence(const std::vector<FiniteTimeAction*>& actions);
+    explicit Sequence(const std::vector<FiniteTimeAction*>& actions)
+        : Sequence(std::span<FiniteTimeAction* const>(actions)) {}
+    // Every action must be non-null (create() leaves nulls out).
+    explicit Sequence(std::span<FiniteTimeAction* const> actions);
 
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -170,7 +177,7 @@ class Sequence : public ActionInterval {
         RefPtr<FiniteTimeAction> action;
         double start;
         double end;
-        bool copyable;  // the tick's copy may stand in for it (StepCopies::canStandIn)
+        StepCopies::Kind copyKind;  // what the tick's copy can stand in for (StepCopies::kindOf)
     };
     void advanceTo(double time, bool atEnd);
 
@@ -180,10 +187,9 @@ class Sequence : public ActionInterval {
     double runningEnd_ = 0.0;
     double runningStart_ = 0.0;
     double runningInverseLength_ = 0.0;
-    bool runningCopyable_ = false;  // false also while no step runs
-    std::uint32_t current_ = 0;     // the first step that has not finished
-    std::uint32_t stepCount_ = 0;
-    std::unique_ptr<Step[]> steps_;  // fixed at construction (a pointer keeps the object small)
+    StepCopies::Kind runningCopyKind_ = StepCopies::kNone;  // kNone also while no step runs
+    std::uint32_t current_ = 0;                             // the first step that has not finished
+    PoolArray<Step> steps_;                                 // fixed at construction
 };
 
 // Runs its actions side by side; it lasts as long as the longest.
@@ -191,11 +197,16 @@ class Spawn : public ActionInterval {
   public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
+    static Spawn* create(std::span<FiniteTimeAction* const> actions);
     template <class... More>
     static Spawn* create(FiniteTimeAction* first, More*... more) {
-        return create(std::vector<FiniteTimeAction*>{first, more...});
+        const std::array<FiniteTimeAction*, 1 + sizeof...(More)> actions{first, more...};
+        return create(std::span<FiniteTimeAction* const>(actions));
     }
-    explicit Spawn(const std::vector<FiniteTimeAction*>& actions);
+    explicit Spawn(const std::vector<FiniteTimeAction*>& actions)
+        : Spawn(std::span<FiniteTimeAction* const>(actions)) {}
+    // Every action must be non-null (create() leaves nulls out).
+    explicit Spawn(std::span<FiniteTimeAction* const> actions);
 
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -203,8 +214,11 @@ class Spawn : public ActionInterval {
     bool runsOnlyEngineCode() const override;
 
   private:
-    std::vector<RefPtr<FiniteTimeAction>> actions_;
-    std::vector<bool> finished_;
+    struct Member {
+        RefPtr<FiniteTimeAction> action;
+        bool finished = true;  // also before the spawn starts
+    };
+    PoolArray<Member> members_;  // fixed at construction
 };
 
 // Restarts its action each time it ends, carrying the overshoot into the next round.

@@ -2,6 +2,17 @@
 
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VM_ACTION_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VM_ACTION_POOL 0
+#endif
+#endif
+#ifndef VM_ACTION_POOL
+#define VM_ACTION_POOL 1
+#endif
+
 namespace engine {
 
 void* SlabPool::allocate(std::size_t size) {
@@ -45,6 +56,22 @@ void SlabPool::deallocate(void* block, std::size_t size) noexcept {
     auto* freed = static_cast<FreeBlock*>(block);
     freed->next = free_[sizeClass];
     free_[sizeClass] = freed;
+}
+
+void* SlabPool::allocateForActions(std::size_t size) {
+#if VM_ACTION_POOL
+    return actions().allocate(size);
+#else
+    return ::operator new(size);
+#endif
+}
+
+void SlabPool::deallocateForActions(void* block, std::size_t size) noexcept {
+#if VM_ACTION_POOL
+    actions().deallocate(block, size);
+#else
+    ::operator delete(block, size);
+#endif
 }
 
 SlabPool& SlabPool::actions() {

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -33,6 +35,11 @@ class SlabPool {
 
     // The pool the engine's actions come from.
     static SlabPool& actions();
+    // A block for an action or its parts: from actions(), except in AddressSanitizer builds,
+    // which allocate every block on its own so that a use after release is still caught there
+    // instead of landing in a recycled block.
+    static void* allocateForActions(std::size_t size);
+    static void deallocateForActions(void* block, std::size_t size) noexcept;
 
   private:
     struct FreeBlock {
@@ -45,6 +52,45 @@ class SlabPool {
     std::byte* cursor_ = nullptr;
     std::byte* end_ = nullptr;
     std::size_t live_ = 0;
+};
+
+// A fixed number of T in one block of the actions' pool: an action's parts, allocated right
+// after the action itself, sit next to it.
+template <class T>
+class PoolArray {
+  public:
+    PoolArray() = default;
+    // make(i) gives element i.
+    template <class Make>
+    PoolArray(std::size_t count, Make make) : count_(count) {
+        if (count_ == 0) {
+            return;
+        }
+        items_ = static_cast<T*>(SlabPool::allocateForActions(count_ * sizeof(T)));
+        for (std::size_t i = 0; i < count_; ++i) {
+            new (items_ + i) T(make(i));
+        }
+    }
+    ~PoolArray() {
+        if (items_ != nullptr) {
+            std::destroy_n(items_, count_);
+            SlabPool::deallocateForActions(items_, count_ * sizeof(T));
+        }
+    }
+    PoolArray(const PoolArray&) = delete;
+    PoolArray& operator=(const PoolArray&) = delete;
+
+    std::size_t size() const { return count_; }
+    T& operator[](std::size_t i) { return items_[i]; }
+    const T& operator[](std::size_t i) const { return items_[i]; }
+    T* begin() { return items_; }
+    T* end() { return items_ + count_; }
+    const T* begin() const { return items_; }
+    const T* end() const { return items_ + count_; }
+
+  private:
+    T* items_ = nullptr;
+    std::size_t count_ = 0;
 };
 
 }  // namespace engine

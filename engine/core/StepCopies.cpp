@@ -4,6 +4,7 @@
 
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -18,70 +19,64 @@ bool isEngineEase(const Action& action) {
            isA<EaseElasticOut>(action);
 }
 
-// The kinds a copy holds, found by exact class.
-template <class Variant>
-struct Kinds;
-
-template <class... Numbers>
-struct Kinds<std::variant<Numbers...>> {
-    static bool isOne(const Action& action) {
-        return (isA<typename Numbers::Owner>(action) || ...);
-    }
-};
-
 }  // namespace
 
-FiniteTimeAction& StepCopies::ownerOf(FiniteTimeAction& step) {
-    if (isEngineEase(step)) {
-        return *static_cast<ActionEase&>(step).getInnerAction();
-    }
-    return step;
-}
-
-bool StepCopies::canStandIn(const FiniteTimeAction& step) {
+StepCopies::Kind StepCopies::kindOf(const FiniteTimeAction& step) {
+    const bool eased = isEngineEase(step);
     const FiniteTimeAction& owner =
-        isEngineEase(step) ? *static_cast<const ActionEase&>(step).getInnerAction() : step;
-    return Kinds<Numbers>::isOne(owner);
+        eased ? *static_cast<const ActionEase&>(step).getInnerAction() : step;
+    // The first kind of numbers whose owner class the step is.
+    Kind kind = kNone;
+    [&]<class... N>(std::variant<N...>*) {
+        Kind place = 0;
+        ((++place, isA<typename N::Owner>(owner) ? (kind = place, true) : false) || ...);
+    }(static_cast<Numbers*>(nullptr));
+    return kind == kNone ? kNone : static_cast<Kind>(kind | (eased ? kEased : 0));
 }
 
-ActionInterval* StepCopies::timedPartOf(Action& action) {
+StepCopies::Timed StepCopies::timedPartOf(Action& action) {
     Action* timed = &action;
     if (isA<RepeatForever>(action)) {
         timed = static_cast<RepeatForever&>(action).getInnerAction();
     }
     if (isA<Sequence>(*timed)) {
-        return static_cast<Sequence*>(timed);
+        return {static_cast<Sequence*>(timed), kSequence};
     }
     auto* interval = dynamic_cast<ActionInterval*>(timed);
-    return interval != nullptr && canStandIn(*interval) ? interval : nullptr;
+    const Kind kind = interval != nullptr ? kindOf(*interval) : kNone;
+    return kind == kNone ? Timed{nullptr, kNone} : Timed{interval, kind};
 }
 
-// The numbers and easing of `step`; false when no copy can stand in for it.
-bool StepCopies::read(FiniteTimeAction& step, Copy& copy) {
-    copy.ease = isEngineEase(step) ? static_cast<const ActionEase&>(step).curve_ : EaseNumbers{};
-    const FiniteTimeAction& owner = ownerOf(step);
-    // The first kind whose owner class the step is.
-    const auto readAs = [&]<class N>(N*) {
-        if (!isA<typename N::Owner>(owner)) {
-            return false;
-        }
-        copy.numbers = static_cast<const typename N::Owner&>(owner).numbers_;
-        return true;
-    };
-    return [&]<class... N>(std::variant<N...>*) {
-        return (readAs(static_cast<N*>(nullptr)) || ...);
-    }(static_cast<Numbers*>(nullptr));
+// The numbers and easing of `step`, of kind `kind` (not kNone).
+bool StepCopies::read(FiniteTimeAction& step, Kind kind, Copy& copy) {
+    const bool eased = (kind & kEased) != 0;
+    copy.ease = eased ? static_cast<const ActionEase&>(step).curve_ : EaseNumbers{};
+    FiniteTimeAction& owner = eased ? *static_cast<ActionEase&>(step).getInnerAction() : step;
+    copy.owner = &owner;
+    const std::size_t place = static_cast<std::size_t>(kind & ~kEased) - 1;
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        const auto readAs = [&]<std::size_t P>(std::integral_constant<std::size_t, P>) {
+            using Owner = typename std::variant_alternative_t<P, Numbers>::Owner;
+            copy.numbers = static_cast<const Owner&>(owner).numbers_;
+            return true;
+        };
+        return ((place == I && readAs(std::integral_constant<std::size_t, I>{})) || ...);
+    }
+    (std::make_index_sequence<std::variant_size_v<Numbers>>{});
 }
 
-void StepCopies::take(std::size_t index, ActionInterval& timed, Node* node) {
+void StepCopies::take(std::size_t index, const Timed& timed, Node* node) {
     Copy& copy = copies_[index];
-    FiniteTimeAction* step = &timed;
+    ActionInterval& interval = *timed.interval;
+    FiniteTimeAction* step = &interval;
+    Kind kind = timed.kind;
     double start = 0.0;
-    double end = timed.getDuration();
-    double inverseLength = timed.inverseDuration_;
-    if (isA<Sequence>(timed)) {
-        const auto& sequence = static_cast<const Sequence&>(timed);
-        if (sequence.running_ == nullptr || !sequence.runningCopyable_) {
+    double end = interval.getDuration();
+    double inverseLength = interval.inverseDuration_;
+    if (kind == kSequence) {
+        const auto& sequence = static_cast<const Sequence&>(interval);
+        kind = sequence.runningCopyKind_;
+        if (sequence.running_ == nullptr || kind == kNone) {
             return;
         }
         step = sequence.running_;
@@ -89,15 +84,15 @@ void StepCopies::take(std::size_t index, ActionInterval& timed, Node* node) {
         end = sequence.runningEnd_;
         inverseLength = sequence.runningInverseLength_;
     }
-    if (!read(*step, copy)) {
+    if (!read(*step, kind, copy)) {
         return;
     }
     copy.node = node;
-    copy.elapsed = timed.elapsed_;
+    copy.elapsed = interval.elapsed_;
     copy.end = end;
     copy.start = start;
     copy.inverseLength = inverseLength;
-    timed.copied_ = true;
+    interval.copied_ = true;
 }
 
 void StepCopies::restore(std::size_t index, ActionInterval& timed) {
@@ -106,8 +101,7 @@ void StepCopies::restore(std::size_t index, ActionInterval& timed) {
         return;
     }
     timed.elapsed_ = copy.elapsed;
-    FiniteTimeAction& step = isA<Sequence>(timed) ? *static_cast<Sequence&>(timed).running_ : timed;
-    FiniteTimeAction& owner = ownerOf(step);
+    FiniteTimeAction& owner = *copy.owner;
     std::visit(
         [&owner](const auto& numbers) {
             using Owner = typename std::decay_t<decltype(numbers)>::Owner;

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <variant>
 #include <vector>
 
@@ -34,13 +35,23 @@ class Node;
 
 class StepCopies {
   public:
-    // Whether a copy can stand in for `step` whenever it runs (an engine step or an engine
-    // easing of one).
-    static bool canStandIn(const FiniteTimeAction& step);
-    // The interval whose time a copy holds when `action` runs: the action itself, the inner
-    // action of a RepeatForever, or a Sequence (whose running step decides each time); nullptr
-    // when no copy can ever stand in.
-    static ActionInterval* timedPartOf(Action& action);
+    // What a copy can stand in for, found once by exact class so that the tick asks no type:
+    // 0 for nothing, else the kind of numbers (1 + its place in Numbers), plus kEased for an
+    // engine easing of such a step; kSequence for a Sequence, whose running step's kind
+    // decides each time.
+    using Kind = std::uint8_t;
+    static constexpr Kind kNone = 0;
+    static constexpr Kind kEased = 0x80;
+    static constexpr Kind kSequence = 0x40;
+    static Kind kindOf(const FiniteTimeAction& step);
+    // The interval whose time a copy holds when `action` runs, with its kind: the action
+    // itself, the inner action of a RepeatForever, or a Sequence; {nullptr, kNone} when no copy
+    // can ever stand in.
+    struct Timed {
+        ActionInterval* interval;
+        Kind kind;
+    };
+    static Timed timedPartOf(Action& action);
 
     // One copy place per entry of the manager, kept parallel to its entries.
     void push() { copies_.emplace_back(); }
@@ -55,7 +66,7 @@ class StepCopies {
     bool step(std::size_t index, float dt);
     // Takes a copy of `timed` (StepCopies::timedPartOf of the entry) running on `node`, if one
     // can stand in for it now.
-    void take(std::size_t index, ActionInterval& timed, Node* node);
+    void take(std::size_t index, const Timed& timed, Node* node);
     // Hands `timed` its numbers and elapsed time back and drops the copy, if one is held.
     void restore(std::size_t index, ActionInterval& timed);
 
@@ -70,11 +81,10 @@ class StepCopies {
         double inverseLength = 0.0;
         EaseNumbers ease;
         Numbers numbers;
+        FiniteTimeAction* owner = nullptr;  // the action the numbers go back to
     };
 
-    // The numbers' owner: `step` itself or the inner action of its easing.
-    static FiniteTimeAction& ownerOf(FiniteTimeAction& step);
-    static bool read(FiniteTimeAction& step, Copy& copy);
+    static bool read(FiniteTimeAction& step, Kind kind, Copy& copy);
 
     std::vector<Copy> copies_;
 };
