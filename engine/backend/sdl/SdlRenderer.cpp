@@ -732,8 +732,8 @@ bool SdlRenderer::writeScreenshot(const std::string& path, std::string* error) {
         // Screens are opaque; a target read back without alpha must not save as transparent.
         auto* px = static_cast<Uint32*>(surface->pixels);
         for (int y = 0; y < h; ++y) {
-            Uint32* row =
-                reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(px) + y * surface->pitch);
+            Uint32* row = reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(px) +
+                                                    std::ptrdiff_t{y} * surface->pitch);
             for (int x = 0; x < w; ++x) {
                 row[x] |= 0xFF000000u;
             }

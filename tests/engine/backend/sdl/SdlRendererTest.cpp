@@ -106,7 +106,8 @@ class SdlRendererTest : public test::EngineTest {
     Rgb at(float x, float y) const {
         const int px = static_cast<int>(x);
         const int py = kH - 1 - static_cast<int>(y);
-        const auto* row = static_cast<const Uint8*>(surface_->pixels) + py * surface_->pitch;
+        const auto* row =
+            static_cast<const Uint8*>(surface_->pixels) + std::ptrdiff_t{py} * surface_->pitch;
         const Uint32 v = reinterpret_cast<const Uint32*>(row)[px];
         Uint8 r, g, b;
         SDL_GetRGB(v, surface_->format, &r, &g, &b);
