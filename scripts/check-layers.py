@@ -12,13 +12,15 @@ The layers, top to bottom (a layer uses the layers below it, never one above):
     progress          the player's progress and the world data
     puzzle            the mini-games; uses engine/core only
     engine            knows nothing of the game; inside it:
-                      backend > ads > ui > platform > core
+                      backend > script > ads > ui > platform > core
 
 Besides: a file under screens/X/ includes of the screens only screens/X/* and
 screens/Navigation.h, and only screens/Navigation.cpp includes the screens' own headers; only
-engine/backend includes SDL or links it. Tests, benchmarks and fuzz targets may include any
-layer, and SDL where they mirror engine/backend (tests/engine/backend/...,
-bench/engine/backend/...).
+engine/backend includes SDL or links it, and of it not engine/backend/host (the frame loop
+both hosts share, written against their interface). engine/script, which drives a running
+engine from outside, is below the backend and so has no SDL either. Tests, benchmarks and fuzz
+targets may include any layer, and SDL where they mirror a folder that may
+(tests/engine/backend/sdl/..., bench/engine/backend/...).
 
 Each finding is one line, FILE:LINE: what is included or linked, and the rule it breaks. Exits 1
 if there is any, 0 with a one-line summary otherwise.
@@ -31,7 +33,10 @@ import sys
 
 # Top to bottom. A folder not listed here is reported, so a new one gets its place on purpose.
 GAME_LAYERS = ["app/main", "screens", "app", "ui", "progress", "puzzle", "engine"]
-ENGINE_LAYERS = ["engine/backend", "engine/ads", "engine/ui", "engine/platform", "engine/core"]
+ENGINE_LAYERS = ["engine/backend", "engine/script", "engine/ads", "engine/ui", "engine/platform",
+                 "engine/core"]
+# Inside engine/backend, folders that name no SDL.
+SDL_FREE = ["engine/backend/host"]
 PROGRAMS = ["app/main", "tools"]
 # Code that may include every layer; the SDL rule follows the folder it mirrors.
 OUTSIDE = ["tests", "bench", "fuzz"]
@@ -43,7 +48,7 @@ SDL_HEADER = re.compile(r"^(SDL2?/|SDL(_\w+)?\.h$)")
 SDL_PACKAGE = re.compile(r"^(sdl2|SDL2(_\w+)?)$", re.IGNORECASE)
 
 ORDER_TEXT = "the layers: app/main > screens > app > ui > progress > puzzle > engine"
-ENGINE_ORDER_TEXT = "inside engine: backend > ads > ui > platform > core"
+ENGINE_ORDER_TEXT = "inside engine: backend > script > ads > ui > platform > core"
 
 
 def under(path, folder):
@@ -135,7 +140,11 @@ def layer_problem(user_path, used_path, is_navigation_unit=False):
 
 
 def sdl_problem(user_path):
-    if under(Layer(user_path).mirrored, "engine/backend"):
+    mirrored = Layer(user_path).mirrored
+    if first_match(mirrored, SDL_FREE):
+        return "%s names no SDL: it is the frame loop over the hosts' interface" % \
+            first_match(mirrored, SDL_FREE)
+    if under(mirrored, "engine/backend"):
         return None
     return "only engine/backend includes or links SDL"
 

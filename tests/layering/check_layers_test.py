@@ -13,7 +13,8 @@ SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "s
 
 # Headers every case can include.
 EXISTING = ["engine/core/Node.h", "engine/platform/Json.h", "engine/ui/Panel.h",
-            "engine/ads/LocalAds.h", "engine/backend/sdl/SdlHost.h", "puzzle/MiniGame.h",
+            "engine/ads/LocalAds.h", "engine/backend/sdl/SdlHost.h", "engine/script/Script.h",
+            "engine/backend/host/Host.h", "puzzle/MiniGame.h",
             "progress/WorldData.h", "ui/Screen.h", "app/AppDelegate.h", "screens/Navigation.h",
             "screens/shop/Store.h", "screens/menu/MenuPrincipal.h", "tests/support/Input.h",
             "tools/levels/Simulate.h", "app/main/Options.h"]
@@ -68,6 +69,22 @@ class IncludeRules(unittest.TestCase):
          "only engine/backend includes or links SDL"),
         ("engine/backend/sdl/SdlInput.cpp", "#include <SDL.h>", None),
         ("tests/engine/backend/sdl/SdlRendererTest.cpp", "#include <SDL_image.h>", None),
+        ("engine/script/ScriptRunner.cpp", "#include <SDL.h>",
+         "only engine/backend includes or links SDL"),
+        ("tests/engine/script/ScriptTest.cpp", "#include <SDL_keycode.h>",
+         "only engine/backend includes or links SDL"),
+        ("engine/script/ScriptRunner.cpp", '#include "engine/backend/sdl/SdlHost.h"',
+         "points up: engine/script may use only engine/script, engine/ads, engine/ui"),
+        ("engine/script/NodeLookup.cpp", '#include "engine/ui/Panel.h"', None),
+        ("engine/ads/LocalAds.cpp", '#include "engine/script/Script.h"',
+         "points up: engine/ads may use only"),
+        ("engine/backend/headless/HeadlessHost.cpp", '#include "engine/script/Script.h"', None),
+        ("engine/backend/host/HostLoop.cpp", "#include <SDL.h>",
+         "engine/backend/host names no SDL"),
+        ("tests/engine/backend/host/HostLoopTest.cpp", "#include <SDL_events.h>",
+         "engine/backend/host names no SDL"),
+        ("engine/backend/host/HostLoop.cpp", '#include "engine/script/Script.h"', None),
+        ("engine/backend/sdl/SdlHost.cpp", '#include "engine/backend/host/Host.h"', None),
         ("bench/engine/backend/RenderBench.cpp", "#include <SDL.h>", None),
         ("tests/screens/StoreTest.cpp", "#include <SDL.h>",
          "only engine/backend includes or links SDL"),
@@ -155,6 +172,11 @@ class CMakeRules(unittest.TestCase):
             self.assertIn("only engine/backend includes or links SDL", line)
         self.assertEqual(self.check("engine/backend/sdl/CMakeLists.txt", sdl % "vm_backend_sdl"),
                          (0, []))
+        for folder, target in (("engine/script", "vm_engine_script"),
+                               ("engine/backend/host", "vm_backend_host")):
+            status, lines = self.check(folder + "/CMakeLists.txt", sdl % target)
+            self.assertEqual(status, 1)
+            self.assertEqual(len(lines), 2, lines)
 
     def test_layers_linking_down_pass(self):
         self.assertEqual(self.check("ui/CMakeLists.txt",

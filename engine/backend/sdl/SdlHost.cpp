@@ -13,8 +13,8 @@
 
 #include "engine/backend/headless/HeadlessResourceProvider.h"
 #include "engine/backend/headless/RecordingUrlOpener.h"
-#include "engine/backend/script/KeyBindings.h"
-#include "engine/backend/script/ScriptRunner.h"
+#include "engine/script/KeyBindings.h"
+#include "engine/script/ScriptRunner.h"
 #include "engine/backend/sdl/FramePacer.h"
 #include "engine/backend/sdl/MixerAudioPlayer.h"
 #include "engine/backend/sdl/SdlInput.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend/script/Script.h"
+#include "engine/script/Script.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/backend/script/KeyBindings.h"
 #include "engine/core/Director.h"
+#include "engine/script/KeyBindings.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/backend/script/KeyBindings.h"
+#include "engine/script/KeyBindings.h"
 #include "engine/ui/Panel.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/VirtualTime.h"

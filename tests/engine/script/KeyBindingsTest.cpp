@@ -1,4 +1,4 @@
-#include "engine/backend/script/KeyBindings.h"
+#include "engine/script/KeyBindings.h"
 
 #include <gtest/gtest.h>
 

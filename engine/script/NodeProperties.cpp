@@ -1,13 +1,13 @@
-#include "engine/backend/script/NodeProperties.h"
+#include "engine/script/NodeProperties.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 
-#include "engine/backend/script/NodeLookup.h"
 #include "engine/core/Node.h"
 #include "engine/core/Widget.h"
+#include "engine/script/NodeLookup.h"
 #include "engine/ui/ProgressTimer.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "engine/backend/script/Script.h"
+#include "engine/script/Script.h"
 
 #include <gtest/gtest.h>
 

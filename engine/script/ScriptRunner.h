@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend/script/KeyBindings.h"
-#include "engine/backend/script/Script.h"
+#include "engine/script/KeyBindings.h"
+#include "engine/script/Script.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
-#include "engine/backend/script/ScriptRunner.h"
+#include "engine/script/ScriptRunner.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/backend/script/NodeLookup.h"
 #include "engine/core/Director.h"
+#include "engine/script/NodeLookup.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/Text.h"
 #include "tests/support/EngineTest.h"

@@ -1,11 +1,11 @@
-#include "engine/backend/script/ScriptRunner.h"
+#include "engine/script/ScriptRunner.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/backend/script/NodeLookup.h"
-#include "engine/backend/script/NodeProperties.h"
 #include "engine/core/Director.h"
+#include "engine/script/NodeLookup.h"
+#include "engine/script/NodeProperties.h"
 
 namespace engine {
 

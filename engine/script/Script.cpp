@@ -1,9 +1,9 @@
-#include "engine/backend/script/Script.h"
+#include "engine/script/Script.h"
 
 #include <algorithm>
 
-#include "engine/backend/script/NodeProperties.h"
-#include "engine/backend/script/TextLines.h"
+#include "engine/script/NodeProperties.h"
+#include "engine/script/TextLines.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "engine/backend/script/NodeLookup.h"
+#include "engine/script/NodeLookup.h"
 
-#include "engine/backend/script/NodeProperties.h"
 #include "engine/core/Director.h"
 #include "engine/core/Transition.h"
 #include "engine/core/Widget.h"
+#include "engine/script/NodeProperties.h"
 #include "engine/ui/BitmapText.h"
 #include "engine/ui/Text.h"
 

@@ -1,13 +1,13 @@
-#include "engine/backend/script/KeyBindings.h"
+#include "engine/script/KeyBindings.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/backend/script/NodeLookup.h"
-#include "engine/backend/script/Script.h"
-#include "engine/backend/script/TextLines.h"
 #include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/script/NodeLookup.h"
+#include "engine/script/Script.h"
+#include "engine/script/TextLines.h"
 
 namespace engine {
 
