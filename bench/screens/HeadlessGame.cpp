@@ -1,10 +1,10 @@
 #include "bench/screens/HeadlessGame.h"
 
 #include "app/LanguageManager.h"
-#include "engine/backend/headless/HeadlessResourceProvider.h"
 #include "engine/backend/headless/RecordingAds.h"
 #include "engine/backend/headless/RecordingAudioPlayer.h"
 #include "engine/backend/headless/RecordingUrlOpener.h"
+#include "engine/backend/sdl/SdlResourceProvider.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
@@ -30,7 +30,7 @@ constexpr std::uint32_t kSeed = 12345;
 
 HeadlessGame::HeadlessGame(float width, float height, const std::string& language)
     : savedRatio_(Utilities::designToRealScaleRatio), savedColors_(Utilities::currentColors) {
-    engine::setResourceProvider(std::make_unique<engine::HeadlessResourceProvider>());
+    engine::setResourceProvider(std::make_unique<engine::SdlResourceProvider>());
     engine::Director::resetInstance();
     engine::PoolManager::drain();
     engine::FileUtils::resetInstance();

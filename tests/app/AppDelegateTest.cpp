@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/Config.h"
-#include "engine/backend/headless/HeadlessResourceProvider.h"
 #include "engine/backend/headless/RecordingAds.h"
 #include "engine/backend/headless/RecordingAudioPlayer.h"
+#include "engine/backend/sdl/SdlResourceProvider.h"
 #include "engine/core/Director.h"
 #include "engine/core/View.h"
 #include "engine/platform/Ads.h"
@@ -235,8 +235,7 @@ TEST_F(AppDelegateTest, BackgroundAndForeground) {
 // The resolution sets hold each picture at 0.5, 1, 1.2 and 2.4 times its design size; with
 // the chosen set's factor a picture measures its design size on every frame.
 TEST_F(AppDelegateTest, PicturesMeasureTheirDesignSizeOnEveryFrame) {
-    auto previous =
-        engine::setResourceProvider(std::make_unique<engine::HeadlessResourceProvider>());
+    auto previous = engine::setResourceProvider(std::make_unique<engine::SdlResourceProvider>());
     for (float width : {300.0f, 540.0f, 640.0f, 720.0f, 768.0f, 1080.0f, 1536.0f}) {
         ASSERT_TRUE(launchOn(width, width * 16.0f / 9.0f)) << width;
         engine::Image* image = engine::Image::create("gallery_sprite.png");

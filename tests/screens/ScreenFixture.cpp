@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/LanguageManager.h"
-#include "engine/backend/headless/HeadlessResourceProvider.h"
+#include "engine/backend/sdl/SdlResourceProvider.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
@@ -30,7 +30,7 @@ constexpr std::uint32_t kSeed = 12345;
 void ScreenFixture::SetUp() {
     savedRatio_ = Utilities::designToRealScaleRatio;
     savedColors_ = Utilities::currentColors;
-    engine::setResourceProvider(std::make_unique<engine::HeadlessResourceProvider>());
+    engine::setResourceProvider(std::make_unique<engine::SdlResourceProvider>());
     launch(640.0f, 1136.0f, "en");
 }
 

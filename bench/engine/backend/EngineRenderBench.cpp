@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "bench/engine/backend/SpriteField.h"
-#include "engine/backend/headless/HeadlessResourceProvider.h"
 #include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/backend/sdl/SdlResourceProvider.h"
 #include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/Image.h"
@@ -25,7 +25,7 @@ void BM_RenderSprites_Engine(benchmark::State& state) {
     }
     const std::string dir = writeSpritePicture("vm-bench-");
     FileUtils::getInstance()->addSearchPath(dir);
-    auto previous = setResourceProvider(std::make_unique<HeadlessResourceProvider>());
+    auto previous = setResourceProvider(std::make_unique<SdlResourceProvider>());
 
     Director* director = Director::getInstance();
     director->setView(View::create(kFrameWidth, kFrameHeight));

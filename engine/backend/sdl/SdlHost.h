@@ -1,44 +1,48 @@
-// The SDL main loop that hosts an Application: the window (or, headless, an offscreen one with
-// the software renderer and virtual time), the 60-Hz frame loop, input, audio, background and
-// foreground, scripts and screenshots, and a clean shutdown with the settings flushed.
+// The window host: the game in a desktop (or phone) window on SDL, with real time, input,
+// mixer audio and the system's open-URL, each frame paced to the display. runHost(app,
+// options) is the program's entry: it runs this host, or the headless one for
+// options.headless, through the frame loop of engine/backend/host/Host.h.
 #pragma once
 
-#include <functional>
 #include <optional>
-#include <string>
-#include <vector>
+#include <utility>
 
-#include "engine/script/Script.h"
+#include <SDL.h>
+
+#include "engine/backend/host/Host.h"
+#include "engine/backend/sdl/FramePacer.h"
+#include "engine/backend/sdl/SdlInput.h"
+#include "engine/backend/sdl/SdlSession.h"
 
 namespace engine {
 
-class Application;
+class SdlHost final : public Host {
+  public:
+    bool open(Application& app, const HostOptions& options) override;
+    void launched(KeyBindings* bindings) override;
+    void pumpEvents(const std::function<void(HostEvent)>& report) override;
+    void cancelInput() override;
+    std::optional<float> frameTime() override;
+    void present() override;
+    void pace() override;
+    bool screenshot(const std::string& file, std::string* error) override;
+    bool endsWithScript() const override { return false; }
+    void close() override;
 
-// One windowed frame: when it began and when its present returned (seconds, steady origin).
-struct FrameTiming {
-    double start = 0.0;
-    double presented = 0.0;
+  private:
+    SdlSession session_;
+    std::optional<SdlInput> input_;
+    FrameTiming frame_;
+    double presentTook_ = 0.0;
+    Uint64 last_ = 0;  // the performance counter when the last frame's time was taken
+    bool ticked_ = false;
+    FramePacer pacer_;
+    std::function<void(const FrameTiming&)> observer_;
 };
 
-struct HostOptions {
-    // Window size in window coordinates (headless: the frame in pixels). Default: 90 % of the
-    // usable desktop height at the 640 x 1136 aspect; headless 640 x 1136.
-    std::optional<std::pair<int, int>> window;
-    bool headless = false;
-    // Commands of --script, already parsed.
-    std::optional<std::vector<ScriptCommand>> script;
-    // --screenshot: written when the script ends, or after the first frame without a script;
-    // the run then ends.
-    std::string screenshot;
-    // Key-binding table read through FileUtils after launch (missing: no bindings).
-    std::string keyBindings;
-    // Told of every windowed frame once it is presented (profiling and benchmarks).
-    std::function<void(const FrameTiming&)> frameObserver;
-};
-
-// Runs the application until it quits. Returns the process exit status: 0, or 1 when the
-// window cannot be made, launching fails, a screenshot cannot be written or a script fails
-// (one line on stderr each time).
+// Runs the application until it quits, in a window or headless (options.headless). Returns
+// the process exit status: 0, or 1 when the window cannot be made, launching fails, a
+// screenshot cannot be written or a script fails (one line on stderr each time).
 int runHost(Application& app, const HostOptions& options);
 
 // The default window for a usable desktop area (window coordinates): 90 % of its height at

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/backend/headless/HeadlessResourceProvider.h"
+#include "engine/backend/sdl/SdlResourceProvider.h"
 #include "engine/platform/FileUtils.h"
 #include "tests/engine/ui/UiTest.h"
 
@@ -44,7 +44,7 @@ TEST_F(ImageTest, TakesThePictureSizeInDesignUnits) {
 }
 
 TEST_F(ImageTest, MeasuresTheRealPictureWithTheHeadlessProvider) {
-    setResourceProvider(std::make_unique<HeadlessResourceProvider>());
+    setResourceProvider(std::make_unique<SdlResourceProvider>());
     director()->setContentScaleFactor(2.0f);
     EXPECT_EQ(Image::create("picture_40x20.png")->getContentSize(), Size(20, 10));
     EXPECT_EQ(Sprite::create("tiny.png")->getContentSize(), Size(32, 32));

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/backend/headless/HeadlessResourceProvider.h"
+#include "engine/backend/sdl/SdlResourceProvider.h"
 #include "tests/engine/ui/UiTest.h"
 
 namespace engine::test {
@@ -73,7 +73,7 @@ TEST_F(TextTest, FontFilesAreFoundThroughFileUtilsOtherNamesAreTheDefaultFont) {
 TEST_F(TextTest, MeasuresARealFontWithTheHeadlessProvider) {
     FileUtils::getInstance()->setResourceRoot(sourceDir() + "/resources");
     const std::string font = FileUtils::getInstance()->fullPathForFilename("fonts/DejaVuSans.ttf");
-    setResourceProvider(std::make_unique<HeadlessResourceProvider>(font));
+    setResourceProvider(std::make_unique<SdlResourceProvider>(font));
     Text* one = Text::create("W", "Arial", 30);
     Text* two = Text::create("W W", "Arial", 30);
     EXPECT_GT(one->getContentSize().width, 10.0f);

@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "engine/backend/headless/HeadlessResourceProvider.h"
+#include "engine/backend/sdl/SdlResourceProvider.h"
 #include "engine/core/Transition.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/BitmapText.h"
@@ -70,7 +70,7 @@ class SdlRendererTest : public test::EngineTest {
         files->addSearchPath("fonts/Width_640px");
         files->addSearchPath("images/Width_640px");
         previousProvider_ = setResourceProvider(
-            std::make_unique<HeadlessResourceProvider>(SdlRenderer::defaultFontPath()));
+            std::make_unique<SdlResourceProvider>(SdlRenderer::defaultFontPath()));
 
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
         sdl_ = SDL_CreateSoftwareRenderer(surface_);

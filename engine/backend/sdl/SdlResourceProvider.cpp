@@ -1,4 +1,4 @@
-#include "engine/backend/headless/HeadlessResourceProvider.h"
+#include "engine/backend/sdl/SdlResourceProvider.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -110,10 +110,10 @@ TTF_Font* TtfFaces::face(const std::string& path, int pixelSize) {
     return opened;
 }
 
-HeadlessResourceProvider::HeadlessResourceProvider(std::string defaultFontPath)
+SdlResourceProvider::SdlResourceProvider(std::string defaultFontPath)
     : defaultFontPath_(std::move(defaultFontPath)) {}
 
-std::optional<Size> HeadlessResourceProvider::pictureSize(const std::string& fullPath) {
+std::optional<Size> SdlResourceProvider::pictureSize(const std::string& fullPath) {
     if (auto it = pictures_.find(fullPath); it != pictures_.end()) {
         return it->second;
     }
@@ -130,12 +130,12 @@ std::optional<Size> HeadlessResourceProvider::pictureSize(const std::string& ful
     return size;
 }
 
-_TTF_Font* HeadlessResourceProvider::font(const std::string& fontPath, int pixelSize) {
+_TTF_Font* SdlResourceProvider::font(const std::string& fontPath, int pixelSize) {
     return faces_.face(fontPath.empty() ? defaultFontPath_ : fontPath, pixelSize);
 }
 
-std::optional<float> HeadlessResourceProvider::textWidth(const std::string& fontPath, int pixelSize,
-                                                         std::string_view utf8Line) {
+std::optional<float> SdlResourceProvider::textWidth(const std::string& fontPath, int pixelSize,
+                                                    std::string_view utf8Line) {
     TTF_Font* f = font(fontPath, pixelSize);
     if (f == nullptr) {
         return std::nullopt;
@@ -152,8 +152,7 @@ std::optional<float> HeadlessResourceProvider::textWidth(const std::string& font
     return static_cast<float>(width);
 }
 
-std::optional<float> HeadlessResourceProvider::lineHeight(const std::string& fontPath,
-                                                          int pixelSize) {
+std::optional<float> SdlResourceProvider::lineHeight(const std::string& fontPath, int pixelSize) {
     TTF_Font* f = font(fontPath, pixelSize);
     if (f == nullptr) {
         return std::nullopt;

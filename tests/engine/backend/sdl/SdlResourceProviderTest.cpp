@@ -1,4 +1,4 @@
-#include "engine/backend/headless/HeadlessResourceProvider.h"
+#include "engine/backend/sdl/SdlResourceProvider.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -21,8 +21,8 @@ std::string source(const std::string& path) {
     return std::string(dir != nullptr ? dir : ".") + "/" + path;
 }
 
-TEST(HeadlessResourceProviderTest, DecodesPictureSizes) {
-    HeadlessResourceProvider provider;
+TEST(SdlResourceProviderTest, DecodesPictureSizes) {
+    SdlResourceProvider provider;
     EXPECT_EQ(provider.pictureSize(source("tests/engine/ui/fixtures/picture_40x20.png")),
               Size(40, 20));
     EXPECT_EQ(provider.pictureSize(source("tests/engine/ui/fixtures/tiny.png")), Size(64, 64));
@@ -30,9 +30,9 @@ TEST(HeadlessResourceProviderTest, DecodesPictureSizes) {
     EXPECT_EQ(provider.pictureSize(source("tests/engine/ui/fixtures/missing.png")), std::nullopt);
 }
 
-TEST(HeadlessResourceProviderTest, MeasuresTextWithTheFontFileOrTheDefault) {
+TEST(SdlResourceProviderTest, MeasuresTextWithTheFontFileOrTheDefault) {
     const std::string dejavu = source("resources/fonts/DejaVuSans.ttf");
-    HeadlessResourceProvider provider(dejavu);
+    SdlResourceProvider provider(dejavu);
     const auto w = provider.textWidth(dejavu, 20, "W");
     const auto ww = provider.textWidth(dejavu, 20, "WW");
     ASSERT_TRUE(w && ww);
@@ -47,11 +47,11 @@ TEST(HeadlessResourceProviderTest, MeasuresTextWithTheFontFileOrTheDefault) {
     EXPECT_LT(*line, 30.0f);
     EXPECT_EQ(provider.textWidth(source("resources/fonts/missing.ttf"), 20, "W"), std::nullopt);
     EXPECT_EQ(provider.lineHeight(dejavu, 0), std::nullopt);
-    EXPECT_EQ(HeadlessResourceProvider().textWidth("", 20, "W"), std::nullopt);  // no default
+    EXPECT_EQ(SdlResourceProvider().textWidth("", 20, "W"), std::nullopt);  // no default
 }
 
 // The header gives every picture of the game the size the whole decode gives.
-TEST(HeadlessResourceProviderTest, PngHeaderSizeIsTheDecodedSizeOfEveryPicture) {
+TEST(SdlResourceProviderTest, PngHeaderSizeIsTheDecodedSizeOfEveryPicture) {
     int pictures = 0;
     for (const auto& entry :
          std::filesystem::directory_iterator(source("resources/images/Width_640px"))) {
@@ -74,7 +74,7 @@ TEST(HeadlessResourceProviderTest, PngHeaderSizeIsTheDecodedSizeOfEveryPicture) 
 
 // Broken headers give no size (as a failed decode did); a picture in another format is still
 // decoded for its size.
-TEST(HeadlessResourceProviderTest, BrokenPngHeadersGiveNoSizeAndOtherFormatsAreDecoded) {
+TEST(SdlResourceProviderTest, BrokenPngHeadersGiveNoSizeAndOtherFormatsAreDecoded) {
     const auto dir = std::filesystem::temp_directory_path() /
                      ("vm-png-" + std::to_string(static_cast<long>(::getpid())));
     std::filesystem::create_directories(dir);
@@ -102,7 +102,7 @@ TEST(HeadlessResourceProviderTest, BrokenPngHeadersGiveNoSizeAndOtherFormatsAreD
         {"no PNG signature", npos, 1, 'Q', false},
         {"an empty file", 0, npos, 0, false},
     };
-    HeadlessResourceProvider provider;
+    SdlResourceProvider provider;
     for (const Case& c : cases) {
         std::vector<char> changed(bytes.begin(),
                                   c.keep == npos ? bytes.end() : bytes.begin() + c.keep);
@@ -130,13 +130,13 @@ TEST(HeadlessResourceProviderTest, BrokenPngHeadersGiveNoSizeAndOtherFormatsAreD
 
 // Fonts are read once: a face opened at a new size after the file is gone still measures, the
 // same as before, and two users of one file share its bytes.
-TEST(HeadlessResourceProviderTest, FontsAreMeasuredFromTheirBytesInMemory) {
+TEST(SdlResourceProviderTest, FontsAreMeasuredFromTheirBytesInMemory) {
     const auto dir = std::filesystem::temp_directory_path() /
                      ("vm-font-" + std::to_string(static_cast<long>(::getpid())));
     std::filesystem::create_directories(dir);
     const std::string copy = (dir / "copy.ttf").string();
     std::filesystem::copy_file(source("resources/fonts/DejaVuSans.ttf"), copy);
-    HeadlessResourceProvider provider;
+    SdlResourceProvider provider;
     TtfFaces other;
     const auto before = provider.textWidth(copy, 20, "Velomind");
     ASSERT_TRUE(before);

@@ -1,0 +1,59 @@
+#include "engine/backend/headless/HeadlessHost.h"
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "engine/backend/headless/RecordingUrlOpener.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/UrlOpener.h"
+#include "engine/script/KeyBindings.h"
+
+namespace engine {
+
+bool HeadlessHost::open(Application& app, const HostOptions& options) {
+    // The same pixels on every machine: no display, the software rasteriser.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // Draw straight into the offscreen framebuffer, not through a GL texture behind it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!session_.start()) {
+        return false;
+    }
+    app.initGLContextAttrs();
+    if (!session_.open(options.window.value_or(kDefaultFrame),
+                       SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN, 0)) {
+        return false;
+    }
+    setUrlOpener(std::make_unique<headless::RecordingUrlOpener>());
+    return true;
+}
+
+void HeadlessHost::launched(KeyBindings* bindings) {
+    // Nothing is drawn but screenshots, so the director gets no renderer.
+    session_.launched();
+    bindings_ = bindings;
+}
+
+void HeadlessHost::pumpEvents(const std::function<void(HostEvent)>& report) {
+    // The system's own events still count (an interrupt quits); its input does not.
+    session_.pumpEvents(report, nullptr);
+}
+
+void HeadlessHost::cancelInput() {
+    if (bindings_ != nullptr) {
+        bindings_->cancelHeld();
+    }
+}
+
+bool HeadlessHost::screenshot(const std::string& file, std::string* error) {
+    return session_.screenshot(file, error);
+}
+
+void HeadlessHost::close() {
+    setUrlOpener(nullptr);
+    session_.close();
+}
+
+}  // namespace engine

@@ -1,0 +1,174 @@
+#include <cstdio>
+#include <memory>
+
+#include "engine/backend/host/Host.h"
+#include "engine/core/Director.h"
+#include "engine/platform/Ads.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/script/KeyBindings.h"
+#include "engine/script/ScriptRunner.h"
+
+namespace engine {
+
+namespace {
+
+// The loop's state between set-up and teardown: the background flag, the script and the
+// exit status.
+class Run {
+  public:
+    Run(Host& host, Application& app, const HostOptions& options)
+        : host_(host), app_(app), options_(options) {}
+
+    int operator()();
+
+  private:
+    void launch();
+    // One frame; false when the run is over.
+    bool frame();
+    void report(HostEvent event);
+    void finishWithScreenshot();
+    void teardown();
+
+    Host& host_;
+    Application& app_;
+    const HostOptions& options_;
+    Director* director_ = nullptr;
+    KeyBindings bindings_;
+    std::unique_ptr<ScriptRunner> runner_;
+    int status_ = 0;
+    bool quit_ = false;
+    bool inBackground_ = false;
+    bool first_ = true;
+};
+
+int Run::operator()() {
+    if (!host_.open(app_, options_)) {
+        return 1;
+    }
+    director_ = Director::getInstance();
+    launch();
+    while (!quit_ && !director_->hasEnded() && frame()) {
+    }
+    teardown();
+    return status_;
+}
+
+void Run::launch() {
+    if (!app_.applicationDidFinishLaunching()) {
+        std::fprintf(stderr, "velomind: the first scene could not be built\n");
+        status_ = 1;
+        quit_ = true;
+    }
+    // Read after launching, when the file search paths are in place.
+    if (!options_.keyBindings.empty()) {
+        bindings_ = KeyBindings::load(options_.keyBindings);
+    }
+    host_.launched(&bindings_);
+    if (options_.script) {
+        ScriptRunner::Hooks hooks;
+        hooks.screenshot = [this](const std::string& file, std::string* error) {
+            return host_.screenshot(file, error);
+        };
+        hooks.keyBindings = &bindings_;
+        runner_ = std::make_unique<ScriptRunner>(*options_.script, hooks);
+    }
+}
+
+bool Run::frame() {
+    host_.pumpEvents([this](HostEvent event) { report(event); });
+    if (quit_) {
+        return false;
+    }
+    const std::optional<float> dt = host_.frameTime();
+    if (!dt) {
+        return true;
+    }
+    director_->tick(*dt);
+    if (!runner_ && (host_.endsWithScript() || (first_ && !options_.screenshot.empty()))) {
+        // Nothing scripted: a headless run, or one asked for a screenshot, ends with its first
+        // frame.
+        finishWithScreenshot();
+        quit_ = true;
+    }
+    host_.present();
+    first_ = false;
+
+    if (runner_) {
+        const auto state = runner_->step(*dt);
+        if (state == ScriptRunner::Status::Failed) {
+            std::fprintf(stderr, "%s\n", runner_->failure().c_str());
+            status_ = 1;
+            return false;
+        }
+        if (state == ScriptRunner::Status::Finished) {
+            // A script that ends in a window leaves the game running unless it quit or a
+            // screenshot was asked for; headless runs always end with the script.
+            finishWithScreenshot();
+            if (host_.endsWithScript() || !options_.screenshot.empty() ||
+                runner_->quitRequested()) {
+                return false;
+            }
+            runner_.reset();
+        }
+    }
+    if (!quit_) {
+        host_.pace();
+    }
+    return true;
+}
+
+void Run::report(HostEvent event) {
+    switch (event) {
+        case HostEvent::Quit:
+            quit_ = true;
+            break;
+        case HostEvent::Background:
+            if (!inBackground_) {
+                inBackground_ = true;
+                host_.cancelInput();
+                app_.applicationDidEnterBackground();
+            }
+            break;
+        case HostEvent::Foreground:
+            if (inBackground_) {
+                inBackground_ = false;
+                app_.applicationWillEnterForeground();
+            }
+            break;
+        case HostEvent::FocusLost:
+            host_.cancelInput();
+            break;
+    }
+}
+
+void Run::finishWithScreenshot() {
+    if (options_.screenshot.empty()) {
+        return;
+    }
+    std::string error;
+    if (!host_.screenshot(options_.screenshot, &error)) {
+        std::fprintf(stderr, "velomind: cannot write %s: %s\n", options_.screenshot.c_str(),
+                     error.c_str());
+        status_ = 1;
+    }
+}
+
+void Run::teardown() {
+    if (SettingsStore* store = SettingsStore::getInstance()) {
+        store->flush();
+    }
+    director_->setRenderer(nullptr);
+    // Services whose objects hold nodes go before the scenes do.
+    setAds(nullptr);
+    Director::resetInstance();
+    host_.close();
+}
+
+}  // namespace
+
+int runHost(Host& host, Application& app, const HostOptions& options) {
+    return Run(host, app, options)();
+}
+
+}  // namespace engine

@@ -1,0 +1,172 @@
+#include "engine/backend/sdl/SdlSession.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cstdio>
+
+#include "engine/backend/sdl/SdlInput.h"
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/backend/sdl/SdlResourceProvider.h"
+#include "engine/backend/sdl/SdlServices.h"
+#include "engine/core/Director.h"
+#include "engine/platform/Language.h"
+
+namespace engine {
+
+namespace {
+
+Size drawableSize(SDL_Renderer* renderer) {
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Size windowSize(SDL_Window* window) {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+}  // namespace
+
+SdlSession::~SdlSession() {
+    drawing_.reset();  // its textures belong to the renderer
+    if (renderer_ != nullptr) {
+        SDL_DestroyRenderer(renderer_);
+    }
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+    }
+    if (!started_) {
+        return;
+    }
+    if (TTF_WasInit() != 0) {
+        TTF_Quit();
+    }
+    IMG_Quit();
+    SDL_Quit();
+}
+
+bool SdlSession::start() {
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    // A finger is a touch and the mouse is a touch: neither is also reported as the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    started_ = true;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "velomind: cannot start the video system: %s\n", SDL_GetError());
+        return false;
+    }
+    IMG_Init(IMG_INIT_PNG);
+    if (TTF_WasInit() == 0) {
+        TTF_Init();
+    }
+    return true;
+}
+
+bool SdlSession::open(std::pair<int, int> size, Uint32 windowFlags, Uint32 rendererFlags) {
+    window_ = SDL_CreateWindow("Velomind", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               size.first, size.second, windowFlags);
+    if (window_ == nullptr) {
+        std::fprintf(stderr, "velomind: cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    if (rendererFlags != 0) {
+        renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
+    }
+    if (renderer_ == nullptr) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer_ == nullptr) {
+        std::fprintf(stderr, "velomind: cannot draw in the window: %s\n", SDL_GetError());
+        return false;
+    }
+    frame_ = drawableSize(renderer_);
+    Director::getInstance()->setView(View::create(frame_.width, frame_.height));
+    setResourceProvider(std::make_unique<SdlResourceProvider>(SdlRenderer::defaultFontPath()));
+    setSystemLocaleSource(sdlPreferredLocales);
+    return true;
+}
+
+void SdlSession::launched() {
+    mapping_.setFrame(frame_);
+    View* view = Director::getInstance()->getView();
+    mapping_.setView(view->getVisibleSize(), view->getScaleX(), view->getScaleY());
+    mapping_.setOutput(drawableSize(renderer_), windowSize(window_));
+    drawing_ = std::make_unique<SdlRenderer>(renderer_);
+    drawing_->setMapping(mapping_);
+    if (SDL_RendererInfo info;
+        SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+        // Pictures filtered as the window's GPU renderer filters them (screenshots).
+        drawing_->setFilterInSoftware(true);
+    }
+}
+
+void SdlSession::updateMapping() {
+    mapping_.setOutput(drawableSize(renderer_), windowSize(window_));
+    if (drawing_) {
+        drawing_->setMapping(mapping_);
+    }
+}
+
+void SdlSession::pumpEvents(const std::function<void(HostEvent)>& report, SdlInput* input) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        switch (event.type) {
+            case SDL_QUIT:
+                report(HostEvent::Quit);
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                report(HostEvent::Background);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                report(HostEvent::Foreground);
+                break;
+            case SDL_WINDOWEVENT:
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        report(HostEvent::Background);
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                        report(HostEvent::Foreground);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        report(HostEvent::FocusLost);
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        updateMapping();
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            default:
+                if (input != nullptr) {
+                    input->handle(event, mapping_);
+                }
+                break;
+        }
+    }
+}
+
+void SdlSession::present() {
+    SDL_RenderPresent(renderer_);
+}
+
+bool SdlSession::screenshot(const std::string& file, std::string* error) {
+    drawing_->render(Director::getInstance()->getRunningScene());
+    return drawing_->writeScreenshot(file, error);
+}
+
+void SdlSession::close() {
+    setSystemLocaleSource({});
+    setResourceProvider(nullptr);
+}
+
+}  // namespace engine

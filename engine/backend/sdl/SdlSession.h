@@ -1,0 +1,61 @@
+// The SDL side both hosts run on: the video system with SDL_image and SDL_ttf, one window
+// (shown, or hidden on the offscreen driver) and its renderer, the SdlRenderer that draws the
+// running scene into it, the mapping from window points to design points, and the event pump.
+// The host decides the hints, the window's flags and what it does with input; the session
+// shuts everything down in reverse when it goes.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "engine/backend/host/Host.h"
+#include "engine/backend/sdl/ScreenMapping.h"
+
+namespace engine {
+
+class SdlInput;
+class SdlRenderer;
+
+class SdlSession {
+  public:
+    SdlSession() = default;
+    ~SdlSession();
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+
+    // Starts the video system (after the hints every host sets and the host's own), SDL_image
+    // and SDL_ttf. False after one line on stderr.
+    bool start();
+    // The window at `size` with `windowFlags`, its renderer (`rendererFlags` first unless 0,
+    // then the software renderer), the view at the drawable's pixels (on a high-density screen
+    // more than the window's coordinates), and the services SDL gives both hosts: picture and
+    // text measures, the device language. False after one line on stderr.
+    bool open(std::pair<int, int> size, Uint32 windowFlags, Uint32 rendererFlags);
+    // After launching, when the view has its design size: the mapping and the drawing follow it.
+    void launched();
+    // Hands the system's events to the host: lifecycle to `report`, input to `input` (none: input
+    // is dropped). A resized window updates the mapping itself.
+    void pumpEvents(const std::function<void(HostEvent)>& report, SdlInput* input);
+    void present();
+    bool screenshot(const std::string& file, std::string* error);
+    // The services open() installed go.
+    void close();
+
+    SdlRenderer& renderer() { return *drawing_; }
+
+  private:
+    void updateMapping();
+
+    bool started_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    Size frame_;
+    ScreenMapping mapping_;
+    std::unique_ptr<SdlRenderer> drawing_;
+};
+
+}  // namespace engine

@@ -1,0 +1,175 @@
+// The frame loop over a recording host: the order of its calls, when a run ends (with or without
+// a script, headless or windowed), the exit status, and the lifecycle the application is told.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/backend/host/Host.h"
+#include "engine/core/Director.h"
+#include "engine/platform/Application.h"
+#include "tests/support/EngineTest.h"
+
+namespace engine {
+namespace {
+
+class RecordingHost final : public Host {
+  public:
+    // Events the pump reports at a frame (1 = the first); a frame past `quitAfter` quits.
+    std::map<int, std::vector<HostEvent>> events;
+    int quitAfter = 100;
+    bool opens = true;
+    bool headless = true;
+    bool shotFails = false;
+    std::vector<std::string> calls;
+
+    bool open(Application&, const HostOptions&) override {
+        calls.push_back("open");
+        return opens;
+    }
+    void launched(KeyBindings*) override { calls.push_back("launched"); }
+    void pumpEvents(const std::function<void(HostEvent)>& report) override {
+        ++frame_;
+        calls.push_back("events");
+        for (HostEvent event : events[frame_]) {
+            report(event);
+        }
+        if (frame_ > quitAfter) {
+            report(HostEvent::Quit);
+        }
+    }
+    void cancelInput() override { calls.push_back("cancel"); }
+    std::optional<float> frameTime() override { return kFrameStep; }
+    void present() override { calls.push_back("present"); }
+    void pace() override { calls.push_back("pace"); }
+    bool screenshot(const std::string& file, std::string* error) override {
+        calls.push_back("shot " + file);
+        if (shotFails) {
+            *error = "disk full";
+        }
+        return !shotFails;
+    }
+    bool endsWithScript() const override { return headless; }
+    void close() override { calls.push_back("close"); }
+
+  private:
+    int frame_ = 0;
+};
+
+class RecordingApp final : public Application {
+  public:
+    bool launches = true;
+    std::vector<std::string> told;
+
+    bool applicationDidFinishLaunching() override {
+        told.push_back("launched");
+        return launches;
+    }
+    void applicationDidEnterBackground() override { told.push_back("background"); }
+    void applicationWillEnterForeground() override { told.push_back("foreground"); }
+};
+
+using Calls = std::vector<std::string>;
+
+class HostLoopTest : public test::EngineTest {
+  protected:
+    int run(const std::string& script = {}) {
+        if (!script.empty()) {
+            options.script = std::get<std::vector<ScriptCommand>>(parseScript(script));
+        }
+        return runHost(host, app, options);
+    }
+
+    RecordingHost host;
+    RecordingApp app;
+    HostOptions options;
+};
+
+TEST_F(HostLoopTest, WhenARunEnds) {
+    struct Case {
+        const char* what;
+        bool headless;
+        const char* script;
+        const char* screenshot;
+        Calls calls;
+    };
+    const Calls start = {"open", "launched"};
+    const auto with = [&start](Calls frames) {
+        Calls all = start;
+        all.insert(all.end(), frames.begin(), frames.end());
+        all.push_back("close");
+        return all;
+    };
+    for (const Case& c : {
+             Case{"headless, nothing scripted: one frame", true, "", "",
+                  with({"events", "present"})},
+             Case{"headless with a screenshot: shot after the first tick", true, "", "a.png",
+                  with({"events", "shot a.png", "present"})},
+             Case{"headless script: ends with it, then the screenshot", true, "wait 0.01\n",
+                  "a.png", with({"events", "present", "pace", "events", "present", "shot a.png"})},
+             Case{"window, nothing scripted: until the player quits", false, "", "",
+                  with({"events", "present", "pace", "events", "present", "pace", "events"})},
+             Case{"window with a screenshot: shot and presented, then over", false, "", "a.png",
+                  with({"events", "shot a.png", "present"})},
+             Case{"window script without quit: the game goes on", false, "wait 0.01\n", "",
+                  with({"events", "present", "pace", "events", "present", "pace", "events"})},
+             Case{"window script with quit", false, "quit\n", "", with({"events", "present"})},
+         }) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        host = RecordingHost();
+        host.headless = c.headless;
+        host.quitAfter = 2;
+        app.told.clear();
+        options = HostOptions();
+        options.screenshot = c.screenshot;
+        EXPECT_EQ(run(c.script), 0);
+        EXPECT_EQ(host.calls, c.calls);
+        EXPECT_EQ(app.told, Calls{"launched"});
+    }
+}
+
+TEST_F(HostLoopTest, FailuresGiveStatusOne) {
+    host.opens = false;
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(host.calls, (Calls{"open"}));  // an unopened host is not closed; it cleans up itself
+    EXPECT_TRUE(app.told.empty());
+
+    SetUp();
+    host = RecordingHost();
+    app.launches = false;
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(host.calls, (Calls{"open", "launched", "close"}));
+
+    SetUp();
+    host = RecordingHost();
+    app.launches = true;
+    EXPECT_EQ(run("expect Nowhere visible true\n"), 1);
+    EXPECT_EQ(host.calls, (Calls{"open", "launched", "events", "present", "close"}));
+
+    SetUp();
+    host = RecordingHost();
+    host.shotFails = true;
+    options = HostOptions();
+    options.screenshot = "a.png";
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(host.calls, (Calls{"open", "launched", "events", "shot a.png", "present", "close"}));
+}
+
+TEST_F(HostLoopTest, TheApplicationHearsEachMoveToTheBackgroundOnce) {
+    host.headless = false;
+    host.quitAfter = 3;
+    host.events[1] = {HostEvent::Background, HostEvent::Background};
+    host.events[2] = {HostEvent::Foreground, HostEvent::Foreground, HostEvent::FocusLost};
+    host.events[3] = {HostEvent::Background};
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(app.told, (Calls{"launched", "background", "foreground", "background"}));
+    // Touches go before the application hears of the background, and on a lost focus.
+    EXPECT_EQ(host.calls,
+              (Calls{"open", "launched", "events", "cancel", "present", "pace", "events", "cancel",
+                     "present", "pace", "events", "cancel", "present", "pace", "events", "close"}));
+}
+
+}  // namespace
+}  // namespace engine
