@@ -33,9 +33,11 @@ namespace engine {
 
 class Action;
 class ActionManager;
+class DrawList;
 class EventDispatcher;
 class EventListener;
 class Scheduler;
+struct DrawTint;
 struct Timer;
 
 // Repeat count of a timer that repeats until it is unscheduled.
@@ -154,6 +156,12 @@ class Node : public Ref {
     // Panels and scroll views that clip override this: touches outside such a node do not
     // reach its descendants, and the renderer clips them.
     virtual bool isClippingChildren() const { return false; }
+
+    // --- drawing --------------------------------------------------------------------------
+    // Adds what the node shows of itself, not of its children, to `list` (DrawList.h), in its
+    // local space, in `tint`: its displayed colour and opacity. Renderers walk the tree and
+    // draw the lists. A plain node shows nothing.
+    virtual void draw(DrawList& /*list*/, const DrawTint& /*tint*/) const {}
 
   protected:
     // Where addChild puts a new child: this node. A scroll view answers its inner container,

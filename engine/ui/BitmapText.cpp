@@ -1,5 +1,6 @@
 #include "engine/ui/BitmapText.h"
 
+#include "engine/core/DrawList.h"
 #include "engine/ui/Picture.h"
 
 namespace engine {
@@ -90,6 +91,19 @@ void BitmapText::setDimensions(float width, float height) {
 const std::vector<std::string>& BitmapText::pageFiles() const {
     static const std::vector<std::string> none;
     return font_ ? font_->pagePaths() : none;
+}
+
+void BitmapText::draw(DrawList& list, const DrawTint& tint) const {
+    if (tint.opacity == 0) {
+        return;
+    }
+    const auto& pages = pageFiles();
+    const Color4B color{tint.color, tint.opacity};
+    for (const GlyphQuad& g : quads_) {
+        if (g.page >= 0 && static_cast<size_t>(g.page) < pages.size()) {
+            list.pictureTexels(pages[static_cast<size_t>(g.page)], g.rect, g.textureRect, color);
+        }
+    }
 }
 
 void BitmapText::layout() {

@@ -59,11 +59,14 @@ class BitmapText : public Widget, public Cloneable {
 
     std::size_t getLineCount() const { return lineCount_; }
 
-    // For the renderer: the glyphs of the current layout and the full paths of the pages
-    // their page indices refer to.
+    // The glyphs of the current layout and the full paths of the pages their page indices
+    // refer to.
     const std::vector<GlyphQuad>& glyphQuads() const { return quads_; }
     const std::vector<std::string>& pageFiles() const;
     const BitmapFont* getFont() const { return font_.get(); }
+
+    // Each glyph a quad of its page, in the tint.
+    void draw(DrawList& list, const DrawTint& tint) const override;
 
   protected:
     Node* newCopy() const override;

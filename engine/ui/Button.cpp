@@ -31,6 +31,10 @@ const Picture& Button::getCurrentPicture() const {
     return normal_;
 }
 
+void Button::draw(DrawList& list, const DrawTint& tint) const {
+    getCurrentPicture().draw(list, getContentSize(), tint);
+}
+
 Node* Button::newCopy() const {
     Button* copy = makeAutoreleased<Button>();
     copy->normal_ = normal_;

@@ -24,8 +24,10 @@ class Button : public Widget, public Cloneable {
     const Picture& getPressedPicture() const { return pressed_; }
     const Picture& getDisabledPicture() const { return disabled_; }
 
-    // For the renderer: the picture of the current state.
+    // The picture of the current state, the one drawn.
     const Picture& getCurrentPicture() const;
+
+    void draw(DrawList& list, const DrawTint& tint) const override;
 
   protected:
     Node* newCopy() const override;

@@ -1,5 +1,7 @@
 #include "engine/ui/Image.h"
 
+#include "engine/core/DrawList.h"
+
 namespace engine {
 
 Image* Image::create(std::string_view file) {
@@ -18,6 +20,13 @@ NineSlice Image::slices() const {
         return {};
     }
     return nineSlice(getContentSize(), picture_.designSize(), capInsets_);
+}
+
+void Image::draw(DrawList& list, const DrawTint& tint) const {
+    if (tint.opacity == 0 || picture_.empty()) {
+        return;
+    }
+    slices().draw(list, picture_.path, Color4B{tint.color, tint.opacity});
 }
 
 Node* Image::newCopy() const {
@@ -40,6 +49,10 @@ Sprite::Sprite() {
 void Sprite::setTexture(std::string_view file) {
     picture_ = Picture::load(file);
     setContentSize(picture_.designSize());
+}
+
+void Sprite::draw(DrawList& list, const DrawTint& tint) const {
+    picture_.draw(list, getContentSize(), tint);
 }
 
 Node* Sprite::newCopy() const {

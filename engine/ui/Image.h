@@ -33,6 +33,8 @@ class Image : public Widget, public Cloneable {
     // The picture's quads over the content size; none without a picture.
     NineSlice slices() const;
 
+    void draw(DrawList& list, const DrawTint& tint) const override;
+
   protected:
     Node* newCopy() const override;
 
@@ -52,6 +54,8 @@ class Sprite : public Node, public Cloneable {
     const std::string& getTextureFile() const { return picture_.file; }
     const std::string& getTexturePath() const { return picture_.path; }
     const Picture& getPicture() const { return picture_; }
+
+    void draw(DrawList& list, const DrawTint& tint) const override;
 
   protected:
     Node* newCopy() const override;

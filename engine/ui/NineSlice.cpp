@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/DrawList.h"
+
 namespace engine {
 namespace {
 
@@ -77,6 +79,12 @@ NineSlice nineSlice(Size size, Size picture, const CapInsets& insets) {
         }
     }
     return out;
+}
+
+void NineSlice::draw(DrawList& list, const std::string& picture, Color4B color) const {
+    for (const SliceQuad& part : *this) {
+        list.picture(picture, part.rect, color, part.uv);
+    }
 }
 
 }  // namespace engine

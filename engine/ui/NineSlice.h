@@ -6,10 +6,13 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "engine/core/Types.h"
 
 namespace engine {
+
+class DrawList;
 
 // The widths of the picture's borders, in design units.
 struct CapInsets {
@@ -34,6 +37,9 @@ struct NineSlice {
 
     const SliceQuad* begin() const { return quads.data(); }
     const SliceQuad* end() const { return quads.data() + count; }
+
+    // Adds the quads of `picture` (a full path) in `color` to a node's draw list.
+    void draw(DrawList& list, const std::string& picture, Color4B color) const;
 };
 
 // The quads of a picture of design size `picture` stretched over `size`. Zero insets, or a

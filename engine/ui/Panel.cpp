@@ -11,14 +11,32 @@ Panel::Panel() {
 }
 
 Color4B Panel::getDisplayedBackGroundColor() const {
+    return backGroundColorIn(DrawTint{getDisplayedColor(), getDisplayedOpacity()});
+}
+
+Color4B Panel::backGroundColorIn(const DrawTint& tint) const {
     if (backGroundType_ == BackGroundColorType::NONE) {
         return {backGroundColor_, 0};
     }
-    const Color3B tint = getDisplayedColor();
-    return {multiplyChannel(backGroundColor_.r, tint.r),
-            multiplyChannel(backGroundColor_.g, tint.g),
-            multiplyChannel(backGroundColor_.b, tint.b),
-            multiplyChannel(backGroundOpacity_, getDisplayedOpacity())};
+    return {tintColor(backGroundColor_, tint.color),
+            multiplyChannel(backGroundOpacity_, tint.opacity)};
+}
+
+void Panel::draw(DrawList& list, const DrawTint& tint) const {
+    const Color4B color = backGroundColorIn(tint);
+    if (color.a == 0) {
+        return;
+    }
+    // An opaque fill needs no blending, which the software rasteriser does a good deal faster.
+    const DrawBlend fill = color.a == 255 ? DrawBlend::Opaque : DrawBlend::Alpha;
+    const Rect whole{0, 0, getContentSize().width, getContentSize().height};
+    if (backGroundImage_.empty()) {
+        list.solid(whole, color, fill);
+        return;
+    }
+    backGroundSlices().draw(list, backGroundImage_.path, color);
+    // A picture that cannot be read leaves the solid rectangle.
+    list.solidInstead(backGroundImage_.path, whole, color, fill);
 }
 
 void Panel::setBackGroundImage(std::string_view file) {

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "engine/core/DrawList.h"
 #include "engine/core/Widget.h"
 #include "engine/ui/Clone.h"
 #include "engine/ui/NineSlice.h"
@@ -45,6 +46,8 @@ class Panel : public Widget, public Cloneable {
     // background opacity times the displayed opacity. Alpha 0 when there is no background.
     Color4B getDisplayedBackGroundColor() const;
 
+    void draw(DrawList& list, const DrawTint& tint) const override;
+
     // A clipping panel hides what lies outside it and passes on only touches inside it.
     void setClippingEnabled(bool enabled) { clipping_ = enabled; }
     bool isClippingEnabled() const { return clipping_; }
@@ -55,6 +58,9 @@ class Panel : public Widget, public Cloneable {
     void copyPanelProperties(const Panel& from);
 
   private:
+    // The background's colour in a tint (alpha 0 when there is no background).
+    Color4B backGroundColorIn(const DrawTint& tint) const;
+
     BackGroundColorType backGroundType_ = BackGroundColorType::NONE;
     Color3B backGroundColor_ = Color3B::WHITE;
     std::uint8_t backGroundOpacity_ = 255;
@@ -62,10 +68,5 @@ class Panel : public Widget, public Cloneable {
     CapInsets capInsets_;
     bool clipping_ = false;
 };
-
-// Multiplies two 0..255 channels as the renderer does (255 is the identity).
-inline std::uint8_t multiplyChannel(std::uint8_t a, std::uint8_t b) {
-    return static_cast<std::uint8_t>((static_cast<unsigned>(a) * b + 127u) / 255u);
-}
 
 }  // namespace engine

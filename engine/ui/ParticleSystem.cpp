@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "engine/core/DrawList.h"
 #include "engine/ui/JsonFields.h"
 
 namespace engine {
@@ -215,6 +216,32 @@ void ParticleSystem::update(float dt) {
     }
     if (autoRemove_ && isFinished() && getParent() != nullptr) {
         removeFromParent();  // may destroy this node: nothing may follow
+    }
+}
+
+void ParticleSystem::draw(DrawList& list, const DrawTint& tint) const {
+    const DrawBlend blend = config_.additive ? DrawBlend::Additive : DrawBlend::Alpha;
+    const auto channel = [](float v, std::uint8_t by) {
+        const float f = std::clamp(v, 0.0f, 1.0f) * by;
+        return static_cast<std::uint8_t>(std::lround(f));
+    };
+    for (const Particle& p : particles_) {
+        const Color4B color{channel(p.color.r, tint.color.r), channel(p.color.g, tint.color.g),
+                            channel(p.color.b, tint.color.b), channel(p.color.a, tint.opacity)};
+        if (color.a == 0 || p.size <= 0.0f) {
+            continue;
+        }
+        // The particle's own square: centred on its position, rotated clockwise.
+        const float rad = p.rotation * std::numbers::pi_v<float> / 180.0f;
+        AffineTransform square;
+        square.a = std::cos(rad);
+        square.b = -std::sin(rad);
+        square.c = std::sin(rad);
+        square.d = std::cos(rad);
+        square.tx = p.position.x;
+        square.ty = p.position.y;
+        const float h = p.size / 2;
+        list.transformedQuad(picture_.path, square, Rect{-h, -h, p.size, p.size}, color, blend);
     }
 }
 

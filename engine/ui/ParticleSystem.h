@@ -112,11 +112,15 @@ class ParticleSystem : public Node, public Cloneable {
     // away from the emitter, tangential acceleration at right angles to that.
     void update(float dt);
 
-    // For the renderer: the live particles (a square of `size` centred on `position`,
-    // rotated by `rotation` degrees clockwise, colour tinted by the displayed colour and
-    // opacity) and the picture drawn for each.
+    // The live particles (a square of `size` centred on `position`, rotated by `rotation`
+    // degrees clockwise, colour tinted by the displayed colour and opacity) and the picture
+    // drawn for each.
     const std::vector<Particle>& particles() const { return particles_; }
     const Picture& getPicture() const { return picture_; }
+
+    // Each live particle a quad of the picture (a solid square without one, or when it
+    // cannot be loaded), added to what lies beneath with an additive configuration.
+    void draw(DrawList& list, const DrawTint& tint) const override;
 
   protected:
     Node* newCopy() const override;

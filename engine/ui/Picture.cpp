@@ -1,6 +1,7 @@
 #include "engine/ui/Picture.h"
 
 #include "engine/core/Director.h"
+#include "engine/core/DrawList.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/ResourceProvider.h"
 
@@ -23,6 +24,13 @@ Picture Picture::load(std::string_view file) {
 
 Size Picture::designSize() const {
     return pixelSize / contentScaleFactor();
+}
+
+void Picture::draw(DrawList& list, const Size& size, const DrawTint& tint) const {
+    if (tint.opacity == 0 || path.empty()) {
+        return;
+    }
+    list.picture(path, Rect{0, 0, size.width, size.height}, Color4B{tint.color, tint.opacity});
 }
 
 float contentScaleFactor() {

@@ -78,6 +78,15 @@ void ProgressTimer::rebuildFan() {
     vertex(percentage_ >= 100.0f ? Vec2(halfW, size.height) : boundary(sweep));
 }
 
+void ProgressTimer::draw(DrawList& list, const DrawTint& tint) const {
+    if (fan_.size() < 3 || !sprite_ || sprite_->getTexturePath().empty() || tint.opacity == 0) {
+        return;
+    }
+    const Size size = getContentSize();
+    list.fan(sprite_->getTexturePath(), Rect{0, 0, size.width, size.height}, fan_,
+             Color4B{tintColor(tint.color, sprite_->getColor()), tint.opacity});
+}
+
 Node* ProgressTimer::newCopy() const {
     ProgressTimer* copy = makeAutoreleased<ProgressTimer>();
     copy->setSprite(sprite_ ? cloneOf(sprite_.get()) : nullptr);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Actions.h"
+#include "engine/core/DrawList.h"
 #include "engine/core/Node.h"
 #include "engine/ui/Clone.h"
 #include "engine/ui/Image.h"
@@ -16,10 +17,7 @@ class ProgressTimer : public Node, public Percentage, public Cloneable {
   public:
     // One vertex of the swept fan: local position (design units, y up) and texture
     // coordinates in [0, 1] (v down, 0 at the picture's top edge).
-    struct FanVertex {
-        Vec2 position;
-        Vec2 texCoord;
-    };
+    using FanVertex = DrawVertex;
 
     // Shows sprite's picture; a null sprite gives an empty timer.
     static ProgressTimer* create(Sprite* sprite);
@@ -36,8 +34,9 @@ class ProgressTimer : public Node, public Percentage, public Cloneable {
     float getPercentage() const override { return percentage_; }
 
     void setContentSize(const Size& size) override;
+    void draw(DrawList& list, const DrawTint& tint) const override;
 
-    // For the renderer: a triangle fan, the centre first, then the boundary clockwise from
+    // The swept part as a triangle fan, the centre first, then the boundary clockwise from
     // twelve o'clock to the end of the sweep. Empty at 0 % (and without a picture).
     const std::vector<FanVertex>& fanVertices() const { return fan_; }
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/DrawList.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/ui/Panel.h"
 #include "engine/ui/Picture.h"
 #include "engine/ui/ResourceProvider.h"
 
@@ -61,10 +61,23 @@ int Text::getFontPixelSize() const {
 }
 
 Color4B Text::getDisplayedTextColor() const {
-    const Color3B tint = getDisplayedColor();
-    return {multiplyChannel(textColor_.r, tint.r), multiplyChannel(textColor_.g, tint.g),
-            multiplyChannel(textColor_.b, tint.b),
-            multiplyChannel(textColor_.a, getDisplayedOpacity())};
+    return textColorIn(DrawTint{getDisplayedColor(), getDisplayedOpacity()});
+}
+
+Color4B Text::textColorIn(const DrawTint& tint) const {
+    return {tintColor(textColor_.rgb(), tint.color), multiplyChannel(textColor_.a, tint.opacity)};
+}
+
+void Text::draw(DrawList& list, const DrawTint& tint) const {
+    const Color4B color = textColorIn(tint);
+    if (color.a == 0) {
+        return;
+    }
+    for (const Line& line : lines_) {
+        if (!line.text.empty()) {
+            list.text(line.text, fontPath_, fontSize_, line.rect, color);
+        }
+    }
 }
 
 void Text::layout() {

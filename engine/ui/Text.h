@@ -48,7 +48,7 @@ class Text : public Widget, public Cloneable {
     void setTextAreaSize(const Size& size);
     const Size& getTextAreaSize() const { return areaSize_; }
 
-    // For the renderer.
+    // The laid-out lines, each drawn as one run of text.
     const std::vector<Line>& lines() const { return lines_; }
     // Full path of the TTF; empty for the backend's default font.
     const std::string& getFontPath() const { return fontPath_; }
@@ -57,11 +57,14 @@ class Text : public Widget, public Cloneable {
     // The text colour tinted by the displayed colour, alpha times the displayed opacity.
     Color4B getDisplayedTextColor() const;
 
+    void draw(DrawList& list, const DrawTint& tint) const override;
+
   protected:
     Node* newCopy() const override;
 
   private:
     void layout();
+    Color4B textColorIn(const DrawTint& tint) const;
 
     std::string text_;
     std::string fontName_;

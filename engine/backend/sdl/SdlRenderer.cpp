@@ -6,19 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <typeinfo>
 
 #include "engine/core/Director.h"
+#include "engine/core/Node.h"
 #include "engine/core/Transition.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/ui/BitmapText.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/NineSlice.h"
-#include "engine/ui/Panel.h"
-#include "engine/ui/ParticleSystem.h"
-#include "engine/ui/ProgressTimer.h"
-#include "engine/ui/Text.h"
 
 namespace engine {
 
@@ -30,12 +22,20 @@ constexpr std::uint64_t kTextCacheFrames = 120;
 constexpr int kMaxFontPixels = 512;
 constexpr int kMaxPrescaledPixels = 4096;
 
-SDL_Color toSdl(Color3B c, std::uint8_t a) {
-    return SDL_Color{c.r, c.g, c.b, a};
+SDL_Color toSdl(Color4B c) {
+    return SDL_Color{c.r, c.g, c.b, c.a};
 }
 
-Color3B tint(Color3B a, Color3B b) {
-    return {multiplyChannel(a.r, b.r), multiplyChannel(a.g, b.g), multiplyChannel(a.b, b.b)};
+SDL_BlendMode toSdl(DrawBlend blend) {
+    switch (blend) {
+        case DrawBlend::Additive:
+            return SDL_BLENDMODE_ADD;
+        case DrawBlend::Opaque:
+            return SDL_BLENDMODE_NONE;
+        case DrawBlend::Alpha:
+            break;
+    }
+    return SDL_BLENDMODE_BLEND;
 }
 
 SDL_FPoint apply(const AffineTransform& t, float x, float y) {
@@ -185,36 +185,6 @@ void SdlRenderer::drawTransition(TransitionScene* transition) {
 
 // --- the tree ---------------------------------------------------------------------------------
 
-SdlRenderer::Kind SdlRenderer::kindOf(const Node* node) {
-    // dynamic_cast once per concrete type, then a pointer compare per node.
-    const std::type_info* type = &typeid(*node);
-    for (const auto& [t, kind] : kinds_) {
-        if (t == type) {
-            return kind;
-        }
-    }
-    Kind kind = Kind::Plain;
-    if (dynamic_cast<const Panel*>(node) != nullptr) {
-        kind = Kind::Panel;
-    } else if (dynamic_cast<const Image*>(node) != nullptr) {
-        kind = Kind::Image;
-    } else if (dynamic_cast<const Sprite*>(node) != nullptr) {
-        kind = Kind::Sprite;
-    } else if (dynamic_cast<const Button*>(node) != nullptr) {
-        kind = Kind::Button;
-    } else if (dynamic_cast<const Text*>(node) != nullptr) {
-        kind = Kind::Text;
-    } else if (dynamic_cast<const BitmapText*>(node) != nullptr) {
-        kind = Kind::BitmapText;
-    } else if (dynamic_cast<const ProgressTimer*>(node) != nullptr) {
-        kind = Kind::ProgressTimer;
-    } else if (dynamic_cast<const ParticleSystem*>(node) != nullptr) {
-        kind = Kind::Particles;
-    }
-    kinds_.emplace_back(type, kind);
-    return kind;
-}
-
 void SdlRenderer::drawNode(Node* node, const AffineTransform& parentToPixel,
                            std::uint8_t parentOpacity, Color3B parentColor,
                            bool parentCascadesOpacity, bool parentCascadesColor) {
@@ -227,9 +197,12 @@ void SdlRenderer::drawNode(Node* node, const AffineTransform& parentToPixel,
                                      ? multiplyChannel(node->getOpacity(), parentOpacity)
                                      : node->getOpacity();
     const Color3B color =
-        parentCascadesColor ? tint(node->getColor(), parentColor) : node->getColor();
-    const Kind kind = kindOf(node);
-    drawContent(node, kind, toPixel, opacity, color);
+        parentCascadesColor ? tintColor(node->getColor(), parentColor) : node->getColor();
+    list_.clear();
+    node->draw(list_, DrawTint{color, opacity});
+    if (!list_.empty()) {
+        drawList(toPixel);
+    }
 
     const auto& children = node->getChildren();
     if (children.empty()) {
@@ -255,182 +228,104 @@ void SdlRenderer::drawNode(Node* node, const AffineTransform& parentToPixel,
     }
 }
 
-void SdlRenderer::drawContent(Node* node, Kind kind, const AffineTransform& toPixel,
-                              std::uint8_t opacity, Color3B color) {
-    const Size size = node->getContentSize();
-    const Rect whole{0, 0, size.width, size.height};
-    const Rect fullUv{0, 0, 1, 1};
-    switch (kind) {
-        case Kind::Plain:
-            return;
-        case Kind::Panel: {
-            const auto* panel = static_cast<const Panel*>(node);
-            if (panel->getBackGroundColorType() != Panel::BackGroundColorType::SOLID) {
-                return;
-            }
-            const std::uint8_t a = multiplyChannel(panel->getBackGroundColorOpacity(), opacity);
-            if (a == 0) {
-                return;
-            }
-            const SDL_Color c = toSdl(tint(panel->getBackGroundColor(), color), a);
-            const std::string& picture = panel->getBackGroundImage().path;
-            if (SDL_Texture* t = picture.empty() ? nullptr : texture(picture)) {
-                slices(t, toPixel, panel->backGroundSlices(), c);
-                return;
-            }
-            // An opaque fill needs no blending, which the software rasteriser does a good deal
-            // faster.
-            quad(nullptr, toPixel, whole, fullUv, c,
-                 a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            return;
+void SdlRenderer::drawList(const AffineTransform& toPixel) {
+    for (const DrawCommand& command : list_.commands()) {
+        switch (command.type) {
+            case DrawCommand::Type::Quad:
+                drawQuad(command, toPixel);
+                break;
+            case DrawCommand::Type::Fan:
+                drawFan(command, toPixel);
+                break;
+            case DrawCommand::Type::Text:
+                drawText(command, toPixel);
+                break;
         }
-        case Kind::Image: {
-            const auto* image = static_cast<const Image*>(node);
-            if (opacity == 0 || image->getTexturePath().empty()) {
+    }
+}
+
+void SdlRenderer::drawQuad(const DrawCommand& command, const AffineTransform& toPixel) {
+    SDL_Texture* t = nullptr;
+    Rect uv = command.uv;
+    if (command.picture != nullptr) {
+        const CachedTexture* picture = cachedTexture(*command.picture);
+        using IfMissing = DrawCommand::IfMissing;
+        if (command.ifMissing == IfMissing::SolidInstead) {
+            if (picture != nullptr) {
                 return;
             }
-            if (SDL_Texture* t = texture(image->getTexturePath())) {
-                slices(t, toPixel, image->slices(), toSdl(color, opacity));
-            }
-            return;
-        }
-        case Kind::Sprite:
-        case Kind::Button: {
-            const std::string& path =
-                kind == Kind::Sprite ? static_cast<const Sprite*>(node)->getTexturePath()
-                                     : static_cast<const Button*>(node)->getCurrentPicture().path;
-            if (opacity == 0 || path.empty()) {
+        } else if (picture == nullptr) {
+            if (command.ifMissing == IfMissing::Skip) {
                 return;
             }
-            if (SDL_Texture* t = texture(path)) {
-                quad(t, toPixel, whole, fullUv, toSdl(color, opacity));
+        } else {
+            t = picture->texture;
+            if (command.uvInTexels) {
+                const float pw = static_cast<float>(picture->width);
+                const float ph = static_cast<float>(picture->height);
+                uv = Rect{uv.origin.x / pw, uv.origin.y / ph, uv.size.width / pw,
+                          uv.size.height / ph};
             }
-            return;
         }
-        case Kind::Text: {
-            const auto* text = static_cast<const Text*>(node);
-            const Color4B c = text->getTextColor();
-            const Color3B rgb = tint(c.rgb(), color);
-            const std::uint8_t a = multiplyChannel(c.a, opacity);
-            if (a == 0) {
-                return;
-            }
-            // Rasterised at the size it covers on screen, so text stays sharp at any scale.
-            const float unitsToPixels = std::sqrt(toPixel.c * toPixel.c + toPixel.d * toPixel.d);
-            const int px =
-                std::clamp(static_cast<int>(std::lround(text->getFontSize() * unitsToPixels)), 1,
-                           kMaxFontPixels);
-            if (text->getFontPath().empty() && !defaultFontResolved_) {
-                // Looked up once: the lookup stats a file in every search path.
-                defaultFont_ = defaultFontPath();
-                defaultFontResolved_ = true;
-            }
-            const std::string& fontPath =
-                text->getFontPath().empty() ? defaultFont_ : text->getFontPath();
-            for (const auto& line : text->lines()) {
-                if (line.text.empty()) {
-                    continue;
-                }
-                if (SDL_Texture* t = textTexture(fontPath, px, line.text)) {
-                    quad(t, toPixel, line.rect, fullUv, toSdl(rgb, a));
-                }
-            }
-            return;
-        }
-        case Kind::BitmapText: {
-            const auto* label = static_cast<const BitmapText*>(node);
-            if (opacity == 0) {
-                return;
-            }
-            const auto& pages = label->pageFiles();
-            const SDL_Color c = toSdl(color, opacity);
-            for (const GlyphQuad& g : label->glyphQuads()) {
-                if (g.page < 0 || static_cast<size_t>(g.page) >= pages.size()) {
-                    continue;
-                }
-                const CachedTexture* page = cachedTexture(pages[static_cast<size_t>(g.page)]);
-                if (page == nullptr) {
-                    continue;
-                }
-                const float pw = static_cast<float>(page->width);
-                const float ph = static_cast<float>(page->height);
-                const Rect uv{g.textureRect.origin.x / pw, g.textureRect.origin.y / ph,
-                              g.textureRect.size.width / pw, g.textureRect.size.height / ph};
-                quad(page->texture, toPixel, g.rect, uv, c);
-            }
-            return;
-        }
-        case Kind::ProgressTimer: {
-            const auto* timer = static_cast<const ProgressTimer*>(node);
-            const auto& fan = timer->fanVertices();
-            const Sprite* sprite = timer->getSprite();
-            if (fan.size() < 3 || sprite == nullptr || sprite->getTexturePath().empty() ||
-                opacity == 0) {
-                return;
-            }
-            SDL_Texture* t = texture(sprite->getTexturePath());
-            if (t == nullptr) {
-                return;
-            }
-            if (filterInSoftware_) {
-                // The fan's triangles are sampled at the nearest texel: from the picture scaled
-                // (filtered) to the size it covers on screen, that is nearly one to one.
-                const Size size = node->getContentSize();
-                const auto side = [](float units, float x, float y) {
-                    return std::clamp(static_cast<int>(std::ceil(units * std::hypot(x, y))), 1,
-                                      kMaxPrescaledPixels);
-                };
-                t = prescaled(t, sprite->getTexturePath(), side(size.width, toPixel.a, toPixel.b),
-                              side(size.height, toPixel.c, toPixel.d));
-            }
-            useBatch(t, SDL_BLENDMODE_BLEND);
-            const Color3B rgb = tint(color, sprite->getColor());
-            const SDL_Color c = toSdl(rgb, opacity);
-            const int base = static_cast<int>(vertices_.size());
-            for (const auto& v : fan) {
-                // Clamped as in quad(): the fan's coordinates come from sines and cosines.
-                vertices_.push_back(SDL_Vertex{apply(toPixel, v.position.x, v.position.y), c,
-                                               SDL_FPoint{std::clamp(v.texCoord.x, 0.0f, 1.0f),
-                                                          std::clamp(v.texCoord.y, 0.0f, 1.0f)}});
-            }
-            for (size_t i = 1; i + 1 < fan.size(); ++i) {
-                indices_.push_back(base);
-                indices_.push_back(base + static_cast<int>(i));
-                indices_.push_back(base + static_cast<int>(i) + 1);
-            }
-            stats_.triangles += static_cast<int>(fan.size()) - 2;
-            return;
-        }
-        case Kind::Particles: {
-            const auto* system = static_cast<const ParticleSystem*>(node);
-            const std::string& path = system->getPicture().path;
-            SDL_Texture* t = path.empty() ? nullptr : texture(path);
-            const SDL_BlendMode blend =
-                system->getConfig().additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-            for (const auto& p : system->particles()) {
-                const auto channel = [](float v, std::uint8_t by) {
-                    const float f = std::clamp(v, 0.0f, 1.0f) * by;
-                    return static_cast<std::uint8_t>(std::lround(f));
-                };
-                const SDL_Color c{channel(p.color.r, color.r), channel(p.color.g, color.g),
-                                  channel(p.color.b, color.b), channel(p.color.a, opacity)};
-                if (c.a == 0 || p.size <= 0.0f) {
-                    continue;
-                }
-                // The particle's own square: centred on its position, rotated clockwise.
-                const float rad = p.rotation * static_cast<float>(M_PI) / 180.0f;
-                AffineTransform local;
-                local.a = std::cos(rad);
-                local.b = -std::sin(rad);
-                local.c = std::sin(rad);
-                local.d = std::cos(rad);
-                local.tx = p.position.x;
-                local.ty = p.position.y;
-                const float h = p.size / 2;
-                quad(t, local.concat(toPixel), Rect{-h, -h, p.size, p.size}, fullUv, c, blend);
-            }
-            return;
-        }
+    }
+    quad(t, command.hasTransform ? command.transform.concat(toPixel) : toPixel, command.rect, uv,
+         toSdl(command.color), toSdl(command.blend));
+}
+
+void SdlRenderer::drawFan(const DrawCommand& command, const AffineTransform& toPixel) {
+    if (command.vertexCount < 3 || command.picture == nullptr) {
+        return;
+    }
+    SDL_Texture* t = texture(*command.picture);
+    if (t == nullptr) {
+        return;
+    }
+    if (filterInSoftware_) {
+        // The fan's triangles are sampled at the nearest texel: from the picture scaled
+        // (filtered) to the size it covers on screen, that is nearly one to one.
+        const Size size = command.rect.size;
+        const auto side = [](float units, float x, float y) {
+            return std::clamp(static_cast<int>(std::ceil(units * std::hypot(x, y))), 1,
+                              kMaxPrescaledPixels);
+        };
+        t = prescaled(t, *command.picture, side(size.width, toPixel.a, toPixel.b),
+                      side(size.height, toPixel.c, toPixel.d));
+    }
+    useBatch(t, toSdl(command.blend));
+    const SDL_Color c = toSdl(command.color);
+    const int base = static_cast<int>(vertices_.size());
+    const DrawVertex* fan = list_.vertices().data() + command.firstVertex;
+    for (std::uint32_t i = 0; i < command.vertexCount; ++i) {
+        const DrawVertex& v = fan[i];
+        // Clamped as in quad(): the fan's coordinates come from sines and cosines.
+        vertices_.push_back(SDL_Vertex{apply(toPixel, v.position.x, v.position.y), c,
+                                       SDL_FPoint{std::clamp(v.texCoord.x, 0.0f, 1.0f),
+                                                  std::clamp(v.texCoord.y, 0.0f, 1.0f)}});
+    }
+    const int count = static_cast<int>(command.vertexCount);
+    for (int i = 1; i + 1 < count; ++i) {
+        indices_.push_back(base);
+        indices_.push_back(base + i);
+        indices_.push_back(base + i + 1);
+    }
+    stats_.triangles += count - 2;
+}
+
+void SdlRenderer::drawText(const DrawCommand& command, const AffineTransform& toPixel) {
+    // Rasterised at the size it covers on screen, so text stays sharp at any scale.
+    const float unitsToPixels = std::sqrt(toPixel.c * toPixel.c + toPixel.d * toPixel.d);
+    const int px = std::clamp(static_cast<int>(std::lround(command.fontSize * unitsToPixels)), 1,
+                              kMaxFontPixels);
+    const bool defaultFont = command.font == nullptr || command.font->empty();
+    if (defaultFont && !defaultFontResolved_) {
+        // Looked up once: the lookup stats a file in every search path.
+        defaultFont_ = defaultFontPath();
+        defaultFontResolved_ = true;
+    }
+    if (SDL_Texture* t =
+            textTexture(defaultFont ? defaultFont_ : *command.font, px, *command.text)) {
+        quad(t, toPixel, command.rect, DrawList::kWholePicture, toSdl(command.color),
+             toSdl(command.blend));
     }
 }
 
@@ -535,13 +430,6 @@ bool SdlRenderer::copyTurned(SDL_Texture* texture, const AffineTransform& t, con
         ++stats_.copies;
     }
     return copied;
-}
-
-void SdlRenderer::slices(SDL_Texture* texture, const AffineTransform& toPixel,
-                         const NineSlice& parts, SDL_Color color) {
-    for (const SliceQuad& part : parts) {
-        quad(texture, toPixel, part.rect, part.uv, color);
-    }
 }
 
 void SdlRenderer::quadPixels(SDL_Texture* texture, const SDL_FRect& dst, const SDL_FRect& uv,

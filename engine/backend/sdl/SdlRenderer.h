@@ -1,12 +1,12 @@
 // The engine's renderer on SDL_Renderer: draws the running scene (both scenes of a transition)
 // as batched textured triangles through SDL_RenderGeometry.
 //
-// Every node kind of engine/ui is drawn: panel backgrounds (solid, or a picture in the nine
-// quads engine/ui/NineSlice computes), images (nine-sliced likewise), sprites, buttons, system-
-// font labels (SDL2_ttf, cached textures), bitmap-font glyphs, radial progress timers (a
-// triangle fan), particles; children in draw order with full affine transforms, colour tint
-// and cascaded opacity. Consecutive quads share one SDL_RenderGeometry call until the texture,
-// the blend mode or the clip rectangle changes.
+// It walks the tree (children in draw order, full affine transforms, colour tint and cascaded
+// opacity, clipping) and asks each node for its draw list (Node::draw, DrawList.h): quads of a
+// picture or a colour, triangle fans, runs of text. It knows no node kind: pictures become
+// cached textures, text runs textures of SDL2_ttf rasterised at the size they cover on
+// screen. Consecutive quads share one SDL_RenderGeometry call until the texture, the blend
+// mode or the clip rectangle changes.
 //
 // Clipping (clipping panels, scroll views) uses SDL_RenderSetClipRect: exact for clippers that
 // are not rotated; a rotated clipper clips to its axis-aligned bounding box.
@@ -20,13 +20,12 @@
 
 #include <cstdint>
 #include <string>
-#include <typeinfo>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "engine/backend/headless/HeadlessResourceProvider.h"
 #include "engine/backend/sdl/ScreenMapping.h"
+#include "engine/core/DrawList.h"
 #include "engine/core/Renderer.h"
 #include "engine/core/Types.h"
 
@@ -35,7 +34,6 @@ typedef struct _TTF_Font TTF_Font;
 namespace engine {
 
 class Node;
-struct NineSlice;
 class Scene;
 class TransitionScene;
 
@@ -86,17 +84,6 @@ class SdlRenderer : public Renderer {
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUsed = 0;
     };
-    enum class Kind {
-        Plain,
-        Panel,
-        Image,
-        Sprite,
-        Button,
-        Text,
-        BitmapText,
-        ProgressTimer,
-        Particles
-    };
     struct Batch {
         SDL_Texture* texture = nullptr;
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
@@ -107,16 +94,15 @@ class SdlRenderer : public Renderer {
     SDL_Texture* outSceneTexture();
     void drawNode(Node* node, const AffineTransform& parentToPixel, std::uint8_t parentOpacity,
                   Color3B parentColor, bool parentCascadesOpacity, bool parentCascadesColor);
-    void drawContent(Node* node, Kind kind, const AffineTransform& toPixel, std::uint8_t opacity,
-                     Color3B color);
-    Kind kindOf(const Node* node);
+    // The commands of list_, in a node placed by toPixel.
+    void drawList(const AffineTransform& toPixel);
+    void drawQuad(const DrawCommand& command, const AffineTransform& toPixel);
+    void drawFan(const DrawCommand& command, const AffineTransform& toPixel);
+    void drawText(const DrawCommand& command, const AffineTransform& toPixel);
 
     // Quads in a node's local space (y up); uv in texture space (v down, 0..1).
     void quad(SDL_Texture* texture, const AffineTransform& toPixel, const Rect& local,
               const Rect& uv, SDL_Color color, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
-    // The quads of a nine-sliced picture (panel backgrounds, images).
-    void slices(SDL_Texture* texture, const AffineTransform& toPixel, const NineSlice& parts,
-                SDL_Color color);
     // Draws a turned quad with SDL_RenderCopyEx; false (nothing drawn) when it cannot be.
     bool copyTurned(SDL_Texture* texture, const AffineTransform& t, const Rect& local,
                     const SDL_FRect& uv, SDL_Color color, SDL_BlendMode blend);
@@ -147,12 +133,12 @@ class SdlRenderer : public Renderer {
     std::vector<int> indices_;
     Batch batch_;
     std::vector<SDL_Rect> clips_;
+    DrawList list_;  // the node being drawn, reused
 
     std::unordered_map<std::string, CachedTexture> textures_;
     std::unordered_map<std::string, CachedText> texts_;
     std::unordered_map<std::string, CachedTexture> prescaled_;
     TtfFaces faces_;
-    std::vector<std::pair<const std::type_info*, Kind>> kinds_;
     std::string defaultFont_;  // defaultFontPath(), from the first label that needs it
     bool defaultFontResolved_ = false;
     SDL_Texture* outTarget_ = nullptr;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "engine/backend/sdl/SdlResourceProvider.h"
+#include "engine/core/DrawList.h"
 #include "engine/core/Transition.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/BitmapText.h"
@@ -843,6 +844,54 @@ TEST_F(SdlRendererTest, ParticlesAreDrawnAroundTheEmitter) {
         }
     }
     EXPECT_GT(yellow, 20);
+}
+
+// A node kind the renderer has never heard of: it is drawn from what its list says, in its
+// tint. A picture that cannot be loaded leaves its quad out, draws it solid, or is stood in
+// for, as each command asks.
+class Swatches : public Node {
+  public:
+    void draw(DrawList& list, const DrawTint& tint) const override {
+        const Color4B blue{0, 0, 255, 255};
+        list.solid({0, 0, 40, 40}, Color4B{tint.color, tint.opacity});
+        list.picture(white_, {50, 0, 40, 40}, Color4B{0, 255, 0, 255});
+        list.solidInstead(white_, {100, 0, 40, 40}, blue, DrawBlend::Opaque);
+        list.solidInstead(missing_, {150, 0, 40, 40}, blue, DrawBlend::Opaque);
+        list.picture(missing_, {200, 0, 40, 40}, Color4B{255, 255, 255, 255});
+        AffineTransform centre;
+        centre.tx = 270;
+        centre.ty = 20;
+        list.transformedQuad(missing_, centre, {-20, -20, 40, 40}, Color4B{255, 255, 0, 255},
+                             DrawBlend::Alpha);
+    }
+
+  private:
+    std::string white_ = FileUtils::getInstance()->fullPathForFilename("white64.png");
+    std::string missing_ = "/nowhere/missing.png";
+};
+
+TEST_F(SdlRendererTest, ANodeKindOfItsOwnIsDrawnFromItsDrawList) {
+    auto* swatches = makeAutoreleased<Swatches>();
+    swatches->setPosition({100, 300});
+    swatches->setColor({255, 0, 0});
+    scene_->addChild(swatches);
+    draw();
+    const struct {
+        float x;
+        Rgb expected;
+        const char* what;
+    } probes[] = {
+        {120, {255, 0, 0}, "solid, in the node's colour"},
+        {170, {0, 255, 0}, "picture"},
+        {220, kBlack, "stand-in for a picture that is there"},
+        {270, {0, 0, 255}, "stand-in for a missing picture"},
+        {320, kBlack, "missing picture"},
+        {370, {255, 255, 0}, "missing picture drawn solid"},
+    };
+    for (const auto& probe : probes) {
+        expectNear(at(probe.x, 320), probe.expected, 0, probe.what);
+    }
+    expectNear(at(120, 350), kBlack, 0, "above the quads");
 }
 
 TEST_F(SdlRendererTest, LetterboxBarsStayClearAndContentIsCentred) {
