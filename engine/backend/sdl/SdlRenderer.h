@@ -23,8 +23,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/backend/headless/HeadlessResourceProvider.h"
 #include "engine/backend/sdl/ScreenMapping.h"
+#include "engine/backend/sdl/SdlResourceProvider.h"
 #include "engine/core/DrawList.h"
 #include "engine/core/Renderer.h"
 #include "engine/core/Types.h"
