@@ -93,6 +93,18 @@ class DrawList {
     const std::vector<DrawCommand>& commands() const { return commands_; }
     const std::vector<DrawVertex>& vertices() const { return vertices_; }
 
+    // The list keeps pointers to its strings, so a temporary one would dangle.
+    void picture(std::string&&, const Rect&, Color4B, const Rect& = kWholePicture,
+                 DrawBlend = DrawBlend::Alpha) = delete;
+    void pictureTexels(std::string&&, const Rect&, const Rect&, Color4B) = delete;
+    void transformedQuad(std::string&&, const AffineTransform&, const Rect&, Color4B,
+                         DrawBlend) = delete;
+    void solidInstead(std::string&&, const Rect&, Color4B, DrawBlend) = delete;
+    void fan(std::string&&, const Rect&, const std::vector<DrawVertex>&, Color4B) = delete;
+    void text(std::string&&, const std::string&, float, const Rect&, Color4B) = delete;
+    void text(const std::string&, std::string&&, float, const Rect&, Color4B) = delete;
+    void text(std::string&&, std::string&&, float, const Rect&, Color4B) = delete;
+
   private:
     DrawCommand& add(DrawCommand::Type type, const Rect& rect, Color4B color);
 

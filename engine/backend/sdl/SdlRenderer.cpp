@@ -229,6 +229,7 @@ void SdlRenderer::drawNode(Node* node, const AffineTransform& parentToPixel,
 }
 
 void SdlRenderer::drawList(const AffineTransform& toPixel) {
+    listPicturePath_ = nullptr;
     for (const DrawCommand& command : list_.commands()) {
         switch (command.type) {
             case DrawCommand::Type::Quad:
@@ -248,7 +249,7 @@ void SdlRenderer::drawQuad(const DrawCommand& command, const AffineTransform& to
     SDL_Texture* t = nullptr;
     Rect uv = command.uv;
     if (command.picture != nullptr) {
-        const CachedTexture* picture = cachedTexture(*command.picture);
+        const CachedTexture* picture = listPicture(command.picture);
         using IfMissing = DrawCommand::IfMissing;
         if (command.ifMissing == IfMissing::SolidInstead) {
             if (picture != nullptr) {
@@ -270,6 +271,16 @@ void SdlRenderer::drawQuad(const DrawCommand& command, const AffineTransform& to
     }
     quad(t, command.hasTransform ? command.transform.concat(toPixel) : toPixel, command.rect, uv,
          toSdl(command.color), toSdl(command.blend));
+}
+
+const SdlRenderer::CachedTexture* SdlRenderer::listPicture(const std::string* path) {
+    // The pieces of a nine-sliced picture and the glyphs of a label name one string of their
+    // node: looked up once. (Only within one list: another node's string may take its place.)
+    if (path != listPicturePath_) {
+        listPicturePath_ = path;
+        listPicture_ = cachedTexture(*path);
+    }
+    return listPicture_;
 }
 
 void SdlRenderer::drawFan(const DrawCommand& command, const AffineTransform& toPixel) {

@@ -97,6 +97,8 @@ class SdlRenderer : public Renderer {
     // The commands of list_, in a node placed by toPixel.
     void drawList(const AffineTransform& toPixel);
     void drawQuad(const DrawCommand& command, const AffineTransform& toPixel);
+    // The picture of a command of list_, or nullptr when it cannot be loaded.
+    const CachedTexture* listPicture(const std::string* path);
     void drawFan(const DrawCommand& command, const AffineTransform& toPixel);
     void drawText(const DrawCommand& command, const AffineTransform& toPixel);
 
@@ -133,7 +135,9 @@ class SdlRenderer : public Renderer {
     std::vector<int> indices_;
     Batch batch_;
     std::vector<SDL_Rect> clips_;
-    DrawList list_;  // the node being drawn, reused
+    DrawList list_;                                 // the node being drawn, reused
+    const std::string* listPicturePath_ = nullptr;  // the last picture of list_ looked up
+    const CachedTexture* listPicture_ = nullptr;
 
     std::unordered_map<std::string, CachedTexture> textures_;
     std::unordered_map<std::string, CachedText> texts_;
