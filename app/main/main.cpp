@@ -1,5 +1,6 @@
 // The velomind executable: options, then the game in a window (or headless) on the SDL host.
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -126,7 +127,7 @@ engine::Scene* createFirstScene(const velomind::Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run(int argc, char** argv) {
     const auto parsed = velomind::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* error = std::get_if<velomind::OptionError>(&parsed)) {
         return usageError(error->message);
@@ -154,6 +155,19 @@ int main(int argc, char** argv) {
     host.keyBindings = kKeyBindings;
     if (options.window) {
         host.window = std::pair{options.window->width, options.window->height};
+    }
+    if (!options.layout.empty()) {
+        // Layouts live in one folder and name no path of their own.
+        const auto folder =
+            std::filesystem::path(engine::FileUtils::getInstance()->getResourceRoot()) /
+            "quorvoScenes/res";
+        std::error_code error;
+        if (options.layout.find('/') != std::string::npos ||
+            !std::filesystem::is_regular_file(folder / options.layout, error)) {
+            std::fprintf(stderr, "velomind: no layout '%s' in %s\n", options.layout.c_str(),
+                         folder.c_str());
+            return 2;
+        }
     }
     if (!options.open.empty() && !knownScreen(options.open)) {
         std::fprintf(stderr, "velomind: no screen '%s' (one of: %s)\n", options.open.c_str(),
@@ -238,4 +252,17 @@ int main(int argc, char** argv) {
     }
     AppDelegate app([&options] { return createFirstScene(options); }, std::move(afterLaunch));
     return engine::runHost(app, host);
+}
+
+int main(int argc, char** argv) {
+    // Nothing is meant to throw this far; if something does (memory, a bad level the checks
+    // missed), the player gets one line and a failure status instead of an abort.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "velomind: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "velomind: an unexpected error ended the game\n");
+    }
+    return 1;
 }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,8 +43,10 @@ class VelomindScriptTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // Runs velomind on the gallery, headless unless told otherwise, with `script` (if not empty)
-    // and extra arguments.
+    std::string firstScene_ = "--gallery";
+
+    // Runs velomind on the gallery (unless firstScene_ names another), headless unless told
+    // otherwise, with `script` (if not empty) and extra arguments.
     RunResult run(const std::string& script, const std::string& extra = "", bool headless = true,
                   const std::string& environment = "") {
         // Windowed runs draw with the software renderer straight into the offscreen window:
@@ -51,8 +54,8 @@ class VelomindScriptTest : public ::testing::Test {
         std::string cmd =
             (environment.empty() ? "" : environment + " ") +
             (headless ? "" : "SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 ") +
-            ("'" + exe_.string() + "'") + (headless ? " --headless" : "") +
-            " --window 540x960 --gallery --data-dir '" + (dir_ / "data").string() + "'";
+            ("'" + exe_.string() + "'") + (headless ? " --headless" : "") + " --window 540x960 " +
+            firstScene_ + " --data-dir '" + (dir_ / "data").string() + "'";
         if (!script.empty()) {
             std::ofstream(dir_ / "script.txt") << script;
             cmd += " --script '" + (dir_ / "script.txt").string() + "'";
@@ -152,6 +155,25 @@ TEST_F(VelomindScriptTest, DumpListsTheGallery) {
     EXPECT_NE(r.out.find("Panel \"Panel_1\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("ProgressTimer \"ProgressTimer_Gallery\""), std::string::npos);
     EXPECT_NE(r.out.find("BitmapText \"BitmapText_2\" text=\"12:45\""), std::string::npos);
+}
+
+// One layout alone, adapted and coloured, for design work; a name that is no layout is one line.
+TEST_F(VelomindScriptTest, LayoutShowsOneLayoutAlone) {
+    firstScene_.clear();  // --layout makes the first scene itself
+    const fs::path shot = dir_ / "layout.png";
+    const RunResult shown = run("", "--layout GameOver.csb --screenshot '" + shot.string() + "'");
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_TRUE(fs::exists(shot));
+    const RunResult dumped = run("dump\n", "--layout GameOver.csb");
+    EXPECT_EQ(dumped.status, 0) << dumped.err;
+    EXPECT_NE(dumped.out.find("\"Text_Score\""), std::string::npos) << dumped.out;
+    for (const char* bad : {"Nope.csb", "../data/en.json"}) {
+        const RunResult missing = run("", std::string("--layout ") + bad);
+        EXPECT_EQ(missing.status, 2) << bad;
+        EXPECT_EQ(missing.err.rfind(std::string("velomind: no layout '") + bad + "' in ", 0), 0u)
+            << missing.err;
+        EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
+    }
 }
 
 TEST_F(VelomindScriptTest, ASecondGameOnOneDataFolderIsRefused) {
