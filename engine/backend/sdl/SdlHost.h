@@ -4,10 +4,12 @@
 // options.headless, through the frame loop of engine/backend/host/Host.h.
 #pragma once
 
-#include <optional>
-#include <utility>
-
 #include <SDL.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "engine/backend/host/Host.h"
 #include "engine/backend/sdl/FramePacer.h"

@@ -130,7 +130,7 @@ std::optional<Size> SdlResourceProvider::pictureSize(const std::string& fullPath
     return size;
 }
 
-_TTF_Font* SdlResourceProvider::font(const std::string& fontPath, int pixelSize) {
+TTF_Font* SdlResourceProvider::font(const std::string& fontPath, int pixelSize) {
     return faces_.face(fontPath.empty() ? defaultFontPath_ : fontPath, pixelSize);
 }
 

@@ -5,6 +5,8 @@
 // same on screen and in headless runs.
 #pragma once
 
+#include <SDL_ttf.h>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,8 +15,6 @@
 #include <vector>
 
 #include "engine/ui/ResourceProvider.h"
-
-struct _TTF_Font;
 
 namespace engine {
 
@@ -33,12 +33,12 @@ class TtfFaces {
     TtfFaces& operator=(const TtfFaces&) = delete;
 
     // nullptr when the file cannot be read or opened as a font, or the size is not positive.
-    _TTF_Font* face(const std::string& path, int pixelSize);
+    TTF_Font* face(const std::string& path, int pixelSize);
 
   private:
     bool ready_ = false;
     std::map<std::string, std::shared_ptr<const std::vector<char>>> files_;
-    std::map<std::pair<std::string, int>, _TTF_Font*> faces_;  // nullptr: cannot be opened
+    std::map<std::pair<std::string, int>, TTF_Font*> faces_;  // nullptr: cannot be opened
 };
 
 class SdlResourceProvider final : public ResourceProvider {
@@ -52,7 +52,7 @@ class SdlResourceProvider final : public ResourceProvider {
     std::optional<float> lineHeight(const std::string& fontPath, int pixelSize) override;
 
   private:
-    _TTF_Font* font(const std::string& fontPath, int pixelSize);
+    TTF_Font* font(const std::string& fontPath, int pixelSize);
 
     std::string defaultFontPath_;
     std::map<std::string, std::optional<Size>> pictures_;
