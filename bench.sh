@@ -10,12 +10,14 @@ cd "$(dirname "$0")"
 # baseline<suffix> (same suffix: /N arguments, _mean aggregates). Add a line for a new pair.
 pairs=(
   "BM_EngineTick BM_FlatTick"
+  "BM_EngineTickMixed BM_FlatTickMixed"
   "BM_RenderSprites_Engine BM_RenderSprites_RawSDL"
   "BM_SettingsSetFlush BM_FileRewriteFsync"
 )
 # Scaling checks: "name small large" prints the cost per item at /large over that at /small.
 scaling=(
   "BM_EngineTick 100 10000"
+  "BM_EngineTickMixed 100 10000"
   "BM_BrowserRebuild 6 60"
 )
 
