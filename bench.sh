@@ -10,7 +10,6 @@ cd "$(dirname "$0")"
 # baseline<suffix> (same suffix: /N arguments, _mean aggregates). Add a line for a new pair.
 pairs=(
   "BM_EngineTick BM_FlatTick"
-  "BM_EngineTickMixed BM_FlatTickMixed"
   "BM_RenderSprites_Engine BM_RenderSprites_RawSDL"
   "BM_SettingsSetFlush BM_FileRewriteFsync"
 )
