@@ -751,7 +751,9 @@ LevelScoring levelScoring(int difficulty) {
     if (difficulty <= 9) {
         return {50, 0.5f};
     }
-    const float levelFactor = static_cast<float>(difficulty / 10);
+    // Whole tens on purpose: the factor steps up once every ten levels of difficulty.
+    const float levelFactor =
+        static_cast<float>(difficulty / 10);  // NOLINT(bugprone-integer-division)
     return {static_cast<int>(levelFactor * 100.0f), levelFactor};
 }
 

@@ -55,7 +55,8 @@ class RefPtr {
     RefPtr(const RefPtr<U>& other) : RefPtr(other.get()) {}
     ~RefPtr() { reset(); }
 
-    RefPtr& operator=(const RefPtr& other) {
+    // reset() retains the new object before it releases the old, so a self-assignment is safe.
+    RefPtr& operator=(const RefPtr& other) {  // NOLINT(bugprone-unhandled-self-assignment)
         reset(other.object_);
         return *this;
     }

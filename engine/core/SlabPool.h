@@ -20,7 +20,7 @@ class SlabPool {
   public:
     static constexpr std::size_t kGranule = 16;
     static constexpr std::size_t kLargest = 256;  // larger requests go to ::operator new
-    static constexpr std::size_t kChunkBytes = 64 * 1024;
+    static constexpr std::size_t kChunkBytes = std::size_t{64} * 1024;
 
     SlabPool() = default;
     SlabPool(const SlabPool&) = delete;

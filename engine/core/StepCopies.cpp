@@ -29,7 +29,8 @@ StepCopies::Kind StepCopies::kindOf(const FiniteTimeAction& step) {
     Kind kind = kNone;
     [&]<class... N>(std::variant<N...>*) {
         Kind place = 0;
-        ((++place, isA<typename N::Owner>(owner) ? (kind = place, true) : false) || ...);
+        static_cast<void>(
+            ((++place, isA<typename N::Owner>(owner) ? (kind = place, true) : false) || ...));
     }(static_cast<Numbers*>(nullptr));
     return kind == kNone ? kNone : static_cast<Kind>(kind | (eased ? kEased : 0));
 }

@@ -91,6 +91,7 @@ struct FadeToNumbers {
         const float from = start;
         const float value = from + (static_cast<float>(end) - from) * t;
         // Between two opacities, so in [0, 255]: adding a half and truncating rounds.
+        // NOLINTNEXTLINE(bugprone-incorrect-roundings): never negative here, so this is rounding
         node.setOpacity(static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f));
     }
 };

@@ -93,7 +93,12 @@ std::optional<Duplicate> findDuplicate(const rapidjson::Value& value, const std:
         }
         for (const auto& entry : value.GetObject()) {
             const std::string name(entry.name.GetString(), entry.name.GetStringLength());
-            if (auto found = findDuplicate(entry.value, path.empty() ? name : path + "." + name)) {
+            std::string inner = path;
+            if (!inner.empty()) {
+                inner += '.';
+            }
+            inner += name;
+            if (auto found = findDuplicate(entry.value, inner)) {
                 return found;
             }
         }

@@ -184,11 +184,13 @@ class Reader {
         }
         for (const std::string& reading : load_.paths) {
             if (reading == contents.path) {
-                std::string cycle;
+                std::string message = include + "an include cycle: ";
                 for (const std::string& name : load_.names) {
-                    cycle += json::printable(name) + " -> ";
+                    message += json::printable(name);
+                    message += " -> ";
                 }
-                return fail(path, include + "an include cycle: " + cycle + json::printable(file));
+                message += json::printable(file);
+                return fail(path, message);
             }
         }
         // Counted at every Include, so a file included many times cannot multiply the work.

@@ -538,6 +538,7 @@ TEST(WorldDataCheck, NamesTheLevelAndTheMemberOfEachProblem) {
         text.replace(at, std::string(c.from).size(), c.to);
         WorldData data = WorldData::parse(text, "bad.json");
         std::vector<std::string> expected;
+        expected.reserve(c.problems.size());
         for (const std::string& p : c.problems) {
             expected.push_back("bad.json: " + p);
         }

@@ -168,7 +168,7 @@ TEST(MiniGameConstruction, CommandAndTypeListDecideTheRoute) {
         {"QUESTION", "", none + "]"},
     };
     for (const auto& [command, types, message] : errors) {
-        SCOPED_TRACE(command + " / " + types);
+        SCOPED_TRACE(std::string(command).append(" / ").append(types));
         EXPECT_EQ(thrownMessage([&] { MiniGame(3, command, types, 0.0f); }), message);
     }
 }

@@ -84,9 +84,9 @@ inline bool inDomain(MINIGAME_ANSWERS_TYPE type, long long value) {
         case MINIGAME_ANSWERS_TYPE::ROMAN:
             return value >= 1 && value <= 50;
         case MINIGAME_ANSWERS_TYPE::CLOCKS:
-            return value >= 0 && value < 12 * 60;
+            return value >= 0 && value < 12LL * 60;
         case MINIGAME_ANSWERS_TYPE::DIGITAL_CLOCKS:
-            return value >= 0 && value < 24 * 60;
+            return value >= 0 && value < 24LL * 60;
         case MINIGAME_ANSWERS_TYPE::SHAPES:
             return value >= 2 && value <= 10;
         case MINIGAME_ANSWERS_TYPE::ANIMALS:

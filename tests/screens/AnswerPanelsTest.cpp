@@ -557,7 +557,8 @@ TEST_F(AnswerPanelsTest, OnTheGameScreenEveryTypeIsSeenInsideItsPanelsAtEverySha
     for (const ScreenShape& shape : kScreenShapes) {
         for (const auto& [command, types] : levels) {
             launch(shape, "en");
-            SCOPED_TRACE(std::string(shape.name) + " " + command + " " + types);
+            SCOPED_TRACE(
+                std::string(shape.name).append(" ").append(command).append(" ").append(types));
             prefs_.setBoolTutorialDone("GameScene", true);
             GameStart start;
             start.adventure = true;

@@ -70,7 +70,7 @@ class GameTest : public ScreenFixture {
     // Lets time run until `t` seconds after the start (never backwards).
     void until(float t) {
         const int frames =
-            static_cast<int>(t * 60.0f + 0.5f) -
+            static_cast<int>(t * 60.0f + 0.5f) -  // NOLINT(bugprone-incorrect-roundings): t >= 0
             static_cast<int>(engine::Director::getInstance()->getTotalFrames() - startFrame_);
         if (frames > 0) {
             tickFrames(frames);

@@ -332,7 +332,8 @@ TEST_F(ScreenTest, CoveredScreensComeBackWithoutRebuildingUnlessLoadedOnEntry) {
 
         engine::Director::resetInstance();
         engine::PoolManager::drain();
-        EngineTest::SetUp();
+        // Only the engine anew: the store and search paths of this fixture stay for the next case.
+        EngineTest::SetUp();  // NOLINT(bugprone-parent-virtual-call)
     }
 }
 

@@ -17,7 +17,7 @@
 
 #include "engine/platform/Audio.h"
 
-typedef struct _Mix_Music Mix_Music;
+typedef struct _Mix_Music Mix_Music;  // NOLINT(bugprone-reserved-identifier): SDL_mixer's own name
 struct Mix_Chunk;
 
 namespace engine {

@@ -5,7 +5,7 @@
 namespace velomind {
 namespace {
 
-Options parsed(std::vector<std::string> args) {
+Options parsed(const std::vector<std::string>& args) {
     auto result = parseOptions(args);
     if (auto* error = std::get_if<OptionError>(&result)) {
         ADD_FAILURE() << error->message;

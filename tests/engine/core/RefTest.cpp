@@ -45,13 +45,14 @@ TEST_F(RefTest, RefPtrRetainsCopiesMovesAndReleases) {
         RefPtr<Probe> b = a;
         EXPECT_EQ(a->getReferenceCount(), 2u);
         RefPtr<Probe> c = std::move(b);
-        EXPECT_FALSE(b);
+        EXPECT_FALSE(b);  // NOLINT(bugprone-use-after-move): a moved-from handle is empty
         EXPECT_EQ(a->getReferenceCount(), 2u);
         RefPtr<Ref> base = c;
         EXPECT_EQ(a->getReferenceCount(), 3u);
     }
     EXPECT_EQ(a->getReferenceCount(), 1u);
-    a = a;  // self-assignment keeps the object
+    const RefPtr<Probe>& same = a;
+    a = same;  // self-assignment keeps the object
     EXPECT_EQ(Probe::alive, 1);
     a.reset();
     EXPECT_EQ(Probe::alive, 0);

@@ -72,6 +72,8 @@ TEST(SettingsStoreTest, TypedValuesWithDefaults) {
     store.setBoolForKey("first", false);
     store.setFloatForKey("volume", 0.25f);
     store.setDoubleForKey("precise", 1.0 / 3.0);
+    // NUL bytes inside and at the end (the literal's own terminator) are kept as they are.
+    // NOLINTNEXTLINE(bugprone-string-constructor)
     store.setStringForKey("name", std::string_view("a\0b'; DROP TABLE settings; --", 30));
     store.setStringForKey("empty", "");
     EXPECT_EQ(store.getIntegerForKey("energy"), 5);
@@ -80,8 +82,10 @@ TEST(SettingsStoreTest, TypedValuesWithDefaults) {
     EXPECT_FALSE(store.getBoolForKey("first", true));
     EXPECT_EQ(store.getFloatForKey("volume"), 0.25f);
     EXPECT_EQ(store.getDoubleForKey("precise"), 1.0 / 3.0);
-    EXPECT_EQ(store.getStringForKey("name"),
-              std::string_view("a\0b'; DROP TABLE settings; --", 30));
+    const std::string_view expectedName =
+        // NOLINTNEXTLINE(bugprone-string-constructor): the same bytes as set above
+        std::string_view("a\0b'; DROP TABLE settings; --", 30);
+    EXPECT_EQ(store.getStringForKey("name"), expectedName);
     EXPECT_EQ(store.getStringForKey("empty", "dflt"), "");
 
     // Overwriting changes value and type; a read with another type gives the default.
@@ -317,7 +321,7 @@ TEST(SettingsStoreTest, AFailedFlushKeepsTheValuesAndRetries) {
     store.limitPagesForTesting(pages);
 
     testing::internal::CaptureStderr();
-    store.setStringForKey("big", std::string(64 * 1024, 'x'));
+    store.setStringForKey("big", std::string(std::size_t{64} * 1024, 'x'));
     store.setIntegerForKey("energy", 4);
     EXPECT_FALSE(store.flush());
     EXPECT_FALSE(store.flush());
