@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "bench/screens/HeadlessGame.h"
 #include "engine/core/Director.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/FileUtils.h"
 #include "progress/WorldData.h"
 #include "screens/Navigation.h"
+#include "tests/screens/HeadlessGame.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/VirtualTime.h"
 #include "ui/Screen.h"

@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <string>
 
-#include "bench/screens/HeadlessGame.h"
 #include "engine/core/Director.h"
 #include "puzzle/Gameplay.h"
 #include "screens/Navigation.h"
 #include "screens/bonus/Bonus.h"
 #include "screens/game/Game.h"
 #include "screens/gameover/GameOver.h"
+#include "tests/screens/HeadlessGame.h"
 #include "tests/support/Input.h"
 #include "tests/support/VirtualTime.h"
 

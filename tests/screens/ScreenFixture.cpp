@@ -1,82 +1,27 @@
 #include "tests/screens/ScreenFixture.h"
 
-#include <algorithm>
-#include <cstdio>
-
-#include "app/LanguageManager.h"
-#include "engine/backend/sdl/SdlResourceProvider.h"
 #include "engine/core/Director.h"
-#include "engine/core/Random.h"
-#include "engine/core/Ref.h"
-#include "engine/core/View.h"
 #include "engine/core/WallClock.h"
-#include "engine/platform/Ads.h"
-#include "engine/platform/Audio.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/Language.h"
-#include "engine/platform/SettingsStore.h"
-#include "engine/platform/UrlOpener.h"
-#include "engine/ui/ResourceProvider.h"
 #include "screens/Navigation.h"
 #include "tests/support/VirtualTime.h"
-#include "ui/Utilities.h"
-
-namespace {
-
-constexpr std::uint32_t kSeed = 12345;
-
-}  // namespace
 
 void ScreenFixture::SetUp() {
-    savedRatio_ = Utilities::designToRealScaleRatio;
-    savedColors_ = Utilities::currentColors;
-    engine::setResourceProvider(std::make_unique<engine::SdlResourceProvider>());
     launch(640.0f, 1136.0f, "en");
 }
 
 void ScreenFixture::TearDown() {
-    app_.reset();
-    engine::Director::resetInstance();
-    engine::PoolManager::drain();
+    game_.reset();
+    // A test's clock outlives its relaunches, and goes with the test.
     engine::setWallClock(nullptr);
-    engine::setAds(nullptr);
-    engine::setAudioPlayer(nullptr);
-    engine::setUrlOpener(nullptr);
-    engine::setResourceProvider(nullptr);
-    engine::FileUtils::resetInstance();
-    engine::SettingsStore::getInstance()->close();
-    engine::setLanguageOverride("");
-    LanguageManager::resetInstance();
-    Utilities::designToRealScaleRatio = savedRatio_;
-    Utilities::currentColors = savedColors_;
 }
 
 void ScreenFixture::launch(float width, float height, const std::string& language) {
-    app_.reset();
-    engine::Director::resetInstance();
-    engine::PoolManager::drain();
-    engine::FileUtils::resetInstance();
-    engine::SettingsStore::getInstance()->close();
-    engine::SettingsStore::getInstance()->openInMemory();
-    engine::seedRandom(kSeed);
-    engine::setLanguageOverride(language);
-    LanguageManager::resetInstance();
-
-    auto ads = std::make_unique<engine::headless::RecordingAds>();
-    ads_ = ads.get();
-    engine::setAds(std::move(ads));
-    auto audio = std::make_unique<engine::headless::RecordingAudioPlayer>();
-    audio_ = audio.get();
-    engine::setAudioPlayer(std::move(audio));
-    auto urls = std::make_unique<engine::headless::RecordingUrlOpener>();
-    urls_ = urls.get();
-    engine::setUrlOpener(std::move(urls));
-
-    engine::View* view = engine::View::create(width, height);
-    engine::Director::getInstance()->setView(view);
-    app_ = std::make_unique<AppDelegate>([] { return engine::Scene::create(); });
-    ASSERT_TRUE(app_->applicationDidFinishLaunching());
-    engine::test::tickFrames(1);
+    game_.reset();  // the previous engine goes first: one engine at a time
+    game_ = std::make_unique<HeadlessGame>(width, height, language);
+    ads_ = game_->ads();
+    audio_ = game_->audio();
+    urls_ = game_->urls();
+    ASSERT_TRUE(game_->launched());
 }
 
 Screen* ScreenFixture::show(engine::Scene* scene) {
@@ -99,16 +44,7 @@ Screen* ScreenFixture::runningScreen() {
 }
 
 Screen* runningScreenOnStack() {
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    if (scene == nullptr) {
-        return nullptr;
-    }
-    for (engine::Node* child : scene->getChildren()) {
-        if (auto* screen = dynamic_cast<Screen*>(child)) {
-            return screen;
-        }
-    }
-    return nullptr;
+    return HeadlessGame::runningScreen();
 }
 
 std::size_t ScreenFixture::stackDepth() {
@@ -135,7 +71,5 @@ bool ScreenFixture::seen(const engine::Node* node) {
 }
 
 engine::Node* screenNode(const std::string& name) {
-    Screen* screen = runningScreenOnStack();
-    return screen == nullptr ? nullptr
-                             : Utilities::getChildByNameRecursive(screen->getRoot(), name);
+    return HeadlessGame::node(name);
 }

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppDelegate.h"
 #include "engine/backend/headless/RecordingAds.h"
 #include "engine/backend/headless/RecordingAudioPlayer.h"
 #include "engine/backend/headless/RecordingUrlOpener.h"
@@ -20,6 +19,7 @@
 #include "engine/core/Scene.h"
 #include "progress/GUIColor.h"
 #include "progress/PlayerPrefs.h"
+#include "tests/screens/HeadlessGame.h"
 #include "ui/Screen.h"
 
 // The three shapes every screen is looked at in: a small phone, a tall phone, a tablet.
@@ -78,9 +78,7 @@ class ScreenFixture : public ::testing::Test {
     engine::headless::RecordingUrlOpener* urls_ = nullptr;     // owned by the engine
 
   private:
-    std::unique_ptr<AppDelegate> app_;
-    float savedRatio_ = -1.0f;
-    GUIColor savedColors_;
+    std::unique_ptr<HeadlessGame> game_;
 };
 
 // The screen of the running scene, nullptr when there is none.

@@ -1,4 +1,4 @@
-#include "bench/screens/HeadlessGame.h"
+#include "tests/screens/HeadlessGame.h"
 
 #include "app/LanguageManager.h"
 #include "engine/backend/headless/RecordingAds.h"
@@ -10,7 +10,6 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/core/View.h"
-#include "engine/core/WallClock.h"
 #include "engine/platform/Ads.h"
 #include "engine/platform/Audio.h"
 #include "engine/platform/FileUtils.h"
@@ -23,7 +22,7 @@
 
 namespace {
 
-// The seed of the screen tests, so a benchmark plays the same mini-games on every run.
+// One seed for every launch, so a test or a benchmark plays the same mini-games on every run.
 constexpr std::uint32_t kSeed = 12345;
 
 }  // namespace
@@ -39,9 +38,15 @@ HeadlessGame::HeadlessGame(float width, float height, const std::string& languag
     engine::seedRandom(kSeed);
     engine::setLanguageOverride(language);
     LanguageManager::resetInstance();
-    engine::setAds(std::make_unique<engine::headless::RecordingAds>());
-    engine::setAudioPlayer(std::make_unique<engine::headless::RecordingAudioPlayer>());
-    engine::setUrlOpener(std::make_unique<engine::headless::RecordingUrlOpener>());
+    auto ads = std::make_unique<engine::headless::RecordingAds>();
+    ads_ = ads.get();
+    engine::setAds(std::move(ads));
+    auto audio = std::make_unique<engine::headless::RecordingAudioPlayer>();
+    audio_ = audio.get();
+    engine::setAudioPlayer(std::move(audio));
+    auto urls = std::make_unique<engine::headless::RecordingUrlOpener>();
+    urls_ = urls.get();
+    engine::setUrlOpener(std::move(urls));
 
     engine::Director::getInstance()->setView(engine::View::create(width, height));
     app_ = std::make_unique<AppDelegate>([] { return engine::Scene::create(); });
@@ -53,7 +58,6 @@ HeadlessGame::~HeadlessGame() {
     app_.reset();
     engine::Director::resetInstance();
     engine::PoolManager::drain();
-    engine::setWallClock(nullptr);
     engine::setAds(nullptr);
     engine::setAudioPlayer(nullptr);
     engine::setUrlOpener(nullptr);
