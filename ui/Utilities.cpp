@@ -68,6 +68,29 @@ int oppositeTag(int tag) {
 
 }  // namespace
 
+namespace {
+
+// A bitmap label at its font size, then shrunk to its parent's width.
+void fitBitmapLabel(engine::BitmapText* label) {
+    const float fontSize = fontSizeOf(label);
+    const float lineHeight = label->getLineHeight();
+    label->setScale(fontSize > 0.0f && lineHeight > 0.0f ? fontSize / lineHeight : 1.0f);
+    Utilities::stretchNodeToFitParent(label, kLabelMargin, false);
+}
+
+}  // namespace
+
+void Utilities::setFittedText(engine::Node* label, const std::string& text) {
+    if (auto* bitmap = dynamic_cast<engine::BitmapText*>(label)) {
+        bitmap->setString(text);
+        fitBitmapLabel(bitmap);
+    } else if (auto* plain = dynamic_cast<engine::Text*>(label)) {
+        plain->setString(text);
+        plain->setScale(1.0f);  // a shorter text may take its full size again
+        stretchNodeToFitParent(plain, kTextMargin, false);
+    }
+}
+
 void Utilities::adaptToScreenResolution(engine::Node* node) {
     if (node == nullptr) {
         return;
@@ -90,10 +113,7 @@ void Utilities::adaptToScreenResolution(engine::Node* node) {
         adapted = true;
     } else if (auto* label = dynamic_cast<engine::BitmapText*>(node)) {
         label->setAnchorPoint({0.5f, 0.5f});
-        const float fontSize = fontSizeOf(label);
-        const float lineHeight = label->getLineHeight();
-        label->setScale(fontSize > 0.0f && lineHeight > 0.0f ? fontSize / lineHeight : 1.0f);
-        stretchNodeToFitParent(label, kLabelMargin, false);
+        fitBitmapLabel(label);
         adapted = true;
     } else if (dynamic_cast<engine::Text*>(node) != nullptr) {
         node->setAnchorPoint({0.5f, 0.5f});

@@ -42,6 +42,10 @@ class Utilities : public GUIColorTheme {
     // Replaces the label's user data with its font size in design units; it takes effect at
     // the next adaptToScreenResolution.
     static void setBMFontSize(TextBMFont* label, float size);
+    // Sets the text of a label (bitmap-font or system-font) after the layout was adapted and
+    // fits it again as the adaptation does: its font size, then its parent's width. Its place
+    // stays where the adaptation put it.
+    static void setFittedText(engine::Node* label, const std::string& text);
 
     // The node's StringObject text, "" when it has none.
     static std::string getStringObjectData(const engine::Node* node);

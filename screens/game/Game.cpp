@@ -57,13 +57,6 @@ engine::ActionInterval* eased(engine::ActionInterval* move) {
     return engine::EaseInOut::create(move, kEaseRate);
 }
 
-float fontSizeOf(const engine::Node* label) {
-    const std::string data = Utilities::getStringObjectData(label);
-    char* end = nullptr;
-    const float size = std::strtof(data.c_str(), &end);
-    return end != data.c_str() && size > 0.0f ? size : 0.0f;
-}
-
 void fadeTo(engine::Node* node, float seconds, std::uint8_t opacity) {
     if (node != nullptr) {
         node->runAction(engine::FadeTo::create(seconds, opacity));
@@ -735,11 +728,12 @@ void Game::panelMessageAnimation(int correct) {
     const engine::Vec2 left(-w, 0.0f);
     const engine::Vec2 right(w, 0.0f);
     if (correct == 0) {
-        setCaption(messageText_, LanguageManager::getString(timeUp_ ? "TimeUp" : "Incorrect"));
+        Utilities::setFittedText(messageText_,
+                                 LanguageManager::getString(timeUp_ ? "TimeUp" : "Incorrect"));
         timeUp_ = false;
         solutionText_->setOpacity(255);
     } else {
-        setCaption(correctText_, LanguageManager::getString("Correct"));
+        Utilities::setFittedText(correctText_, LanguageManager::getString("Correct"));
         messageUp_->setVisible(true);
         messageDown_->setVisible(true);
     }
@@ -852,7 +846,7 @@ void Game::writeCounters() {
                                                                : tests_ - gameplay_->answeredTests;
     for (const auto& [label, value] :
          {std::pair{scoreText_, gameplay_->score}, std::pair{countText_, count}}) {
-        setCaption(label, Utilities::to_string(value));
+        Utilities::setFittedText(label, Utilities::to_string(value));
         // Right-anchored, yet centred in its card whatever the number of digits.
         label->setPositionX(0.5f * (label->getParent()->getContentSize().width +
                                     label->getBoundingBox().size.width));
@@ -1052,16 +1046,6 @@ void Game::openGameOver() {
 }
 
 // --- helpers --------------------------------------------------------------------------------
-
-void Game::setCaption(engine::BitmapText* label, const std::string& text) {
-    label->setString(text);
-    const float size = fontSizeOf(label);
-    const float lineHeight = label->getLineHeight();
-    if (size > 0.0f && lineHeight > 0.0f) {
-        label->setScale(size / lineHeight);
-    }
-    Utilities::stretchNodeToFitParent(label, 20.0f, false);
-}
 
 float Game::windowWidth() const {
     return engine::Director::getInstance()->getVisibleSize().width;

@@ -102,7 +102,6 @@ class Game : public Screen {
     void writeCounters();
     void restorePanelColors();
     // Writes a caption and fits it to its parent from its layout size again.
-    void setCaption(engine::BitmapText* label, const std::string& text);
     float windowWidth() const;
 
     // Layout nodes, held by the tree.

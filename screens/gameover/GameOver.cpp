@@ -26,17 +26,6 @@ void setText(engine::BitmapText* label, const std::string& text) {
     }
 }
 
-// A label whose text changed after the adaptation: its font size and the fit to its parent's
-// width again, from the size it has in the layout, at the place the adaptation gave it.
-void refit(engine::BitmapText* label) {
-    if (label == nullptr) {
-        return;
-    }
-    const float y = label->getPositionY();
-    Utilities::adaptToScreenResolution(label);
-    label->setPositionY(y);
-}
-
 }  // namespace
 
 engine::Scene* GameOver::createScene(const GameResult& result) {
@@ -138,20 +127,20 @@ void GameOver::onExit() {
 }
 
 void GameOver::updateLabels() {
-    setText(scoreLabel_, Utilities::to_string<int>(finalScore_));
-    setText(levelLabel_,
-            LanguageManager::getString("Level") + ": " + Utilities::to_string<int>(levelReached_));
+    // Filled after the adaptation: each label is fitted again where the adaptation put it.
+    Utilities::setFittedText(scoreLabel_, Utilities::to_string<int>(finalScore_));
+    Utilities::setFittedText(levelLabel_, LanguageManager::getString("Level") + ": " +
+                                              Utilities::to_string<int>(levelReached_));
     if (levelLabel_ != nullptr) {
         levelLabel_->setVisible(!adventureMode_);
         const float down = adventureMode_ ? (scoreY_ - levelY_) * 0.5f : 0.0f;
         yourScoreLabel_->setPositionY(yourScoreY_ - down);
         scoreLabel_->setPositionY(scoreY_ - down);
     }
-    setText(modeLabel_, LanguageManager::getString(adventureMode_ ? "Adventure" : "QuickGame"));
-    setText(gameOverLabel_, LanguageManager::getString(winner_ ? "Winner" : "GameOver"));
-    for (engine::BitmapText* label : {scoreLabel_, levelLabel_, modeLabel_, gameOverLabel_}) {
-        refit(label);
-    }
+    Utilities::setFittedText(
+        modeLabel_, LanguageManager::getString(adventureMode_ ? "Adventure" : "QuickGame"));
+    Utilities::setFittedText(gameOverLabel_,
+                             LanguageManager::getString(winner_ ? "Winner" : "GameOver"));
 }
 
 void GameOver::showInterstitial() {

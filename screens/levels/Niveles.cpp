@@ -58,21 +58,6 @@ void swapThemeTags(engine::Node* node) {
         true);
 }
 
-// A label's text set after the layout was fitted: fitted again to its parent's width.
-void setFittedText(engine::Node* label, const std::string& text) {
-    if (auto* bitmap = dynamic_cast<engine::BitmapText*>(label)) {
-        bitmap->setString(text);
-        float size = std::strtof(Utilities::getStringObjectData(bitmap).c_str(), nullptr);
-        float line = bitmap->getLineHeight();
-        bitmap->setScale(size > 0.0f && line > 0.0f ? size / line : 1.0f);
-        Utilities::stretchNodeToFitParent(bitmap, 20.0f, false);
-    } else if (auto* plain = dynamic_cast<engine::Text*>(label)) {
-        plain->setString(text);
-        plain->setScale(1.0f);
-        Utilities::stretchNodeToFitParent(plain, 10.0f, false);
-    }
-}
-
 void fadeTo(engine::Node* node, std::uint8_t opacity) {
     if (node != nullptr) {
         node->runAction(engine::FadeTo::create(Niveles::kIndicatorFadeSeconds, opacity));
@@ -419,7 +404,7 @@ void Niveles::showNoWorlds() {
     }
     panelTitle_->setVisible(false);
     noWorlds_->setVisible(true);
-    setFittedText(noWorldsText_, LanguageManager::getString(kNoWorldsKey));
+    Utilities::setFittedText(noWorldsText_, LanguageManager::getString(kNoWorldsKey));
 }
 
 void Niveles::addListeners() {
@@ -657,7 +642,7 @@ void Niveles::lightStars(engine::Node* star1, engine::Node* star2, engine::Node*
 
 void Niveles::openPanel(const Entry& data) {
     const LevelData& level = data.level;
-    setFittedText(puntuacion_, std::to_string(prefs_.getScoreByLevel(level.id)));
+    Utilities::setFittedText(puntuacion_, std::to_string(prefs_.getScoreByLevel(level.id)));
 
     std::string picture;
     const bool mix = isMix(level.tipo);
@@ -672,7 +657,8 @@ void Niveles::openPanel(const Entry& data) {
     engine::Image* icon = engine::Image::create(picture);
     icon->setTag(mix ? 2 : 1);
     imageIcon_->setTag(mix ? 1 : 2);
-    setFittedText(energiaNecesaria_, WorldData::isFreeWorld(data.worldName) ? "x0" : "x1");
+    Utilities::setFittedText(energiaNecesaria_,
+                             WorldData::isFreeWorld(data.worldName) ? "x0" : "x1");
     icon->setOpacity(255);
     imageIcon_->setAnchorPoint({0.5f, 0.5f});
     icon->setAnchorPoint({0.5f, 0.5f});
@@ -684,10 +670,11 @@ void Niveles::openPanel(const Entry& data) {
     // The world and level numbers from the id, and the level's length.
     const std::string& id = level.id;
     if (id.size() == 4) {
-        setFittedText(mundo_, std::to_string(std::atoi(id.substr(0, 2).c_str())) + " - " +
-                                  std::to_string(std::atoi(id.substr(2).c_str())));
+        Utilities::setFittedText(mundo_, std::to_string(std::atoi(id.substr(0, 2).c_str())) +
+                                             " - " +
+                                             std::to_string(std::atoi(id.substr(2).c_str())));
     }
-    setFittedText(pruebas_, std::to_string(level.pruebas));
+    Utilities::setFittedText(pruebas_, std::to_string(level.pruebas));
 
     lightStars(panelStars_[0], panelStars_[1], panelStars_[2], prefs_.getScoreByLevel(level.id),
                data.referenceScore);
@@ -726,7 +713,7 @@ void Niveles::beforeLevelShow(bool skip) {
         tutorial(false);
     }
     energy_.beforeShow();
-    setFittedText(tienesEnergia_, "x " + std::to_string(Energy::totalEnergy(prefs_)));
+    Utilities::setFittedText(tienesEnergia_, "x " + std::to_string(Energy::totalEnergy(prefs_)));
 }
 
 void Niveles::beforeLevelHide(bool skip) {

@@ -327,6 +327,28 @@ TEST_F(UtilitiesTest, BitmapLabelScaleComesFromItsFontSize) {
     }
 }
 
+// A text set after the adaptation: a long one shrinks to the parent's width, a short one
+// after it takes its font size again, and the label stays where the adaptation put it.
+TEST_F(UtilitiesTest, FittedTextRefitsALabelWithoutMovingIt) {
+    Utilities::designToRealScaleRatio = 1.5f;
+    Node* parent = add(nullptr, {400, 1000});
+    auto* label = engine::BitmapText::create("1", kFont);
+    parent->addChild(label);
+    mark(label, "82");
+    label->setPosition(200, 100);
+    Utilities::adaptToScreenResolution(label);
+    ASSERT_FLOAT_EQ(label->getScaleX(), 0.5f);
+    ASSERT_FLOAT_EQ(label->getPositionY(), 150.0f);
+
+    Utilities::setFittedText(label, "1234567890123456");
+    EXPECT_EQ(label->getString(), "1234567890123456");
+    EXPECT_LT(label->getScaleX(), 0.5f);
+    EXPECT_LE(label->getBoundingBox().size.width, 400.0f);
+    Utilities::setFittedText(label, "12");
+    EXPECT_FLOAT_EQ(label->getScaleX(), 0.5f);
+    EXPECT_FLOAT_EQ(label->getPositionY(), 150.0f);
+}
+
 TEST_F(UtilitiesTest, TooTallLabelsShrinkInStepsAndMultilineLabelsWrap) {
     const std::string text = "12 34 56 78 90 12 34 56 78 90 12 34";
 
