@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -227,9 +228,8 @@ static int run(int argc, char** argv) {
                      folder.c_str());
         return 1;
     }
-    if (options.seed) {
-        engine::seedRandom(*options.seed);
-    }
+    // A seed replays a game; without one every launch deals new puzzles and a new first theme.
+    engine::seedRandom(options.seed ? *options.seed : std::random_device{}());
     // The desktop's advertising: local overlays, nothing fetched.
     engine::setAds(std::make_unique<engine::LocalAds>());
     engine::ads().setInterstitialsEnabled(!options.noAds);
