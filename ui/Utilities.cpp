@@ -12,7 +12,6 @@
 #include "progress/PlayerPrefs.h"
 #include "ui/StringObject.h"
 
-const engine::Size Utilities::designRes{640.0f, 1136.0f};
 float Utilities::designToRealScaleRatio = -1.0f;
 
 namespace {

@@ -26,7 +26,7 @@ class Utilities : public GUIColorTheme {
 
     // --- screen adaptation ------------------------------------------------------------------
     // The design size of every layout.
-    static const engine::Size designRes;
+    static constexpr engine::Size designRes{640.0f, 1136.0f};
     // Visible design height / design height; -1 until the start-up sets it.
     static float designToRealScaleRatio;
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "app/GameIdentity.h"
 #include "app/main/GalleryScene.h"
 #include "app/main/LayoutPreview.h"
 #include "app/main/Options.h"
@@ -129,6 +130,8 @@ engine::Scene* createFirstScene(const velomind::Options& options) {
 }  // namespace
 
 static int run(int argc, char** argv) {
+    // Every engine service of the run lives in this context and goes with it, in order.
+    engine::Context context(gameIdentity());
     const auto parsed = velomind::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* error = std::get_if<velomind::OptionError>(&parsed)) {
         return usageError(error->message);

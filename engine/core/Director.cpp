@@ -1,5 +1,6 @@
 #include "engine/core/Director.h"
 
+#include "engine/core/Context.h"
 #include "engine/core/ProgrammingError.h"
 #include "engine/core/Renderer.h"
 #include "engine/core/Transition.h"
@@ -10,12 +11,6 @@
 namespace engine {
 namespace {
 
-// Never destroyed: objects released at exit may still ask for the instance.
-std::unique_ptr<Director>& instanceSlot() {
-    static auto* slot = new std::unique_ptr<Director>();
-    return *slot;
-}
-
 Scene* shownScene(Scene* scene) {
     auto* transition = dynamic_cast<TransitionScene*>(scene);
     return transition != nullptr ? transition->getInScene() : scene;
@@ -23,25 +18,20 @@ Scene* shownScene(Scene* scene) {
 
 }  // namespace
 
+std::unique_ptr<Service> Director::makeDefault() {
+    return std::unique_ptr<Service>(new Director());
+}
+
 Director* Director::getInstance() {
-    std::unique_ptr<Director>& slot = instanceSlot();
-    if (!slot) {
-        slot.reset(new Director());
-    }
-    return slot.get();
+    return &Context::current().get<Director>();
 }
 
 Director* Director::peekInstance() {
-    return instanceSlot().get();
+    return Context::current().peek<Director>();
 }
 
 void Director::resetInstance() {
-    std::unique_ptr<Director>& slot = instanceSlot();
-    if (slot) {
-        slot->teardown();
-        slot.reset();
-    }
-    PoolManager::drain();
+    Context::current().reset<Director>();
 }
 
 Director::Director() = default;

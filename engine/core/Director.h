@@ -19,6 +19,7 @@
 #pragma once
 
 #include "engine/core/Action.h"
+#include "engine/core/Context.h"
 #include "engine/core/Events.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
@@ -36,8 +37,12 @@ namespace engine {
 class Renderer;
 class TransitionScene;
 
-class Director {
+class Director final : public Service {
   public:
+    static constexpr ServiceSlot kSlot = ServiceSlot::Director;
+    static std::unique_ptr<Service> makeDefault();
+
+    // The current context's director.
     static Director* getInstance();
     // Tears everything down (stage exit events for the running scene, cleanup of every scene,
     // the pool drained) so that the next getInstance() starts afresh. For tests and shutdown.
@@ -106,9 +111,11 @@ class Director {
     static Director* peekInstance();
 
   private:
-    friend struct std::default_delete<Director>;
     Director();
-    ~Director();
+    ~Director() override;
+
+    // The context's shutdown: the same teardown as resetInstance's.
+    void shutDown() override { teardown(); }
 
     struct QueuedInput {
         bool isKey = false;

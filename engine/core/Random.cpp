@@ -3,11 +3,12 @@
 #include <cassert>
 #include <limits>
 
+#include "engine/core/Context.h"
+
 namespace engine {
 
 std::mt19937& randomEngine() {
-    static std::mt19937 engine{std::mt19937::default_seed};
-    return engine;
+    return Context::current().random();
 }
 
 void seedRandom(std::uint32_t seed) {

@@ -7,7 +7,8 @@
 
 namespace engine {
 
-// The shared 32-bit Mersenne Twister (std::mt19937 is fully specified by the standard).
+// The current context's 32-bit Mersenne Twister (std::mt19937 is fully specified by the
+// standard).
 std::mt19937& randomEngine();
 
 void seedRandom(std::uint32_t seed);

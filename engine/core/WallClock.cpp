@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "engine/core/Context.h"
+
 namespace engine {
 namespace {
 
@@ -13,17 +15,19 @@ class SystemClock final : public WallClock {
     }
 };
 
-const SystemClock kSystemClock;
-const WallClock* gClock = &kSystemClock;
-
 }  // namespace
 
+const WallClock& systemClock() {
+    static const SystemClock clock;
+    return clock;
+}
+
 const WallClock& wallClock() {
-    return *gClock;
+    return Context::current().clock();
 }
 
 void setWallClock(const WallClock* clock) {
-    gClock = clock != nullptr ? clock : &kSystemClock;
+    Context::current().setClock(clock);
 }
 
 }  // namespace engine

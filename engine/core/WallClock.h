@@ -12,10 +12,14 @@ class WallClock {
     virtual std::int64_t nowSeconds() const = 0;
 };
 
-// The clock in force: the system clock unless a test installed another.
+// The system's clock.
+const WallClock& systemClock();
+
+// The current context's clock: the system clock unless a test installed another.
 const WallClock& wallClock();
 
-// Installs a clock that the caller keeps alive; nullptr restores the system clock.
+// Installs, in the current context, a clock that the caller keeps alive; nullptr restores the
+// system clock.
 void setWallClock(const WallClock* clock);
 
 }  // namespace engine

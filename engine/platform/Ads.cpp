@@ -15,19 +15,18 @@ class NoAds final : public Ads {
     void cancelVideo() override {}
 };
 
-std::unique_ptr<Ads>& installed() {
-    static std::unique_ptr<Ads> service = std::make_unique<NoAds>();
-    return service;
-}
-
 }  // namespace
 
+std::unique_ptr<Service> Ads::makeDefault() {
+    return std::make_unique<NoAds>();
+}
+
 Ads& ads() {
-    return *installed();
+    return Context::current().get<Ads>();
 }
 
 void setAds(std::unique_ptr<Ads> service) {
-    installed() = service ? std::move(service) : std::make_unique<NoAds>();
+    Context::current().exchange<Ads>(std::move(service));
 }
 
 }  // namespace engine

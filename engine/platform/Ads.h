@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Context.h"
+
 namespace engine {
 
 // Notifications of the rewarded-video service, delivered on the main thread.
@@ -23,9 +25,11 @@ class VideoListener {
 
 enum class InterstitialNetwork { First, Second };
 
-class Ads {
+class Ads : public Service {
   public:
-    virtual ~Ads() = default;
+    static constexpr ServiceSlot kSlot = ServiceSlot::Ads;
+    // A service that shows nothing and knows no zone.
+    static std::unique_ptr<Service> makeDefault();
 
     virtual void init(const std::string& appKey, const std::string& appSecret,
                       const std::string& storeId, bool debug) = 0;
@@ -56,10 +60,10 @@ class Ads {
     bool interstitialsEnabled_ = true;
 };
 
-// The installed service; until a backend installs one, a service that shows nothing and
-// knows no zone.
+// The current context's service; until a backend installs one, a service that shows nothing
+// and knows no zone.
 Ads& ads();
-// nullptr restores the service that shows nothing.
+// Installs service in the current context; nullptr restores the service that shows nothing.
 void setAds(std::unique_ptr<Ads> service);
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/platform/Application.h"
 
+#include "engine/core/Context.h"
 #include "engine/core/Director.h"
 #include "engine/platform/UrlOpener.h"
 
@@ -10,23 +11,22 @@
 namespace engine {
 namespace {
 
-Application* gInstance = nullptr;
 GLContextAttrs gAttrs;
 
 }  // namespace
 
 Application::Application() {
-    gInstance = this;
+    Context::current().setApplication(this);
 }
 
 Application::~Application() {
-    if (gInstance == this) {
-        gInstance = nullptr;
+    if (Context::current().application() == this) {
+        Context::current().setApplication(nullptr);
     }
 }
 
 Application* Application::getInstance() {
-    return gInstance;
+    return Context::current().application();
 }
 
 void Application::setGLContextAttrs(const GLContextAttrs& attrs) {

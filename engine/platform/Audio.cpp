@@ -1,21 +1,17 @@
 #include "engine/platform/Audio.h"
 
 namespace engine {
-namespace {
 
-std::unique_ptr<AudioPlayer>& installed() {
-    static std::unique_ptr<AudioPlayer> player = std::make_unique<SilentAudioPlayer>();
-    return player;
+std::unique_ptr<Service> AudioPlayer::makeDefault() {
+    return std::make_unique<SilentAudioPlayer>();
 }
 
-}  // namespace
-
 AudioPlayer& audio() {
-    return *installed();
+    return Context::current().get<AudioPlayer>();
 }
 
 void setAudioPlayer(std::unique_ptr<AudioPlayer> player) {
-    installed() = player ? std::move(player) : std::make_unique<SilentAudioPlayer>();
+    Context::current().exchange<AudioPlayer>(std::move(player));
 }
 
 }  // namespace engine

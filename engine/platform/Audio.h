@@ -5,11 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Context.h"
+
 namespace engine {
 
-class AudioPlayer {
+class AudioPlayer : public Service {
   public:
-    virtual ~AudioPlayer() = default;
+    static constexpr ServiceSlot kSlot = ServiceSlot::Audio;
+    // The silent player.
+    static std::unique_ptr<Service> makeDefault();
 
     virtual void preloadBackgroundMusic(const std::string& path) = 0;
     virtual void playBackgroundMusic(const std::string& path, bool loop) = 0;
@@ -55,9 +59,9 @@ class SilentAudioPlayer : public AudioPlayer {
     float effectsVolume_ = 1.0f;
 };
 
-// The installed player (a silent one until a backend installs its own).
+// The current context's player (a silent one until a backend installs its own).
 AudioPlayer& audio();
-// Installs player; nullptr restores the silent one.
+// Installs player in the current context; nullptr restores the silent one.
 void setAudioPlayer(std::unique_ptr<AudioPlayer> player);
 
 }  // namespace engine

@@ -28,17 +28,29 @@ std::string executableFolder() {
 }
 
 // The resources travel with the executable, never through a path compiled in: an installed
-// game finds PREFIX/share/velomind from PREFIX/bin, a build finds the tree's resources/ (or the
-// link to it at the top of the build folder) a few folders up.
+// game finds PREFIX/share/NAME from PREFIX/bin, a build finds the tree's resources/ (or the
+// link to it at the top of the build folder) a few folders up. NAME is the identity's data
+// folder; $NAME_RESOURCES overrides (NAME in capitals, other signs as underscores).
 std::string defaultRoot() {
-    const char* env = std::getenv("VELOMIND_RESOURCES");
+    const std::string& name = Context::current().identity().dataFolder;
+    std::string variable;
+    for (const char c : name) {
+        const bool digit = c >= '0' && c <= '9';
+        const bool upper = c >= 'A' && c <= 'Z';
+        variable += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A')
+                    : (digit || upper)     ? c
+                                           : '_';
+    }
+    variable += "_RESOURCES";
+    const char* env = std::getenv(variable.c_str());
     if (env != nullptr && *env != '\0') {
         return env;
     }
     constexpr int kLevelsUp = 6;
+    const std::string installed = "/share/" + name;
     std::string folder = executableFolder();
     for (int up = 0; up < kLevelsUp && !folder.empty(); ++up) {
-        for (const char* candidate : {"/share/velomind", "/resources"}) {
+        for (const std::string& candidate : {installed, std::string("/resources")}) {
             if (isFolder(folder + candidate + "/data")) {
                 return folder + candidate;
             }
@@ -112,13 +124,16 @@ FileUtils::ReadStatus readBounded(const std::string& path, std::size_t maxBytes,
 
 FileUtils::FileUtils() : root_(defaultRoot()) {}
 
+std::unique_ptr<Service> FileUtils::makeDefault() {
+    return std::unique_ptr<Service>(new FileUtils());
+}
+
 FileUtils* FileUtils::getInstance() {
-    static FileUtils instance;
-    return &instance;
+    return &Context::current().get<FileUtils>();
 }
 
 void FileUtils::resetInstance() {
-    *getInstance() = FileUtils();
+    Context::current().reset<FileUtils>();
 }
 
 void FileUtils::setResourceRoot(std::string path) {

@@ -3,15 +3,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Context.h"
+
 namespace engine {
 
-class FileUtils {
+class FileUtils final : public Service {
   public:
+    static constexpr ServiceSlot kSlot = ServiceSlot::Files;
+    static std::unique_ptr<Service> makeDefault();
+
     // Whole-file reads stop here, so that a huge or endless file cannot stall the game.
     static constexpr std::size_t kMaxFileBytes = 16u << 20;
 
@@ -22,13 +28,15 @@ class FileUtils {
         std::string bytes;
     };
 
+    // The current context's.
     static FileUtils* getInstance();
     // Tests: back to the default root and no search paths.
     static void resetInstance();
 
-    // The folder that holds the resource tree. Default: $VELOMIND_RESOURCES if set, else found
-    // from the executable's folder upwards: PREFIX/share/velomind for an installed game, the
-    // tree's resources/ for a build. "" when there is none.
+    // The folder that holds the resource tree. Default: $NAME_RESOURCES if set (NAME the data
+    // folder of the game's identity, in capitals), else found from the executable's folder
+    // upwards: PREFIX/share/NAME for an installed game, the tree's resources/ for a build. ""
+    // when there is none.
     void setResourceRoot(std::string path);
     const std::string& getResourceRoot() const { return root_; }
 

@@ -289,10 +289,18 @@ SettingsStore::~SettingsStore() {
     close();
 }
 
+std::unique_ptr<Service> SettingsStore::makeDefault() {
+    auto store = std::make_unique<SettingsStore>();
+    store->autoOpen_ = true;
+    return store;
+}
+
 SettingsStore* SettingsStore::getInstance() {
-    static SettingsStore instance;
-    instance.autoOpen_ = true;
-    return &instance;
+    return &Context::current().get<SettingsStore>();
+}
+
+void SettingsStore::shutDown() {
+    flush();
 }
 
 void SettingsStore::setDataDirectory(std::string folder) {
@@ -306,11 +314,11 @@ std::string SettingsStore::dataDirectory() {
     // Relative values of XDG_DATA_HOME are to be ignored.
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg != nullptr && xdg[0] == '/') {
-        return std::string(xdg) + "/velomind";
+        return std::string(xdg) + "/" + Context::current().identity().dataFolder;
     }
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] == '/') {
-        return std::string(home) + "/.local/share/velomind";
+        return std::string(home) + "/.local/share/" + Context::current().identity().dataFolder;
     }
     return {};
 }
@@ -577,7 +585,8 @@ bool SettingsStore::lockDataDirectory(const std::string& folder) {
     if (folder.empty() || !makeFolders(folder, error)) {
         return true;
     }
-    const std::string lock = folder + (folder.back() == '/' ? "" : "/") + "velomind.lock";
+    const std::string lock = folder + (folder.back() == '/' ? "" : "/") +
+                             Context::current().identity().dataFolder + ".lock";
     const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         return true;

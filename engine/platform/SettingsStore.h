@@ -19,29 +19,38 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "engine/core/Context.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace engine {
 
-class SettingsStore {
+class SettingsStore final : public Service {
   public:
+    static constexpr ServiceSlot kSlot = ServiceSlot::Store;
+    // The game's store: opens itself on first use.
+    static std::unique_ptr<Service> makeDefault();
+
     static constexpr const char* kFileName = "settings.db";
 
     SettingsStore() = default;
-    ~SettingsStore();
+    ~SettingsStore() override;
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-    // The store of the game. Opened on first use in dataDirectory() unless open() or
-    // openInMemory() came first. (Any other instance used before an open is in memory.)
+    // The store of the game, the current context's. Opened on first use in dataDirectory()
+    // unless open() or openInMemory() came first. (Any other instance used before an open is
+    // in memory.)
     static SettingsStore* getInstance();
 
     // --data-dir: the folder used by the first implicit open. "" restores the default,
-    // $XDG_DATA_HOME/velomind or else $HOME/.local/share/velomind.
+    // $XDG_DATA_HOME/NAME or else $HOME/.local/share/NAME, NAME being the data folder of the
+    // game's identity.
     static void setDataDirectory(std::string folder);
     static std::string dataDirectory();
 
@@ -79,7 +88,7 @@ class SettingsStore {
     enum class Presence { Absent, Present, Unreadable };
     Presence presenceOf(std::string_view key);
 
-    // One game per data folder: takes the folder's lock file ("velomind.lock") for the life of
+    // One game per data folder: takes the folder's lock file ("NAME.lock") for the life of
     // the process. False when another process holds it; the kernel drops the lock of a process
     // that dies, so a killed game leaves nothing behind. A folder that cannot be made or
     // written is not refused here (the store then reports it and runs in memory).
@@ -89,6 +98,9 @@ class SettingsStore {
     void limitPagesForTesting(int pages);
 
   private:
+    // The context's shutdown: what was set is committed while the other services are there.
+    void shutDown() override;
+
     enum class Type { Integer = 1, Bool = 2, Double = 3, String = 4 };
 
     bool openFile(const std::string& folder);

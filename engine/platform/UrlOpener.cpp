@@ -11,11 +11,6 @@ class NoUrlOpener final : public UrlOpener {
     bool openURL(const std::string&) override { return false; }
 };
 
-std::unique_ptr<UrlOpener>& installed() {
-    static std::unique_ptr<UrlOpener> opener = std::make_unique<NoUrlOpener>();
-    return opener;
-}
-
 bool isAlpha(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -61,14 +56,19 @@ bool isOpenableUrl(std::string_view url) {
 
 bool openURL(const std::string& url) {
     if (!isOpenableUrl(url)) {
-        std::fprintf(stderr, "velomind: refused to open a link that is not https or mailto\n");
+        std::fprintf(stderr, "%s: refused to open a link that is not https or mailto\n",
+                     logPrefix());
         return false;
     }
-    return installed()->openURL(url);
+    return Context::current().get<UrlOpener>().openURL(url);
 }
 
 void setUrlOpener(std::unique_ptr<UrlOpener> opener) {
-    installed() = opener ? std::move(opener) : std::make_unique<NoUrlOpener>();
+    Context::current().exchange<UrlOpener>(std::move(opener));
+}
+
+std::unique_ptr<Service> UrlOpener::makeDefault() {
+    return std::make_unique<NoUrlOpener>();
 }
 
 }  // namespace engine

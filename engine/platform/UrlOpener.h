@@ -6,11 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Context.h"
+
 namespace engine {
 
-class UrlOpener {
+class UrlOpener : public Service {
   public:
-    virtual ~UrlOpener() = default;
+    static constexpr ServiceSlot kSlot = ServiceSlot::UrlOpener;
+    // Opens nothing.
+    static std::unique_ptr<Service> makeDefault();
+
     // Returns whether the URL was handed on.
     virtual bool openURL(const std::string& url) = 0;
 };
@@ -22,7 +27,7 @@ class UrlOpener {
 bool isOpenableUrl(std::string_view url);
 
 // Refuses what isOpenableUrl refuses, with one line on stderr (the URL itself is not
-// printed: it may carry the player's data), else asks the installed opener. The default
+// printed: it may carry the player's data), else asks the current context's opener. The default
 // opener opens nothing and returns false.
 bool openURL(const std::string& url);
 void setUrlOpener(std::unique_ptr<UrlOpener> opener);

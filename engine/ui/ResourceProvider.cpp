@@ -12,22 +12,23 @@ class NoResources final : public ResourceProvider {
     std::optional<float> lineHeight(const std::string&, int) override { return std::nullopt; }
 };
 
-std::unique_ptr<ResourceProvider>& installed() {
-    static std::unique_ptr<ResourceProvider> provider;
-    return provider;
-}
-
 }  // namespace
 
+std::unique_ptr<Service> ResourceProvider::makeDefault() {
+    return std::make_unique<NoResources>();
+}
+
 ResourceProvider& resourceProvider() {
-    static NoResources fallback;
-    ResourceProvider* p = installed().get();
-    return p != nullptr ? *p : fallback;
+    return Context::current().get<ResourceProvider>();
 }
 
 std::unique_ptr<ResourceProvider> setResourceProvider(std::unique_ptr<ResourceProvider> provider) {
-    std::swap(installed(), provider);
-    return provider;
+    std::unique_ptr<ResourceProvider> previous =
+        Context::current().exchange<ResourceProvider>(std::move(provider));
+    if (dynamic_cast<NoResources*>(previous.get()) != nullptr) {
+        return nullptr;
+    }
+    return previous;
 }
 
 }  // namespace engine

@@ -8,13 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Context.h"
 #include "engine/core/Types.h"
 
 namespace engine {
 
-class ResourceProvider {
+class ResourceProvider : public Service {
   public:
-    virtual ~ResourceProvider() = default;
+    static constexpr ServiceSlot kSlot = ServiceSlot::Resources;
+    // The fallback that knows no sizes.
+    static std::unique_ptr<Service> makeDefault();
 
     // Pixel size of the picture at fullPath; nothing when it cannot be decoded.
     virtual std::optional<Size> pictureSize(const std::string& fullPath) = 0;
@@ -26,10 +29,11 @@ class ResourceProvider {
     virtual std::optional<float> lineHeight(const std::string& fontPath, int pixelSize) = 0;
 };
 
-// The provider in force: the installed one, or the fallback that knows no sizes.
+// The current context's provider: the installed one, or the fallback that knows no sizes.
 ResourceProvider& resourceProvider();
 
-// Installs a provider (nullptr restores the fallback) and returns the previous one.
+// Installs a provider in the current context (nullptr restores the fallback) and returns the
+// previous one (nullptr when it was the fallback).
 std::unique_ptr<ResourceProvider> setResourceProvider(std::unique_ptr<ResourceProvider> provider);
 
 }  // namespace engine

@@ -22,7 +22,7 @@ bool HeadlessHost::open(Application& app, const HostOptions& options) {
         return false;
     }
     app.initGLContextAttrs();
-    if (!session_.open(options.window.value_or(kDefaultFrame),
+    if (!session_.open(options.window.value_or(defaultFrame()),
                        SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN, 0)) {
         return false;
     }
@@ -52,7 +52,6 @@ bool HeadlessHost::screenshot(const std::string& file, std::string* error) {
 }
 
 void HeadlessHost::close() {
-    setUrlOpener(nullptr);
     session_.close();
 }
 

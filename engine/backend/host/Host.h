@@ -17,8 +17,9 @@ namespace engine {
 class Application;
 class KeyBindings;
 
-// The frame a run opens when nothing else decides (pixels, or window coordinates).
-constexpr std::pair<int, int> kDefaultFrame{640, 1136};
+// The frame a run opens when nothing else decides (pixels, or window coordinates): the
+// design size of the current context's game.
+std::pair<int, int> defaultFrame();
 // The game time of one frame at 60 Hz: every headless frame, and a window's first.
 constexpr float kFrameStep = 1.0f / 60.0f;
 
@@ -30,7 +31,7 @@ struct FrameTiming {
 
 struct HostOptions {
     // Window size in window coordinates (headless: the frame in pixels). Default: 90 % of the
-    // usable desktop height at the 640 x 1136 aspect; headless 640 x 1136.
+    // usable desktop height at the aspect of the game's design size; headless the design size.
     std::optional<std::pair<int, int>> window;
     bool headless = false;
     // Commands of --script, already parsed.

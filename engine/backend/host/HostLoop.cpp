@@ -1,11 +1,11 @@
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
 #include "engine/backend/host/Host.h"
+#include "engine/core/Context.h"
 #include "engine/core/Director.h"
-#include "engine/platform/Ads.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/SettingsStore.h"
 #include "engine/script/KeyBindings.h"
 #include "engine/script/ScriptRunner.h"
 
@@ -56,7 +56,7 @@ int Run::operator()() {
 
 void Run::launch() {
     if (!app_.applicationDidFinishLaunching()) {
-        std::fprintf(stderr, "velomind: the first scene could not be built\n");
+        std::fprintf(stderr, "%s: the first scene could not be built\n", logPrefix());
         status_ = 1;
         quit_ = true;
     }
@@ -148,24 +148,26 @@ void Run::finishWithScreenshot() {
     }
     std::string error;
     if (!host_.screenshot(options_.screenshot, &error)) {
-        std::fprintf(stderr, "velomind: cannot write %s: %s\n", options_.screenshot.c_str(),
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", logPrefix(), options_.screenshot.c_str(),
                      error.c_str());
         status_ = 1;
     }
 }
 
 void Run::teardown() {
-    if (SettingsStore* store = SettingsStore::getInstance()) {
-        store->flush();
-    }
-    director_->setRenderer(nullptr);
-    // Services whose objects hold nodes go before the scenes do.
-    setAds(nullptr);
-    Director::resetInstance();
+    // The run's services go in the context's order (the adverts' nodes before the scenes,
+    // the scenes before the audio and the store, which commits), then the window.
+    Context::current().clear();
     host_.close();
 }
 
 }  // namespace
+
+std::pair<int, int> defaultFrame() {
+    const Size design = Context::current().identity().designSize;
+    return {static_cast<int>(std::lround(design.width)),
+            static_cast<int>(std::lround(design.height))};
+}
 
 int runHost(Host& host, Application& app, const HostOptions& options) {
     return Run(host, app, options)();

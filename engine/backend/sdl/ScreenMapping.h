@@ -37,14 +37,15 @@ class ScreenMapping {
   private:
     void update();
 
-    Size frame_{640, 1136};
-    Size design_{640, 1136};
+    // One unit, one pixel, until the session sets the real sizes at open.
+    Size frame_{1, 1};
+    Size design_{1, 1};
     float scaleX_ = 1, scaleY_ = 1;
-    Size drawable_{640, 1136};
-    Size window_{640, 1136};
-    PixelRect box_{0, 0, 640, 1136};
+    Size drawable_{1, 1};
+    Size window_{1, 1};
+    PixelRect box_{0, 0, 1, 1};
     // px = ax * dx + bx, py = by - ay * dy
-    float ax_ = 1, bx_ = 0, ay_ = 1, by_ = 1136;
+    float ax_ = 1, bx_ = 0, ay_ = 1, by_ = 1;
 };
 
 }  // namespace engine

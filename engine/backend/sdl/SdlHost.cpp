@@ -39,8 +39,9 @@ bool hasNoDisplay() {
 }  // namespace
 
 std::pair<int, int> fitWindowToDesktop(int usableWidth, int usableHeight) {
-    const double designWidth = kDefaultFrame.first;
-    const double designHeight = kDefaultFrame.second;
+    const auto [frameWidth, frameHeight] = defaultFrame();
+    const double designWidth = frameWidth;
+    const double designHeight = frameHeight;
     int h = static_cast<int>(std::lround(usableHeight * 0.9));
     int w = static_cast<int>(std::lround(h * designWidth / designHeight));
     if (w > usableWidth) {
@@ -56,12 +57,13 @@ bool SdlHost::open(Application& app, const HostOptions& options) {
     }
     if (hasNoDisplay()) {
         std::fprintf(stderr,
-                     "velomind: no display to open a window on (set DISPLAY, or run with "
-                     "--headless)\n");
+                     "%s: no display to open a window on (set DISPLAY, or run with "
+                     "--headless)\n",
+                     logPrefix());
         return false;
     }
     app.initGLContextAttrs();
-    std::pair<int, int> size = kDefaultFrame;
+    std::pair<int, int> size = defaultFrame();
     if (options.window) {
         size = *options.window;
     } else if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0) {
@@ -134,8 +136,6 @@ bool SdlHost::screenshot(const std::string& file, std::string* error) {
 }
 
 void SdlHost::close() {
-    setAudioPlayer(nullptr);
-    setUrlOpener(nullptr);
     session_.close();
 }
 

@@ -48,7 +48,7 @@ class SdlHost final : public Host {
 int runHost(Application& app, const HostOptions& options);
 
 // The default window for a usable desktop area (window coordinates): 90 % of its height at
-// the 640 x 1136 aspect, narrowed to fit its width.
+// the aspect of the game's design size, narrowed to fit its width.
 std::pair<int, int> fitWindowToDesktop(int usableWidth, int usableHeight);
 
 }  // namespace engine

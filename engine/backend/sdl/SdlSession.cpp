@@ -9,6 +9,7 @@
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/backend/sdl/SdlResourceProvider.h"
 #include "engine/backend/sdl/SdlServices.h"
+#include "engine/core/Context.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Language.h"
 
@@ -59,7 +60,8 @@ bool SdlSession::start() {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     started_ = true;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "velomind: cannot start the video system: %s\n", SDL_GetError());
+        std::fprintf(stderr, "%s: cannot start the video system: %s\n", logPrefix(),
+                     SDL_GetError());
         return false;
     }
     IMG_Init(IMG_INIT_PNG);
@@ -70,10 +72,10 @@ bool SdlSession::start() {
 }
 
 bool SdlSession::open(std::pair<int, int> size, Uint32 windowFlags, Uint32 rendererFlags) {
-    window_ = SDL_CreateWindow("Velomind", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               size.first, size.second, windowFlags);
+    window_ = SDL_CreateWindow(Context::current().identity().title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, size.first, size.second, windowFlags);
     if (window_ == nullptr) {
-        std::fprintf(stderr, "velomind: cannot open a window: %s\n", SDL_GetError());
+        std::fprintf(stderr, "%s: cannot open a window: %s\n", logPrefix(), SDL_GetError());
         return false;
     }
     if (rendererFlags != 0) {
@@ -83,7 +85,7 @@ bool SdlSession::open(std::pair<int, int> size, Uint32 windowFlags, Uint32 rende
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
     if (renderer_ == nullptr) {
-        std::fprintf(stderr, "velomind: cannot draw in the window: %s\n", SDL_GetError());
+        std::fprintf(stderr, "%s: cannot draw in the window: %s\n", logPrefix(), SDL_GetError());
         return false;
     }
     frame_ = drawableSize(renderer_);

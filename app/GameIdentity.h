@@ -1,0 +1,15 @@
+// What the game tells the engine about itself: its design size, window title, data folder and
+// log prefix. The executable starts its engine context with it; the tests run with it too.
+#pragma once
+
+#include "engine/core/Context.h"
+#include "ui/Utilities.h"
+
+inline engine::GameIdentity gameIdentity() {
+    engine::GameIdentity identity;
+    identity.designSize = Utilities::designRes;
+    identity.title = "Velomind";
+    identity.dataFolder = "velomind";
+    identity.logPrefix = "velomind";
+    return identity;
+}
