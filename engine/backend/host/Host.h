@@ -58,7 +58,8 @@ class Host {
     virtual ~Host() = default;
 
     // Window set-up: the video system, the window and its renderer (asking `app` for its
-    // surface attributes first), the view at the drawable's size and this host's services.
+    // surface attributes first), the view at the drawable's size and this host's services,
+    // installed in the current context.
     // False after one line on stderr.
     virtual bool open(Application& app, const HostOptions& options) = 0;
     // Launching is over (the view has its design size): input and drawing follow the view.
@@ -81,8 +82,9 @@ class Host {
     // True when the run ends with its script, or after its first frame without one; false
     // when it goes on until the player quits, unless a screenshot or `quit` ends it.
     virtual bool endsWithScript() const = 0;
-    // Teardown, after the scenes are gone: the services open() installed go. (The window and
-    // the video system go with the host object, which may also be destroyed unopened.)
+    // Teardown, after the context was cleared (the services open() installed went with it):
+    // the session ends. (The window and the video system go with the host object, which may
+    // also be destroyed unopened.)
     virtual void close() = 0;
 };
 
