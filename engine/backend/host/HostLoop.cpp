@@ -6,6 +6,7 @@
 #include "engine/core/Context.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/SettingsStore.h"
 #include "engine/script/KeyBindings.h"
 #include "engine/script/ScriptRunner.h"
 
@@ -128,6 +129,10 @@ void Run::report(HostEvent event) {
                 inBackground_ = true;
                 host_.cancelInput();
                 app_.applicationDidEnterBackground();
+                // A phone may end an app in the background without another word.
+                if (SettingsStore* store = Context::current().peek<SettingsStore>()) {
+                    store->flush();
+                }
             }
             break;
         case HostEvent::Foreground:

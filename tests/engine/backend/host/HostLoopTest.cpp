@@ -2,14 +2,18 @@
 // a script, headless or windowed), the exit status, and the lifecycle the application is told.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/backend/host/Host.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/SettingsStore.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/TempDir.h"
 
 namespace engine {
 namespace {
@@ -23,6 +27,8 @@ class RecordingHost final : public Host {
     bool headless = true;
     bool shotFails = false;
     std::vector<std::string> calls;
+    // Called by the pump at each frame, before its events.
+    std::function<void(int frame)> onFrame;
 
     bool open(Application&, const HostOptions&) override {
         calls.push_back("open");
@@ -32,6 +38,9 @@ class RecordingHost final : public Host {
     void pumpEvents(const std::function<void(HostEvent)>& report) override {
         ++frame_;
         calls.push_back("events");
+        if (onFrame) {
+            onFrame(frame_);
+        }
         for (HostEvent event : events[frame_]) {
             report(event);
         }
@@ -61,12 +70,18 @@ class RecordingApp final : public Application {
   public:
     bool launches = true;
     std::vector<std::string> told;
+    std::function<void()> onBackground;
 
     bool applicationDidFinishLaunching() override {
         told.push_back("launched");
         return launches;
     }
-    void applicationDidEnterBackground() override { told.push_back("background"); }
+    void applicationDidEnterBackground() override {
+        told.push_back("background");
+        if (onBackground) {
+            onBackground();
+        }
+    }
     void applicationWillEnterForeground() override { told.push_back("foreground"); }
 };
 
@@ -169,6 +184,30 @@ TEST_F(HostLoopTest, TheApplicationHearsEachMoveToTheBackgroundOnce) {
     EXPECT_EQ(host.calls,
               (Calls{"open", "launched", "events", "cancel", "present", "pace", "events", "cancel",
                      "present", "pace", "events", "cancel", "present", "pace", "events", "close"}));
+}
+
+// A phone may end an app in the background without another word: what the game set by then is
+// committed as soon as it has heard of the move.
+TEST_F(HostLoopTest, GoingToTheBackgroundCommitsTheStore) {
+    const test::TempDir dir;
+    auto store = std::make_unique<SettingsStore>();
+    ASSERT_TRUE(store->open(dir.str()));
+    SettingsStore* game = store.get();
+    Context::current().exchange<SettingsStore>(std::move(store));
+    app.onBackground = [game] { game->setIntegerForKey("energy", 5); };
+    int seenInTheBackground = -1;
+    host.onFrame = [&](int frame) {
+        if (frame == 2) {
+            SettingsStore reader;
+            reader.open(dir.str());
+            seenInTheBackground = reader.getIntegerForKey("energy", -1);
+        }
+    };
+    host.headless = false;
+    host.quitAfter = 2;
+    host.events[1] = {HostEvent::Background};
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(seenInTheBackground, 5);
 }
 
 }  // namespace
