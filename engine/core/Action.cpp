@@ -256,7 +256,7 @@ void ActionManager::stepChecked(std::size_t index, float dt) {
     }
 }
 
-void ActionManager::finish(bool compactNow) {
+void ActionManager::finish(bool tickEnd) {
     if (--busy_ > 0) {
         return;
     }
@@ -270,30 +270,38 @@ void ActionManager::finish(bool compactNow) {
             target->actionsDirty_ = false;
         }
         dirty_.clear();
-        // Empty entries cost a skip per tick; squeeze them out at most once per tick, or when
-        // they are the majority (a scene torn down between ticks).
-        if (emptyEntries_ > 0 && (compactNow || emptyEntries_ * 2 > entries_.size())) {
-            std::size_t kept = 0;
-            for (std::size_t i = 0; i < entries_.size(); ++i) {
-                if (entries_[i].action != nullptr) {
-                    entries_[kept] = entries_[i];
-                    copies_.move(i, kept);
-                    entries_[kept].action->entry_ = static_cast<std::uint32_t>(kept);
-                    ++kept;
-                }
-            }
-            entries_.resize(kept);
-            copies_.resize(kept);
-            emptyEntries_ = 0;
+        if (emptyEntries_ > 0 && emptyEntries_ * (tickEnd ? 4 : 2) > entries_.size()) {
+            compact();
         }
         // Releasing may run destructors that stop more actions; loop until all is settled.
-        std::vector<Action*> batch;
-        batch.swap(released_);
-        for (Action* action : batch) {
+        releasing_.swap(released_);
+        for (Action* action : releasing_) {
             action->release();
         }
+        releasing_.clear();
     }
     --busy_;
+}
+
+// Empty entries cost a skip per tick, but squeezing them out moves every entry behind the first
+// one and touches its action: finish() waits until they are a quarter of the entries at the end
+// of a tick, or the majority at any time (a scene torn down between ticks).
+void ActionManager::compact() {
+    std::size_t kept = 0;
+    while (kept < entries_.size() && entries_[kept].action != nullptr) {
+        ++kept;
+    }
+    for (std::size_t i = kept; i < entries_.size(); ++i) {
+        if (entries_[i].action != nullptr) {
+            entries_[kept] = entries_[i];
+            copies_.move(i, kept);
+            entries_[kept].action->entry_ = static_cast<std::uint32_t>(kept);
+            ++kept;
+        }
+    }
+    entries_.resize(kept);
+    copies_.resize(kept);
+    emptyEntries_ = 0;
 }
 
 }  // namespace engine

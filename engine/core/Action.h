@@ -53,7 +53,18 @@ class Action : public Ref {
     // For runsOnlyEngineCode(): true for T itself, not for a subclass of it.
     template <class T>
     bool isExactly() const {
-        return typeid(*this) == typeid(T);
+        return isExactType<T>(*this);
+    }
+
+  public:
+    // Whether `action`'s class is T itself. Compares the type records' addresses: a linked
+    // program has one record per class, and comparing them costs no string comparison (as
+    // type_info's == may) in the paths that build and start actions. Were a record ever
+    // duplicated (a class loaded twice), the answer would only be a false no: the engine then
+    // takes its general path, which gives the same results.
+    template <class T>
+    static bool isExactType(const Action& action) {
+        return &typeid(action) == &typeid(T);
     }
 
   private:
@@ -190,12 +201,15 @@ class ActionManager {
     void detach(Node* target, std::size_t index);
     void detachAction(Action* action);
     // Ends an operation; the outermost one compacts the lists and releases stopped actions.
-    void finish(bool compactNow = false);
+    void finish(bool tickEnd = false);
+    // Squeezes the empty entries out, keeping the order.
+    void compact();
 
     std::vector<Entry> entries_;
-    StepCopies copies_;              // parallel to entries_
-    std::vector<Node*> dirty_;       // nodes whose own lists have empty places
-    std::vector<Action*> released_;  // stopped, released by finish()
+    StepCopies copies_;               // parallel to entries_
+    std::vector<Node*> dirty_;        // nodes whose own lists have empty places
+    std::vector<Action*> released_;   // stopped, released by finish()
+    std::vector<Action*> releasing_;  // the batch finish() is releasing (kept for its capacity)
     std::uint64_t frame_ = 0;
     std::size_t emptyEntries_ = 0;
     int busy_ = 0;

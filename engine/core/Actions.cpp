@@ -12,10 +12,6 @@
 namespace engine {
 namespace {
 
-float lerp(float from, float to, float t) {
-    return from + (to - from) * t;
-}
-
 std::vector<FiniteTimeAction*> withoutNulls(std::span<FiniteTimeAction* const> actions,
                                             const char* who) {
     std::vector<FiniteTimeAction*> kept;
@@ -168,12 +164,14 @@ ProgressFromTo* ProgressFromTo::create(float duration, float fromPercentage, flo
 
 void ProgressFromTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    percentage_ = dynamic_cast<Percentage*>(target);
+    if (target != nullptr) {
+        numbers_.begin(*target);
+    }
 }
 
 void ProgressFromTo::update(float t) {
-    if (target_ != nullptr && percentage_ != nullptr) {
-        percentage_->setPercentage(lerp(from_, to_, t));
+    if (target_ != nullptr) {
+        numbers_.apply(*target_, t);
     }
 }
 
@@ -316,7 +314,7 @@ Spawn* Spawn::create(std::span<FiniteTimeAction* const> actions) {
 
 Spawn::Spawn(std::span<FiniteTimeAction* const> actions)
     : ActionInterval(longestDuration(actions)), members_(actions.size(), [&actions](std::size_t i) {
-          return Member{RefPtr<FiniteTimeAction>(actions[i])};
+          return Member{RefPtr<FiniteTimeAction>(actions[i]), StepCopies::kindOf(*actions[i])};
       }) {}
 
 void Spawn::startWithTarget(Node* target) {

@@ -16,14 +16,6 @@
 
 namespace engine {
 
-// What ProgressFromTo drives (progress timers implement it). Per cent, 0 to 100.
-class Percentage {
-  public:
-    virtual ~Percentage() = default;
-    virtual void setPercentage(float percentage) = 0;
-    virtual float getPercentage() const = 0;
-};
-
 class MoveTo : public ActionInterval {
   public:
     static MoveTo* create(float duration, Vec2 position);
@@ -112,13 +104,13 @@ class ProgressFromTo : public ActionInterval {
   public:
     static ProgressFromTo* create(float duration, float fromPercentage, float toPercentage);
     ProgressFromTo(float duration, float from, float to)
-        : ActionInterval(duration), from_(from), to_(to) {}
+        : ActionInterval(duration), numbers_{from, to} {}
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
   private:
-    float from_, to_;
-    Percentage* percentage_ = nullptr;
+    friend class StepCopies;
+    ProgressNumbers numbers_;
 };
 
 class DelayTime : public ActionInterval {
@@ -214,9 +206,11 @@ class Spawn : public ActionInterval {
     bool runsOnlyEngineCode() const override;
 
   private:
+    friend class StepCopies;
     struct Member {
         RefPtr<FiniteTimeAction> action;
-        bool finished = true;  // also before the spawn starts
+        StepCopies::Kind copyKind;  // what the tick's copy can stand in for (StepCopies::kindOf)
+        bool finished = true;       // also before the spawn starts
     };
     PoolArray<Member> members_;  // fixed at construction
 };

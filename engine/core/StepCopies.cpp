@@ -2,6 +2,7 @@
 
 #include "engine/core/Actions.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -11,7 +12,15 @@ namespace {
 
 template <class T>
 bool isA(const Action& action) {
-    return typeid(action) == typeid(T);
+    return Action::isExactType<T>(action);
+}
+
+// The place of T among the alternatives of a variant.
+template <class T, class... N>
+constexpr std::size_t variantPlace(std::variant<N...>*) {
+    std::size_t place = 0;
+    static_cast<void>(((std::is_same_v<T, N> ? true : (++place, false)) || ...));
+    return place;
 }
 
 bool isEngineEase(const Action& action) {
@@ -22,6 +31,14 @@ bool isEngineEase(const Action& action) {
 }  // namespace
 
 StepCopies::Kind StepCopies::kindOf(const FiniteTimeAction& step) {
+    if (isA<Spawn>(step)) {
+        const auto& members = static_cast<const Spawn&>(step).members_;
+        const bool plain = members.size() > 0 && members.size() <= kSpawnSteps &&
+                           std::all_of(members.begin(), members.end(), [](const auto& member) {
+                               return isPlainKind(member.copyKind);
+                           });
+        return plain ? kSpawn : kNone;
+    }
     const bool eased = isEngineEase(step);
     const FiniteTimeAction& owner =
         eased ? *static_cast<const ActionEase&>(step).getInnerAction() : step;
@@ -33,6 +50,13 @@ StepCopies::Kind StepCopies::kindOf(const FiniteTimeAction& step) {
             ((++place, isA<typename N::Owner>(owner) ? (kind = place, true) : false) || ...));
     }(static_cast<Numbers*>(nullptr));
     return kind == kNone ? kNone : static_cast<Kind>(kind | (eased ? kEased : 0));
+}
+
+bool StepCopies::isPlainKind(Kind kind) {
+    constexpr auto progress =
+        static_cast<Kind>(1 + variantPlace<ProgressNumbers>(static_cast<Numbers*>(nullptr)));
+    const auto numbers = static_cast<Kind>(kind & ~kEased);
+    return kind != kNone && (kind & (kSequence | kSpawn)) == 0 && numbers != progress;
 }
 
 StepCopies::Timed StepCopies::timedPartOf(Action& action) {
@@ -48,22 +72,42 @@ StepCopies::Timed StepCopies::timedPartOf(Action& action) {
     return kind == kNone ? Timed{nullptr, kNone} : Timed{interval, kind};
 }
 
-// The numbers and easing of `step`, of kind `kind` (not kNone).
-bool StepCopies::read(FiniteTimeAction& step, Kind kind, Copy& copy) {
+// The numbers and easing of `step`, of a kind of numbers `kind` (not kNone, kSpawn or
+// kSequence).
+bool StepCopies::read(FiniteTimeAction& step, Kind kind, Part& part) {
     const bool eased = (kind & kEased) != 0;
-    copy.ease = eased ? static_cast<const ActionEase&>(step).curve_ : EaseNumbers{};
+    part.ease = eased ? static_cast<const ActionEase&>(step).curve_ : EaseNumbers{};
     FiniteTimeAction& owner = eased ? *static_cast<ActionEase&>(step).getInnerAction() : step;
-    copy.owner = &owner;
+    part.owner = &owner;
+    part.duration = step.getDuration();
     const std::size_t place = static_cast<std::size_t>(kind & ~kEased) - 1;
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
         const auto readAs = [&]<std::size_t P>(std::integral_constant<std::size_t, P>) {
             using Owner = typename std::variant_alternative_t<P, Numbers>::Owner;
-            copy.numbers = static_cast<const Owner&>(owner).numbers_;
+            part.numbers = static_cast<const Owner&>(owner).numbers_;
             return true;
         };
         return ((place == I && readAs(std::integral_constant<std::size_t, I>{})) || ...);
     }
     (std::make_index_sequence<std::variant_size_v<Numbers>>{});
+}
+
+// The spawn's steps that are still running (kindOf said kSpawn), into the copy at `index`.
+bool StepCopies::readSpawn(FiniteTimeAction& spawn, std::size_t index) {
+    Copy& copy = copies_[index];
+    copy.steps = 0;
+    copy.spawnDuration = spawn.getDuration();
+    for (auto& member : static_cast<Spawn&>(spawn).members_) {
+        if (member.finished) {
+            continue;
+        }
+        Part& part = copy.steps == 0 ? copy.part : partners_[index];
+        if (!read(*member.action, member.copyKind, part)) {
+            return false;
+        }
+        ++copy.steps;
+    }
+    return copy.steps > 0;
 }
 
 void StepCopies::take(std::size_t index, const Timed& timed, Node* node) {
@@ -85,8 +129,15 @@ void StepCopies::take(std::size_t index, const Timed& timed, Node* node) {
         end = sequence.runningEnd_;
         inverseLength = sequence.runningInverseLength_;
     }
-    if (!read(*step, kind, copy)) {
-        return;
+    if (kind == kSpawn) {
+        if (!readSpawn(*step, index)) {
+            return;
+        }
+    } else {
+        copy.steps = 0;
+        if (!read(*step, kind, copy.part)) {
+            return;
+        }
     }
     copy.node = node;
     copy.elapsed = interval.elapsed_;
@@ -102,13 +153,19 @@ void StepCopies::restore(std::size_t index, ActionInterval& timed) {
         return;
     }
     timed.elapsed_ = copy.elapsed;
-    FiniteTimeAction& owner = *copy.owner;
-    std::visit(
-        [&owner](const auto& numbers) {
-            using Owner = typename std::decay_t<decltype(numbers)>::Owner;
-            static_cast<Owner&>(owner).numbers_ = numbers;
-        },
-        copy.numbers);
+    const auto giveBack = [](const Part& part) {
+        FiniteTimeAction& owner = *part.owner;
+        std::visit(
+            [&owner](const auto& numbers) {
+                using Owner = typename std::decay_t<decltype(numbers)>::Owner;
+                static_cast<Owner&>(owner).numbers_ = numbers;
+            },
+            part.numbers);
+    };
+    giveBack(copy.part);
+    if (copy.steps > 1) {
+        giveBack(partners_[index]);
+    }
     timed.copied_ = false;
     copy.node = nullptr;
 }

@@ -7,10 +7,13 @@
 // object in the cache. The copy stands in for
 //   - an engine step, or an engine easing of one, run on its own or repeated forever: the
 //     window is its whole duration;
+//   - a Spawn of one or two such steps (no progress among them), run on its own or repeated
+//     forever: the window lasts while none of its steps ends;
 //   - the running step of a Sequence, run on its own or repeated forever, when that step is one
 //     of those: the window is the step's.
-// Only the engine's exact classes count, never subclasses. The step itself is engine code, so
-// the node need not be kept alive around it even when the sequence also holds calls.
+// Only the engine's exact classes count, never subclasses. The steps themselves are engine
+// code, so the node need not be kept alive around them even when the sequence also holds
+// calls (a progress keeps its node alive around the node's own setPercentage).
 //
 // A copy is taken after a tick the objects stepped, and given back (restore) before the objects
 // step again (the time leaves the window), stop, or are asked for their elapsed time. Nothing
@@ -37,12 +40,14 @@ class StepCopies {
   public:
     // What a copy can stand in for, found once by exact class so that the tick asks no type:
     // 0 for nothing, else the kind of numbers (1 + its place in Numbers), plus kEased for an
-    // engine easing of such a step; kSequence for a Sequence, whose running step's kind
-    // decides each time.
+    // engine easing of such a step; kSpawn for a Spawn of such steps; kSequence for a
+    // Sequence, whose running step's kind decides each time.
     using Kind = std::uint8_t;
     static constexpr Kind kNone = 0;
     static constexpr Kind kEased = 0x80;
     static constexpr Kind kSequence = 0x40;
+    static constexpr Kind kSpawn = 0x20;
+    static constexpr std::size_t kSpawnSteps = 2;  // the most steps of a spawn a copy holds
     static Kind kindOf(const FiniteTimeAction& step);
     // The interval whose time a copy holds when `action` runs, with its kind: the action
     // itself, the inner action of a RepeatForever, or a Sequence; {nullptr, kNone} when no copy
@@ -54,10 +59,24 @@ class StepCopies {
     static Timed timedPartOf(Action& action);
 
     // One copy place per entry of the manager, kept parallel to its entries.
-    void push() { copies_.emplace_back(); }
-    void move(std::size_t from, std::size_t to) { copies_[to] = copies_[from]; }
-    void resize(std::size_t count) { copies_.resize(count); }
-    void clear() { copies_.clear(); }
+    void push() {
+        copies_.emplace_back();
+        partners_.emplace_back();
+    }
+    void move(std::size_t from, std::size_t to) {
+        copies_[to] = copies_[from];
+        if (copies_[to].steps > 1) {
+            partners_[to] = partners_[from];
+        }
+    }
+    void resize(std::size_t count) {
+        copies_.resize(count);
+        partners_.resize(count);
+    }
+    void clear() {
+        copies_.clear();
+        partners_.clear();
+    }
 
     // The node a copy at `index` steps, or nullptr when none is held.
     Node* nodeAt(std::size_t index) const { return copies_[index].node; }
@@ -72,35 +91,68 @@ class StepCopies {
 
   private:
     using Numbers = std::variant<MoveToNumbers, MoveByNumbers, RotateToNumbers, RotateByNumbers,
-                                 ScaleToNumbers, FadeToNumbers, DelayNumbers>;
+                                 ScaleToNumbers, FadeToNumbers, ProgressNumbers, DelayNumbers>;
+    // One engine step: its easing, its numbers and the action they go back to.
+    struct Part {
+        EaseNumbers ease;
+        Numbers numbers;
+        float duration = 0.0f;              // a spawn's step's
+        FiniteTimeAction* owner = nullptr;  // the action the numbers go back to
+        void apply(Node& node, float t) {
+            const float eased = ease.apply(t);
+            std::visit([&node, eased](auto& n) { n.apply(node, eased); }, numbers);
+        }
+    };
     struct Copy {
         Node* node = nullptr;  // nullptr: no copy held
         double elapsed = 0.0;  // the timed interval's
         double end = 0.0;      // the window, in the timed interval's time
         double start = 0.0;
         double inverseLength = 0.0;
-        EaseNumbers ease;
-        Numbers numbers;
-        FiniteTimeAction* owner = nullptr;  // the action the numbers go back to
+        Part part;                   // the step, or a spawn's first running step
+        float spawnDuration = 0.0f;  // a spawn's
+        std::uint8_t steps = 0;      // 0: one step; else a spawn's running steps (the second is
+                                     // the partner)
     };
 
-    static bool read(FiniteTimeAction& step, Kind kind, Copy& copy);
+    // A kind of numbers a spawn's step may have in a copy: an engine step, maybe eased, that
+    // runs no outside code.
+    static bool isPlainKind(Kind kind);
+    static bool read(FiniteTimeAction& step, Kind kind, Part& part);
+    bool readSpawn(FiniteTimeAction& spawn, std::size_t index);
 
     std::vector<Copy> copies_;
+    std::vector<Part> partners_;  // a spawn's second step, read only for such a copy
 };
 
-// ActionInterval::step inside the window, on the copy: the same arithmetic in the same order.
+// ActionInterval::step inside the window, on the copy: the same arithmetic in the same order
+// (for a spawn, Spawn::update's while none of its steps ends).
 inline bool StepCopies::step(std::size_t index, float dt) {
     Copy& copy = copies_[index];
     const double elapsed = copy.elapsed + dt;
     if (!(elapsed + kTimeEpsilon < copy.end)) {
         return false;
     }
-    copy.elapsed = elapsed;
-    const float t = copy.ease.apply(
-        static_cast<float>(std::max(0.0, (elapsed - copy.start) * copy.inverseLength)));
+    const float t = static_cast<float>(std::max(0.0, (elapsed - copy.start) * copy.inverseLength));
     Node& node = *copy.node;
-    std::visit([&node, t](auto& numbers) { numbers.apply(node, t); }, copy.numbers);
+    if (copy.steps == 0) {
+        copy.elapsed = elapsed;
+        copy.part.apply(node, t);
+        return true;
+    }
+    const double time = static_cast<double>(t) * copy.spawnDuration;
+    const auto ends = [time](const Part& part) {
+        return time + kTimeEpsilon >= static_cast<double>(part.duration);
+    };
+    Part* partner = copy.steps > 1 ? &partners_[index] : nullptr;
+    if (t >= 1.0f || ends(copy.part) || (partner != nullptr && ends(*partner))) {
+        return false;
+    }
+    copy.elapsed = elapsed;
+    copy.part.apply(node, static_cast<float>(time / copy.part.duration));
+    if (partner != nullptr) {
+        partner->apply(node, static_cast<float>(time / partner->duration));
+    }
     return true;
 }
 

@@ -24,6 +24,15 @@ class RotateBy;
 class ScaleTo;
 class FadeTo;
 class DelayTime;
+class ProgressFromTo;
+
+// What ProgressFromTo drives (progress timers implement it). Per cent, 0 to 100.
+class Percentage {
+  public:
+    virtual ~Percentage() = default;
+    virtual void setPercentage(float percentage) = 0;
+    virtual float getPercentage() const = 0;
+};
 
 struct MoveToNumbers {
     using Owner = MoveTo;
@@ -93,6 +102,23 @@ struct FadeToNumbers {
         // Between two opacities, so in [0, 255]: adding a half and truncating rounds.
         // NOLINTNEXTLINE(bugprone-incorrect-roundings): never negative here, so this is rounding
         node.setOpacity(static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f));
+    }
+};
+
+// Drives the node's Percentage, if it has one (found when the action starts).
+struct ProgressNumbers {
+    using Owner = ProgressFromTo;
+    float from;
+    float to;
+    Percentage* percentage = nullptr;
+    void begin(Node& node) { percentage = dynamic_cast<Percentage*>(&node); }
+    void apply(Node& node, float t) const {
+        if (percentage != nullptr) {
+            // setPercentage is the node's own code, which may remove the node from its parent:
+            // the node lives until it returns.
+            const RefPtr<Node> keep(&node);
+            percentage->setPercentage(from + (to - from) * t);
+        }
     }
 };
 

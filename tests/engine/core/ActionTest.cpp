@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -315,9 +316,20 @@ void placeAlike(Node* node, Node* twin) {
     return ::testing::AssertionSuccess();
 }
 
-// The copies also stand in for finite sequences with calls, eased steps and single actions,
-// on their own or repeated. Each twin runs the same steps wrapped in a one-action Spawn, which
-// no copy stands in for, so its steps go through the objects; both must agree exactly.
+// A spawn of a class of its own: no copy stands in for it (only the engine's exact classes),
+// so whatever it wraps goes through the objects.
+class ObjectsSpawn : public Spawn {
+  public:
+    using Spawn::Spawn;
+    static ActionInterval* around(ActionInterval* action) {
+        FiniteTimeAction* const members[] = {action};
+        return makeAutoreleased<ObjectsSpawn>(std::span<FiniteTimeAction* const>(members));
+    }
+};
+
+// The copies also stand in for finite sequences with calls, eased steps, spawns and single
+// actions, on their own or repeated. Each twin runs the same steps wrapped in a one-action
+// ObjectsSpawn, so its steps go through the objects; both must agree exactly.
 TEST_F(ActionTest, CopiesOfSingleActionsAndSequencesWithCallsMatchTheObjects) {
     // `wrap` is the identity for the copied side and a Spawn around the step for the twin.
     using Wrap = ActionInterval* (*)(ActionInterval*);
@@ -362,9 +374,40 @@ TEST_F(ActionTest, CopiesOfSingleActionsAndSequencesWithCallsMatchTheObjects) {
                  wrap(FadeTo::create(0.15f, 200)), CallFunc::create([calls] { ++*calls; }));
              return Made{RepeatForever::create(s), s};
          }},
+        {"an endless sequence of spawns of an eased scale and a fade",
+         [](Wrap wrap, int*) {
+             auto* s = Sequence::create(
+                 wrap(Spawn::create(EaseOut::create(ScaleTo::create(0.4f, 1.2f), 2.0f),
+                                    FadeTo::create(0.4f, 160))),
+                 wrap(Spawn::create(EaseIn::create(ScaleTo::create(0.4f, 1.0f), 2.0f),
+                                    FadeTo::create(0.4f, 255))));
+             return Made{RepeatForever::create(s), s};
+         }},
+        {"a spawn whose steps end apart, then a call",
+         [](Wrap wrap, int* calls) {
+             auto* s = Sequence::create(
+                 wrap(Spawn::create(MoveBy::create(0.15f, {9, 1}),
+                                    EaseInOut::create(RotateTo::create(0.45f, 120.0f), 2.0f))),
+                 CallFunc::create([calls] { ++*calls; }),
+                 wrap(Spawn::create(FadeTo::create(0.3f, 40))));
+             return Made{s, s};
+         }},
+        {"an endless spawn of two moves on its own",
+         [](Wrap wrap, int*) {
+             ActionInterval* a =
+                 wrap(Spawn::create(MoveBy::create(0.2f, {3, 0}), MoveTo::create(0.35f, {20, 20})));
+             return Made{RepeatForever::create(a), a};
+         }},
+        {"a spawn of three steps, which no copy holds",
+         [](Wrap wrap, int*) {
+             ActionInterval* a =
+                 wrap(Spawn::create(MoveBy::create(0.2f, {3, 0}), FadeTo::create(0.3f, 9),
+                                    ScaleTo::create(0.25f, 3.0f)));
+             return Made{a, a};
+         }},
     };
     const Wrap same = [](ActionInterval* a) { return a; };
-    const Wrap spawned = [](ActionInterval* a) -> ActionInterval* { return Spawn::create(a); };
+    const Wrap spawned = [](ActionInterval* a) { return ObjectsSpawn::around(a); };
     const float dts[] = {1.0f / 60, 1.0f / 60, 1.0f / 30, 0.007f, 1.0f / 60, 0.3f, 1.0f / 60};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -409,6 +452,70 @@ TEST_F(ActionTest, CopiesOfSingleActionsAndSequencesWithCallsMatchTheObjects) {
         twin->stopAllActions();
         EXPECT_EQ(copied.timed->getElapsed(), plain.timed->getElapsed());
         twin->removeFromParent();
+    }
+}
+
+// A node with a percentage; below `removeBelow` it takes itself off its parent and goes on
+// reading itself.
+class Dial : public Node, public Percentage {
+  public:
+    void setPercentage(float p) override {
+        if (p < removeBelow && getParent() != nullptr) {
+            removeFromParent();
+            *seenAfterRemoval = getName();
+        }
+        percentage_ = p;
+    }
+    float getPercentage() const override { return percentage_; }
+    float removeBelow = -1.0f;
+    std::string* seenAfterRemoval = nullptr;
+
+  private:
+    float percentage_ = 0.0f;
+};
+
+// A progress restarted by its call, stepped from a copy, against the same run through the
+// objects; and a dial whose own setPercentage removes it, in a copied step.
+TEST_F(ActionTest, CopiedProgressMatchesTheObjectsAndKeepsItsNodeAliveInTheCall) {
+    auto* copied = makeAutoreleased<Dial>();
+    auto* twin = makeAutoreleased<Dial>();
+    scene->addChild(copied);
+    scene->addChild(twin);
+    int copiedCalls = 0;
+    int plainCalls = 0;
+    auto* copiedSequence = Sequence::create(ProgressFromTo::create(0.5f, 100.0f, 0.0f),
+                                            CallFunc::create([&] { ++copiedCalls; }));
+    auto* plainSequence =
+        Sequence::create(ObjectsSpawn::around(ProgressFromTo::create(0.5f, 100.0f, 0.0f)),
+                         CallFunc::create([&] { ++plainCalls; }));
+    copied->runAction(RepeatForever::create(copiedSequence));
+    twin->runAction(RepeatForever::create(plainSequence));
+    const float dts[] = {1.0f / 60, 1.0f / 60, 1.0f / 30, 0.007f, 1.0f / 60, 0.3f, 1.0f / 60};
+    for (int tick = 0; tick < 200; ++tick) {
+        director()->tick(dts[tick % std::size(dts)]);
+        ASSERT_EQ(copied->getPercentage(), twin->getPercentage()) << "tick " << tick;
+        ASSERT_EQ(copiedSequence->getElapsed(), plainSequence->getElapsed()) << "tick " << tick;
+        ASSERT_EQ(copiedCalls, plainCalls) << "tick " << tick;
+    }
+    EXPECT_GT(copiedCalls, 10);
+
+    for (const bool endless : {false, true}) {
+        SCOPED_TRACE(endless ? "endless" : "on its own");
+        std::string seen;
+        auto* doomed = makeAutoreleased<Dial>();
+        doomed->setName("doomed");
+        doomed->removeBelow = 50.0f;
+        doomed->seenAfterRemoval = &seen;
+        scene->addChild(doomed);
+        ActionInterval* progress = ProgressFromTo::create(1.0f, 100.0f, 0.0f);
+        doomed->runAction(endless ? static_cast<Action*>(RepeatForever::create(progress))
+                                  : progress);
+        const std::size_t children = scene->getChildrenCount();
+        // Past the first ticks the copy steps it; halfway down the dial removes itself, and
+        // nothing else holds it.
+        advance(1.0f);
+        EXPECT_EQ(scene->getChildrenCount(), children - 1);
+        EXPECT_EQ(seen, "doomed");
     }
 }
 
