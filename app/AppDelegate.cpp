@@ -61,6 +61,10 @@ AppDelegate::ResolutionSet AppDelegate::resolutionSetFor(float frameWidth) {
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
+    // The first theme is the seeded sequence's first draw, so a seed replays it too; the main
+    // menu then restores the stored theme over it.
+    Utilities::currentColors = Utilities::getRandomGUIColors();
+
     engine::Director* director = engine::Director::getInstance();
     const engine::Size design = Utilities::designRes;
 

@@ -18,8 +18,9 @@ class AppDelegate : public engine::Application {
     ~AppDelegate() override;
 
     void initGLContextAttrs() override;
-    // Configures the view, the frame rate, the advertising services, the resource search
-    // paths and the screen scaling, runs the first-run check and shows the first scene.
+    // Draws the first colour theme, configures the view, the frame rate, the advertising
+    // services, the resource search paths and the screen scaling, runs the first-run check
+    // and shows the first scene.
     // False only when the first scene could not be built.
     bool applicationDidFinishLaunching() override;
     // Music paused and the frame loop stopped.

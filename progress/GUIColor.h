@@ -49,8 +49,12 @@ struct GUIColorTheme {
         {GUIColor::BLACK, GUIColor::WHITE},
     }};
 
-    // The theme in force: a random entry from program start until a screen restores the
-    // stored one.
+    // The entry the theme starts from. Constant, so nothing is drawn before main() has seeded
+    // the random engine; the start-up replaces it with a drawn entry.
+    static constexpr std::size_t kInitialCombination = 0;
+
+    // The theme in force: the initial entry until the start-up draws one, then that draw until
+    // a screen restores the stored theme.
     static GUIColor currentColors;
 
     // A uniformly drawn entry of validGUIColorCombinations (the shared random engine).

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "engine/backend/headless/RecordingAudioPlayer.h"
 #include "engine/backend/sdl/SdlResourceProvider.h"
 #include "engine/core/Director.h"
+#include "engine/core/Random.h"
 #include "engine/core/View.h"
 #include "engine/platform/Ads.h"
 #include "engine/platform/Audio.h"
@@ -43,10 +47,12 @@ class AppDelegateTest : public engine::test::EngineTest {
         audio_ = audio.get();
         engine::setAudioPlayer(std::move(audio));
         savedRatio_ = Utilities::designToRealScaleRatio;
+        savedColors_ = Utilities::currentColors;
     }
     void TearDown() override {
         EngineTest::TearDown();
         Utilities::designToRealScaleRatio = savedRatio_;
+        Utilities::currentColors = savedColors_;
         engine::setAds(nullptr);
         engine::setAudioPlayer(nullptr);
         engine::FileUtils::resetInstance();
@@ -70,6 +76,7 @@ class AppDelegateTest : public engine::test::EngineTest {
     std::unique_ptr<AppDelegate> app_;
     engine::Scene* firstScene_ = nullptr;
     float savedRatio_ = -1.0f;
+    GUIColor savedColors_ = Utilities::currentColors;
 };
 
 std::vector<std::string> pathsFor(const std::vector<std::string>& folders) {
@@ -212,6 +219,35 @@ TEST_F(AppDelegateTest, WithoutAFirstSceneTheLaunchFails) {
     EXPECT_EQ(engine::Director::getInstance()->getSceneCount(), 0u);
 }
 
+// A seed replays the first theme: the launch takes the seed's first draw, and only that one,
+// so the first mini-game comes from the draws after it.
+TEST_F(AppDelegateTest, TheFirstThemeIsTheSeedsFirstDraw) {
+    struct Drawn {
+        std::uint32_t seed;
+        GUIColor theme;
+        int next;
+    };
+    std::vector<Drawn> expected;
+    for (const std::uint32_t seed : {1u, 7u, 11u, 12345u}) {
+        engine::seedRandom(seed);
+        const GUIColor theme = Utilities::getRandomGUIColors();
+        expected.push_back({seed, theme, engine::random(0, 1 << 30)});
+    }
+    // The seeds must not all agree, or a launch ignoring the seed would pass.
+    ASSERT_TRUE(std::any_of(expected.begin(), expected.end(),
+                            [&](const Drawn& d) { return !(d.theme == expected.front().theme); }));
+
+    for (const Drawn& d : expected) {
+        // A theme left over from before the launch must not survive it.
+        const auto& table = Utilities::validGUIColorCombinations;
+        Utilities::currentColors = d.theme == table[13] ? table[12] : table[13];
+        engine::seedRandom(d.seed);
+        ASSERT_TRUE(launchOn(640, 1136)) << d.seed;
+        EXPECT_EQ(Utilities::currentColors, d.theme) << "seed " << d.seed;
+        EXPECT_EQ(engine::random(0, 1 << 30), d.next) << "seed " << d.seed;
+    }
+}
+
 TEST_F(AppDelegateTest, BackgroundAndForeground) {
     for (const bool sound : {true, false}) {
         ASSERT_TRUE(launchOn(640, 1136));
@@ -228,6 +264,22 @@ TEST_F(AppDelegateTest, BackgroundAndForeground) {
         EXPECT_EQ(audio_->isBackgroundMusicPlaying(), sound);
         EXPECT_EQ(audio_->isBackgroundMusicPaused(), !sound);
     }
+}
+
+// Run in a freshly started copy of this program (the threadsafe style re-executes it), so the
+// state checked is what the static initialisers of every linked unit left behind.
+TEST(AppDelegateDeathTest, NothingDrawsBeforeMainSeedsTheEngine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool engineUntouched = engine::randomEngine() == std::mt19937{};
+            const bool initialTheme =
+                Utilities::currentColors ==
+                Utilities::validGUIColorCombinations[Utilities::kInitialCombination];
+            // _Exit: the child reports only these two facts, not its exit-time checks.
+            std::_Exit((engineUntouched ? 0 : 1) + (initialTheme ? 0 : 2));
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -5,12 +5,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "engine/core/Random.h"
 #include "engine/platform/SettingsStore.h"
+#include "progress/GUIColor.h"
 
 namespace {
 
@@ -174,6 +179,28 @@ TEST_F(VelomindScriptTest, LayoutShowsOneLayoutAlone) {
             << missing.err;
         EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
     }
+}
+
+// A layout shown alone keeps the launch's theme (no menu restores a stored one), so its colours
+// show the first theme: the seed's first draw, whatever else the program initialised first.
+TEST_F(VelomindScriptTest, TheFirstThemeFollowsTheSeed) {
+    firstScene_ = "--layout GameOver.csb";
+    const auto rgb = [](const engine::Color3B& c) {
+        return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+    };
+    std::vector<GUIColor> themes;
+    for (const std::uint32_t seed : {1u, 7u, 11u}) {
+        engine::seedRandom(seed);
+        const GUIColor theme = GUIColorTheme::getRandomGUIColors();
+        themes.push_back(theme);
+        // Text_GameOver is a tag-1 caption, Text_Score a tag-2 one.
+        const RunResult r = run("expect Text_GameOver color " + rgb(theme.primary) +
+                                    "\nexpect Text_Score color " + rgb(theme.secondary) + "\n",
+                                "--seed " + std::to_string(seed));
+        EXPECT_EQ(r.status, 0) << "seed " << seed << ": " << r.out << r.err;
+    }
+    // Seeds whose first themes differ, so a theme that ignored the seed could not pass.
+    EXPECT_FALSE(themes[0] == themes[1] && themes[1] == themes[2]);
 }
 
 TEST_F(VelomindScriptTest, ASecondGameOnOneDataFolderIsRefused) {
