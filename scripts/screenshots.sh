@@ -12,10 +12,11 @@
 # runs it on the tree's resources with every video zone of the desktop adverts unavailable,
 # as a player sees the game when no video comes.
 set -euo pipefail
+# A path given is the caller's; the default is the tree's own release build.
+exe=${1:-$(dirname "$0")/../build-release/app/main/velomind}
+[[ $exe == /* ]] || exe=$PWD/$exe
 cd "$(dirname "$0")/.."
 root=$PWD
-exe=${1:-build-release/app/main/velomind}
-[[ $exe == /* ]] || exe=$root/$exe
 out=$root/docs/screenshots
 scripts=$root/docs/screenshots/scripts
 
