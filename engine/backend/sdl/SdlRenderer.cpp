@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
@@ -21,6 +22,49 @@ namespace {
 constexpr std::uint64_t kTextCacheFrames = 120;
 constexpr int kMaxFontPixels = 512;
 constexpr int kMaxPrescaledPixels = 4096;
+// SDL's software triangles overflow their fixed-point arithmetic on a textured triangle that
+// is large beside its texture (past about 2^30 for the longest side squared times the
+// texture's larger side) and read far outside the texture: larger ones are cut in four, with
+// a wide margin.
+constexpr double kSoftwareTriangleLimit = 1 << 27;
+constexpr int kMaxTriangleCuts = 6;
+
+SDL_Vertex midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
+    return SDL_Vertex{
+        SDL_FPoint{(a.position.x + b.position.x) * 0.5f, (a.position.y + b.position.y) * 0.5f},
+        a.color,
+        SDL_FPoint{(a.tex_coord.x + b.tex_coord.x) * 0.5f, (a.tex_coord.y + b.tex_coord.y) * 0.5f}};
+}
+
+double squaredLength(const SDL_FPoint& a, const SDL_FPoint& b) {
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+// Appends triangle abc cut `cuts` times into four by its sides' midpoints (which keeps the
+// texture's mapping exact). Neighbours cut the same number of times meet vertex for vertex, so
+// no crack opens along a shared side.
+void appendTriangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int cuts,
+                    std::vector<SDL_Vertex>& vertices, std::vector<int>& indices) {
+    if (cuts > 0) {
+        const SDL_Vertex ab = midpoint(a, b);
+        const SDL_Vertex bc = midpoint(b, c);
+        const SDL_Vertex ca = midpoint(c, a);
+        appendTriangle(a, ab, ca, cuts - 1, vertices, indices);
+        appendTriangle(ab, b, bc, cuts - 1, vertices, indices);
+        appendTriangle(ca, bc, c, cuts - 1, vertices, indices);
+        appendTriangle(ab, bc, ca, cuts - 1, vertices, indices);
+        return;
+    }
+    const int base = static_cast<int>(vertices.size());
+    vertices.push_back(a);
+    vertices.push_back(b);
+    vertices.push_back(c);
+    indices.push_back(base);
+    indices.push_back(base + 1);
+    indices.push_back(base + 2);
+}
 
 SDL_Color toSdl(Color4B c) {
     return SDL_Color{c.r, c.g, c.b, c.a};
@@ -304,22 +348,41 @@ void SdlRenderer::drawFan(const DrawCommand& command, const AffineTransform& toP
     }
     useBatch(t, toSdl(command.blend));
     const SDL_Color c = toSdl(command.color);
-    const int base = static_cast<int>(vertices_.size());
     const DrawVertex* fan = list_.vertices().data() + command.firstVertex;
-    for (std::uint32_t i = 0; i < command.vertexCount; ++i) {
+    const auto vertex = [&](std::uint32_t i) {
         const DrawVertex& v = fan[i];
         // Clamped as in quad(): the fan's coordinates come from sines and cosines.
-        vertices_.push_back(SDL_Vertex{apply(toPixel, v.position.x, v.position.y), c,
-                                       SDL_FPoint{std::clamp(v.texCoord.x, 0.0f, 1.0f),
-                                                  std::clamp(v.texCoord.y, 0.0f, 1.0f)}});
+        return SDL_Vertex{
+            apply(toPixel, v.position.x, v.position.y), c,
+            SDL_FPoint{std::clamp(v.texCoord.x, 0.0f, 1.0f), std::clamp(v.texCoord.y, 0.0f, 1.0f)}};
+    };
+    const SDL_Vertex centre = vertex(0);
+    // Every triangle of the fan is cut as often as its largest needs.
+    int cuts = 0;
+    if (filterInSoftware_) {
+        int w = 1;
+        int h = 1;
+        SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+        const double maxSquaredSide = kSoftwareTriangleLimit / std::max({w, h, 1});
+        double longest = 0.0;
+        for (std::uint32_t i = 1; i + 1 < command.vertexCount; ++i) {
+            const SDL_Vertex rim = vertex(i);
+            const SDL_Vertex next = vertex(i + 1);
+            longest = std::max({longest, squaredLength(centre.position, rim.position),
+                                squaredLength(rim.position, next.position),
+                                squaredLength(next.position, centre.position)});
+        }
+        // Each cut halves the sides: a quarter of the squared length.
+        while (longest > maxSquaredSide && cuts < kMaxTriangleCuts) {
+            longest /= 4.0;
+            ++cuts;
+        }
     }
-    const int count = static_cast<int>(command.vertexCount);
-    for (int i = 1; i + 1 < count; ++i) {
-        indices_.push_back(base);
-        indices_.push_back(base + i);
-        indices_.push_back(base + i + 1);
+    const std::size_t before = indices_.size();
+    for (std::uint32_t i = 1; i + 1 < command.vertexCount; ++i) {
+        appendTriangle(centre, vertex(i), vertex(i + 1), cuts, vertices_, indices_);
     }
-    stats_.triangles += count - 2;
+    stats_.triangles += static_cast<int>((indices_.size() - before) / 3);
 }
 
 void SdlRenderer::drawText(const DrawCommand& command, const AffineTransform& toPixel) {

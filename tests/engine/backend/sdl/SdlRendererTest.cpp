@@ -364,6 +364,57 @@ TEST_F(SdlRendererTest, RadialTimersAreFilteredWhenAsked) {
     }
 }
 
+// A filtered radial timer as large as the tablet's box dial: SDL's software triangles read far
+// outside a texture once a triangle is large beside it (the box screen crashed at 1536 pixels
+// wide), so every point of the sweep must show the picture and nothing else.
+TEST_F(SdlRendererTest, ATabletSizedRadialTimerShowsOnlyItsPicture) {
+    constexpr int kSide = 1600;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(sdl, nullptr) << SDL_GetError();
+    {
+        SdlRenderer renderer(sdl);
+        ScreenMapping mapping;
+        mapping.setFrame({kSide, kSide});
+        mapping.setView({kSide, kSide}, 1, 1);
+        mapping.setOutput({kSide, kSide}, {kSide, kSide});
+        renderer.setMapping(mapping);
+        renderer.setFilterInSoftware(true);
+        ProgressTimer* timer = ProgressTimer::create("white64.png");
+        ASSERT_NE(timer, nullptr);
+        timer->setPosition({800.0f, 800.5f});
+        timer->setScale(1100.0f / 64.0f);
+        timer->setColor({255, 0, 0});
+        timer->setPercentage(99);
+        scene_->addChild(timer);
+        testing::internal::CaptureStderr();
+        renderer.render(director()->getRunningScene());
+        SDL_RenderFlush(sdl);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        int wrong = 0;
+        for (int y = 300; y < 1300; y += 7) {
+            const auto* row = static_cast<const Uint8*>(surface->pixels) +
+                              std::ptrdiff_t{kSide - 1 - y} * surface->pitch;
+            for (int x = 300; x < 1300; x += 7) {
+                // Away from the sweep's start (straight up from the centre) and its edge.
+                const bool nearStart = x > 760 && x < 840 && y > 800;
+                if (nearStart || x < 256 || x > 1344) {
+                    continue;
+                }
+                Uint8 r, g, b;
+                SDL_GetRGB(reinterpret_cast<const Uint32*>(row)[x], surface->format, &r, &g, &b);
+                wrong += !(r == 255 && g == 0 && b == 0);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        timer->removeFromParent();
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+}
+
 // Batched as triangles or, filtered, copied one by one: the same place on screen.
 TEST_F(SdlRendererTest, RotatedScaledSpriteCornersLandWhereTheTransformPutsThem) {
     for (const bool filtered : {false, true}) {
