@@ -74,37 +74,37 @@ StepCopies::Timed StepCopies::timedPartOf(Action& action) {
 
 // The numbers and easing of `step`, of a kind of numbers `kind` (not kNone, kSpawn or
 // kSequence).
-bool StepCopies::read(FiniteTimeAction& step, Kind kind, Part& part) {
+FiniteTimeAction* StepCopies::read(FiniteTimeAction& step, Kind kind, Part& part) {
     const bool eased = (kind & kEased) != 0;
     part.ease = eased ? static_cast<const ActionEase&>(step).curve_ : EaseNumbers{};
     FiniteTimeAction& owner = eased ? *static_cast<ActionEase&>(step).getInnerAction() : step;
-    part.owner = &owner;
-    part.duration = step.getDuration();
     const std::size_t place = static_cast<std::size_t>(kind & ~kEased) - 1;
-    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
         const auto readAs = [&]<std::size_t P>(std::integral_constant<std::size_t, P>) {
             using Owner = typename std::variant_alternative_t<P, Numbers>::Owner;
             part.numbers = static_cast<const Owner&>(owner).numbers_;
             return true;
         };
-        return ((place == I && readAs(std::integral_constant<std::size_t, I>{})) || ...);
+        static_cast<void>(
+            ((place == I && readAs(std::integral_constant<std::size_t, I>{})) || ...));
     }
     (std::make_index_sequence<std::variant_size_v<Numbers>>{});
+    return &owner;
 }
 
 // The spawn's steps that are still running (kindOf said kSpawn), into the copy at `index`.
 bool StepCopies::readSpawn(FiniteTimeAction& spawn, std::size_t index) {
     Copy& copy = copies_[index];
+    Cold& cold = colds_[index];
     copy.steps = 0;
-    copy.spawnDuration = spawn.getDuration();
+    cold.spawnDuration = spawn.getDuration();
     for (auto& member : static_cast<Spawn&>(spawn).members_) {
         if (member.finished) {
             continue;
         }
-        Part& part = copy.steps == 0 ? copy.part : partners_[index];
-        if (!read(*member.action, member.copyKind, part)) {
-            return false;
-        }
+        Part& part = copy.steps == 0 ? copy.part : cold.second;
+        cold.owners[copy.steps] = read(*member.action, member.copyKind, part);
+        cold.durations[copy.steps] = member.action->getDuration();
         ++copy.steps;
     }
     return copy.steps > 0;
@@ -135,9 +135,7 @@ void StepCopies::take(std::size_t index, const Timed& timed, Node* node) {
         }
     } else {
         copy.steps = 0;
-        if (!read(*step, kind, copy.part)) {
-            return;
-        }
+        colds_[index].owners[0] = read(*step, kind, copy.part);
     }
     copy.node = node;
     copy.elapsed = interval.elapsed_;
@@ -153,8 +151,8 @@ void StepCopies::restore(std::size_t index, ActionInterval& timed) {
         return;
     }
     timed.elapsed_ = copy.elapsed;
-    const auto giveBack = [](const Part& part) {
-        FiniteTimeAction& owner = *part.owner;
+    const Cold& cold = colds_[index];
+    const auto giveBack = [](const Part& part, FiniteTimeAction& owner) {
         std::visit(
             [&owner](const auto& numbers) {
                 using Owner = typename std::decay_t<decltype(numbers)>::Owner;
@@ -162,9 +160,9 @@ void StepCopies::restore(std::size_t index, ActionInterval& timed) {
             },
             part.numbers);
     };
-    giveBack(copy.part);
+    giveBack(copy.part, *cold.owners[0]);
     if (copy.steps > 1) {
-        giveBack(partners_[index]);
+        giveBack(cold.second, *cold.owners[1]);
     }
     timed.copied_ = false;
     copy.node = nullptr;

@@ -24,6 +24,7 @@
 #include "engine/core/Time.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <variant>
@@ -61,21 +62,21 @@ class StepCopies {
     // One copy place per entry of the manager, kept parallel to its entries.
     void push() {
         copies_.emplace_back();
-        partners_.emplace_back();
+        colds_.emplace_back();
     }
     void move(std::size_t from, std::size_t to) {
         copies_[to] = copies_[from];
-        if (copies_[to].steps > 1) {
-            partners_[to] = partners_[from];
+        if (copies_[to].node != nullptr) {
+            colds_[to] = colds_[from];
         }
     }
     void resize(std::size_t count) {
         copies_.resize(count);
-        partners_.resize(count);
+        colds_.resize(count);
     }
     void clear() {
         copies_.clear();
-        partners_.clear();
+        colds_.clear();
     }
 
     // The node a copy at `index` steps, or nullptr when none is held.
@@ -92,37 +93,43 @@ class StepCopies {
   private:
     using Numbers = std::variant<MoveToNumbers, MoveByNumbers, RotateToNumbers, RotateByNumbers,
                                  ScaleToNumbers, FadeToNumbers, ProgressNumbers, DelayNumbers>;
-    // One engine step: its easing, its numbers and the action they go back to.
+    // One engine step's easing and numbers.
     struct Part {
         EaseNumbers ease;
         Numbers numbers;
-        float duration = 0.0f;              // a spawn's step's
-        FiniteTimeAction* owner = nullptr;  // the action the numbers go back to
         void apply(Node& node, float t) {
             const float eased = ease.apply(t);
             std::visit([&node, eased](auto& n) { n.apply(node, eased); }, numbers);
         }
     };
+    // What every tick on the copy reads, and only that: the tick walks these side by side.
     struct Copy {
         Node* node = nullptr;  // nullptr: no copy held
         double elapsed = 0.0;  // the timed interval's
         double end = 0.0;      // the window, in the timed interval's time
         double start = 0.0;
         double inverseLength = 0.0;
-        Part part;                   // the step, or a spawn's first running step
-        float spawnDuration = 0.0f;  // a spawn's
-        std::uint8_t steps = 0;      // 0: one step; else a spawn's running steps (the second is
-                                     // the partner)
+        Part part;               // the step, or a spawn's first running step
+        std::uint8_t steps = 0;  // 0: one step; else a spawn's running steps (up to kSpawnSteps)
+    };
+    // The rest, at the same index: read when the copy is taken or given back, and on the ticks
+    // of a spawn's copy.
+    struct Cold {
+        std::array<FiniteTimeAction*, kSpawnSteps> owners{};  // where each part's numbers go back
+        std::array<float, kSpawnSteps> durations{};           // a spawn's steps'
+        float spawnDuration = 0.0f;
+        Part second;  // a spawn's second running step
     };
 
     // A kind of numbers a spawn's step may have in a copy: an engine step, maybe eased, that
     // runs no outside code.
     static bool isPlainKind(Kind kind);
-    static bool read(FiniteTimeAction& step, Kind kind, Part& part);
+    // Reads `step` into `part`, returning the action its numbers go back to.
+    static FiniteTimeAction* read(FiniteTimeAction& step, Kind kind, Part& part);
     bool readSpawn(FiniteTimeAction& spawn, std::size_t index);
 
     std::vector<Copy> copies_;
-    std::vector<Part> partners_;  // a spawn's second step, read only for such a copy
+    std::vector<Cold> colds_;
 };
 
 // ActionInterval::step inside the window, on the copy: the same arithmetic in the same order
@@ -140,18 +147,19 @@ inline bool StepCopies::step(std::size_t index, float dt) {
         copy.part.apply(node, t);
         return true;
     }
-    const double time = static_cast<double>(t) * copy.spawnDuration;
-    const auto ends = [time](const Part& part) {
-        return time + kTimeEpsilon >= static_cast<double>(part.duration);
+    Cold& cold = colds_[index];
+    const double time = static_cast<double>(t) * cold.spawnDuration;
+    const auto ends = [time](float duration) {
+        return time + kTimeEpsilon >= static_cast<double>(duration);
     };
-    Part* partner = copy.steps > 1 ? &partners_[index] : nullptr;
-    if (t >= 1.0f || ends(copy.part) || (partner != nullptr && ends(*partner))) {
+    const bool two = copy.steps > 1;
+    if (t >= 1.0f || ends(cold.durations[0]) || (two && ends(cold.durations[1]))) {
         return false;
     }
     copy.elapsed = elapsed;
-    copy.part.apply(node, static_cast<float>(time / copy.part.duration));
-    if (partner != nullptr) {
-        partner->apply(node, static_cast<float>(time / partner->duration));
+    copy.part.apply(node, static_cast<float>(time / cold.durations[0]));
+    if (two) {
+        cold.second.apply(node, static_cast<float>(time / cold.durations[1]));
     }
     return true;
 }
