@@ -9,9 +9,10 @@
 namespace engine {
 
 Scheduler::~Scheduler() {
-    for (const Slot& slot : slots_) {
-        if (slot.timer->node != nullptr) {
-            slot.timer->node->timers_.clear();
+    for (Slot& slot : slots_) {
+        if (slot.node != nullptr) {
+            slot.node->timers_.clear();
+            slot.node = nullptr;
             slot.timer->node = nullptr;
         }
     }
@@ -35,17 +36,16 @@ void Scheduler::schedule(Node* node, TimerCallback callback, const std::string& 
     auto timer = std::make_unique<Timer>();
     timer->node = node;
     timer->key = key;
-    timer->callback = std::move(callback);
-    timer->interval = std::max(0.0f, interval);
-    timer->delay = std::max(0.0f, delay);
-    timer->repeat = repeat;
-    timer->waitingForDelay = delay > 0.0f;
     timer->slot = slots_.size();
     node->timers_.push_back(timer.get());
 
     Slot slot;
+    slot.node = node;
+    slot.callback = std::move(callback);
+    slot.interval = std::max(0.0f, interval);
+    slot.repeat = repeat;
     slot.start = now_;
-    slot.due = timer->waitingForDelay ? timer->delay : timer->interval;
+    slot.due = delay > 0.0f ? std::max(0.0f, delay) : slot.interval;
     slot.held = node->isPaused();
     // The clock already holds this tick's time, but the pass would still visit the timer.
     slot.waiting = inTick_ && !passing_;
@@ -60,12 +60,12 @@ void Scheduler::schedule(Node* node, TimerCallback callback, const std::string& 
 
 void Scheduler::kill(Timer* timer) {
     timer->node = nullptr;
-    slots_[timer->slot].dead = true;
+    Slot& slot = slots_[timer->slot];
+    slot.node = nullptr;
+    slot.dead = true;
+    // A callback that is running is held by fire() until it returns.
+    slot.callback = nullptr;
     refresh(timer->slot);
-    // A callback that is running stays alive until it returns.
-    if (timer != firing_) {
-        timer->callback = nullptr;
-    }
     ++deadCount_;
 }
 
@@ -148,29 +148,26 @@ void Scheduler::update() {
 
 void Scheduler::fire(std::size_t index) {
     Slot& slot = slots_[index];
-    Timer* timer = slot.timer.get();
     const double elapsed = now_ - slot.start;
     const float sinceLast = static_cast<float>(elapsed);
     // Keep the surplus so that a long tick is caught up over the next ones.
     slot.start = now_ - (slot.due > 0.0 ? std::max(0.0, elapsed - slot.due) : 0.0);
-    timer->waitingForDelay = false;
-    slot.due = timer->interval;
+    slot.due = slot.interval;
     refresh(index);
-    const bool last = timer->repeat != kRepeatForever && timer->fired >= timer->repeat;
-    ++timer->fired;
+    const bool last = slot.repeat != kRepeatForever && slot.fired >= slot.repeat;
+    ++slot.fired;
 
-    RefPtr<Node> keep(timer->node);
+    RefPtr<Node> keep(slot.node);
+    // Held here while it runs: it may schedule timers (the slots move) or unschedule itself.
+    TimerCallback callback = std::move(slot.callback);
     if (last) {
-        TimerCallback callback = std::move(timer->callback);
-        unscheduleTimer(timer);
+        unscheduleTimer(slot.timer.get());
         callback(sinceLast);
         return;
     }
-    firing_ = timer;
-    timer->callback(sinceLast);
-    firing_ = nullptr;
-    if (timer->node == nullptr) {
-        timer->callback = nullptr;  // unscheduled by its own callback
+    callback(sinceLast);
+    if (Slot& after = slots_[index]; !after.dead) {
+        after.callback = std::move(callback);
     }
 }
 

@@ -23,16 +23,10 @@ class Node;
 
 using TimerCallback = std::function<void(float)>;
 
-// The cold part of a timer; the Scheduler keeps the per-tick part in a contiguous slot.
+// What a node's list of timers points at: its key and where the Scheduler keeps the rest.
 struct Timer {
     Node* node = nullptr;  // nullptr once unscheduled
     std::string key;
-    TimerCallback callback;
-    double interval = 0.0;
-    double delay = 0.0;
-    unsigned repeat = 0;  // extra firings after the first, or kRepeatForever
-    unsigned fired = 0;
-    bool waitingForDelay = false;
     std::size_t slot = 0;  // index in the Scheduler's slots
 };
 
@@ -65,13 +59,18 @@ class Scheduler {
     // pass reads one number per timer until one is due. kNever while the timer is held, dead
     // or waiting for its first tick.
     static constexpr double kNever = std::numeric_limits<double>::infinity();
-    // The rest, at the same index as its due time.
+    // The rest, at the same index as its due time: everything a firing reads.
     struct Slot {
         std::unique_ptr<Timer> timer;
+        Node* node = nullptr;  // the timer's, nullptr once unscheduled
+        TimerCallback callback;
         double start = 0.0;        // the clock reading from which its elapsed time counts
         double due = 0.0;          // the delay until the first firing, then the interval
         double heldElapsed = 0.0;  // its elapsed time, kept while it is held
-        bool held = false;         // its node is paused or frozen
+        double interval = 0.0;
+        unsigned repeat = 0;  // extra firings after the first, or kRepeatForever
+        unsigned fired = 0;
+        bool held = false;  // its node is paused or frozen
         bool dead = false;
         bool waiting = false;  // scheduled in a tick before the pass: starts with the next tick
     };
@@ -94,7 +93,6 @@ class Scheduler {
     std::vector<double> deadlines_;  // in scheduling order
     std::vector<Slot> slots_;
     std::vector<Timer*> waiting_;  // scheduled in this tick before the pass
-    const Timer* firing_ = nullptr;
     std::size_t deadCount_ = 0;
     double now_ = 0.0;  // the sum of the ticks begun so far
     double tickDt_ = 0.0;

@@ -104,6 +104,26 @@ TEST_F(SchedulerTest, CallbacksMayUnscheduleAndScheduleSafely) {
     EXPECT_EQ(log.size(), 2u);
 }
 
+// A running callback whose captures sit inside it (two pointers) schedules enough timers to
+// move the scheduler's storage, then reads its captures again: they must still be its own.
+TEST_F(SchedulerTest, CallbackThatSchedulesManyTimersStillOwnsItsCaptures) {
+    std::vector<std::string> seen;
+    node->schedule(
+        [this, &seen](float) {
+            for (int i = 0; i < 200; ++i) {
+                node->scheduleOnce([](float) {}, 5.0f,
+                                   std::to_string(seen.size()) + "." + std::to_string(i));
+            }
+            seen.push_back(node->getName());
+        },
+        "grow", 0.1f, 2, 0.0f);
+    node->setName("grower");
+    advance(0.5f);
+    EXPECT_EQ(seen, std::vector<std::string>(3, "grower"));
+    EXPECT_FALSE(node->isScheduled("grow"));
+    EXPECT_TRUE(node->isScheduled("2.199"));
+}
+
 TEST_F(SchedulerTest, OnceTimerMayRearmItsOwnKey) {
     int fired = 0;
     std::function<void(float)> again = [this, &fired, &again](float) {
