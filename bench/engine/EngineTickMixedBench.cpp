@@ -169,6 +169,9 @@ struct FlatOp {
     Op op = Op::Wait;
     Ease ease = Ease::None;
     float a = 0.0f, b = 0.0f;  // the target or the offset; for Progress from and to
+    // The easing's rate, read at run time as the engine reads its own: with a constant the
+    // compiler would turn pow(t, 2) into t * t, other arithmetic than the engine's.
+    float rate = 0.0f;
 };
 
 struct FlatPhase {
@@ -191,18 +194,21 @@ struct FlatShape {
 };
 
 std::vector<FlatShape> flatShapes() {
-    const auto op = [](Op o, float a, float b = 0.0f, Ease e = Ease::None) {
-        return FlatOp{o, e, a, b};
+    const auto op = [](Op o, float a, float b = 0.0f, Ease e = Ease::None, float rate = 0.0f) {
+        return FlatOp{o, e, a, b, rate};
     };
     const FlatOp none{};
     std::vector<FlatShape> shapes(kShapes);
     shapes[0] = {{{kNeedleSeconds, {op(Op::RotateBy, kNeedleTurn), none}, false}},
                  Then::Timer,
                  kNeedleInterval};
-    shapes[1] = {{{kSlideWait, {none, none}, false},
-                  {kSlideSeconds, {op(Op::MoveBy, kSlide.x, kSlide.y, Ease::InOut), none}, true},
-                  {kSlideSeconds, {op(Op::MoveBy, -kSlide.x, -kSlide.y, Ease::InOut), none}, true}},
-                 Then::Repeat};
+    shapes[1] = {
+        {{kSlideWait, {none, none}, false},
+         {kSlideSeconds, {op(Op::MoveBy, kSlide.x, kSlide.y, Ease::InOut, kSlideRate), none}, true},
+         {kSlideSeconds,
+          {op(Op::MoveBy, -kSlide.x, -kSlide.y, Ease::InOut, kSlideRate), none},
+          true}},
+        Then::Repeat};
     // The call starts the opposite fade: two phases, each a new action.
     shapes[2] = {{{kFadeSeconds, {op(Op::FadeTo, 0.0f), none}, true},
                   {kFadeSeconds, {op(Op::FadeTo, 255.0f), none}, true}},
@@ -214,12 +220,14 @@ std::vector<FlatShape> flatShapes() {
                   {kShakeRest, {none, none}, false}},
                  Then::Timer,
                  kShakeInterval};
-    shapes[4] = {
-        {{kPulseSeconds,
-          {op(Op::ScaleTo, kPulseScale, 0.0f, Ease::Out), op(Op::FadeTo, kPulseOpacity)},
-          false},
-         {kPulseSeconds, {op(Op::ScaleTo, 1.0f, 0.0f, Ease::In), op(Op::FadeTo, 255.0f)}, false}},
-        Then::Repeat};
+    shapes[4] = {{{kPulseSeconds,
+                   {op(Op::ScaleTo, kPulseScale, 0.0f, Ease::Out, kPulseRate),
+                    op(Op::FadeTo, kPulseOpacity)},
+                   false},
+                  {kPulseSeconds,
+                   {op(Op::ScaleTo, 1.0f, 0.0f, Ease::In, kPulseRate), op(Op::FadeTo, 255.0f)},
+                   false}},
+                 Then::Repeat};
     shapes[5] = {{{kDialSeconds, {op(Op::Progress, 100.0f, 0.0f), none}, true}}, Then::Again};
     return shapes;
 }
@@ -241,13 +249,13 @@ struct FlatNode {
 float eased(const FlatOp& op, float t) {
     switch (op.ease) {
         case Ease::In:
-            return std::pow(t, kPulseRate);
+            return std::pow(t, op.rate);
         case Ease::Out:
-            return std::pow(t, 1.0f / kPulseRate);
+            return std::pow(t, 1.0f / op.rate);
         case Ease::InOut: {
             const float doubled = t * 2.0f;
-            return doubled < 1.0f ? 0.5f * std::pow(doubled, kSlideRate)
-                                  : 1.0f - 0.5f * std::pow(2.0f - doubled, kSlideRate);
+            return doubled < 1.0f ? 0.5f * std::pow(doubled, op.rate)
+                                  : 1.0f - 0.5f * std::pow(2.0f - doubled, op.rate);
         }
         case Ease::None:
             break;
