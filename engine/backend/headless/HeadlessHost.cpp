@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <memory>
 
 #include "engine/backend/headless/RecordingUrlOpener.h"
@@ -10,6 +11,15 @@
 #include "engine/script/KeyBindings.h"
 
 namespace engine {
+
+std::int64_t VirtualWallClock::nowSeconds() const {
+    // Frames of 1/60 s add up a hair off whole seconds: a second of frames is a whole second.
+    return start_ + static_cast<std::int64_t>(std::floor(elapsed_ + 1e-6));
+}
+
+HeadlessHost::~HeadlessHost() {
+    restoreClock();
+}
 
 bool HeadlessHost::open(Application& app, const HostOptions& options) {
     // The same pixels on every machine: no display, the software rasteriser.
@@ -27,7 +37,22 @@ bool HeadlessHost::open(Application& app, const HostOptions& options) {
         return false;
     }
     setUrlOpener(std::make_unique<headless::RecordingUrlOpener>());
+    clock_ = VirtualWallClock(wallClock().nowSeconds());
+    previousClock_ = &wallClock();
+    setWallClock(&clock_);
     return true;
+}
+
+std::optional<float> HeadlessHost::frameTime() {
+    clock_.advance(kFrameStep);
+    return kFrameStep;
+}
+
+void HeadlessHost::restoreClock() {
+    if (previousClock_ != nullptr) {
+        setWallClock(previousClock_);
+        previousClock_ = nullptr;
+    }
 }
 
 void HeadlessHost::launched(KeyBindings* bindings) {
@@ -52,6 +77,7 @@ bool HeadlessHost::screenshot(const std::string& file, std::string* error) {
 }
 
 void HeadlessHost::close() {
+    restoreClock();
     session_.close();
 }
 

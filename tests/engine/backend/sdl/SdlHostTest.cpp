@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/backend/sdl/SdlResourceProvider.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/core/WallClock.h"
 #include "engine/platform/Application.h"
 #include "engine/ui/Panel.h"
 #include "tests/support/TempDir.h"
@@ -38,6 +41,7 @@ class PanelApp final : public Application {
     std::vector<float> ticks;
     bool drawn = false;
     bool urlTaken = false;
+    std::function<void()> onTick;
 
     bool applicationDidFinishLaunching() override {
         Director* director = Director::getInstance();
@@ -52,6 +56,9 @@ class PanelApp final : public Application {
             [this](float dt) {
                 ticks.push_back(dt);
                 drawn = drawn || Director::getInstance()->getRenderer() != nullptr;
+                if (onTick) {
+                    onTick();
+                }
             },
             0.0f, "count");
         director->runWithScene(scene);
@@ -91,6 +98,31 @@ TEST(SdlHostTest, RunHostRunsTheScriptOnEitherHost) {
             }
         }
     }
+}
+
+// Headless time is virtual, the wall clock's too: what counts in wall-clock seconds (energy
+// coming back) follows the script's waits, from the time in force when the run began, and the
+// clock before the run is back after it.
+TEST(SdlHostTest, TheHeadlessWallClockMovesWithTheVirtualFrames) {
+    class FixedClock final : public WallClock {
+      public:
+        std::int64_t nowSeconds() const override { return 1000; }
+    };
+    const FixedClock fixed;
+    setWallClock(&fixed);
+    PanelApp app;
+    std::vector<std::int64_t> seen;
+    app.onTick = [&seen] { seen.push_back(wallClock().nowSeconds()); };
+    HostOptions options;
+    options.headless = true;
+    options.window = std::pair{90, 160};
+    options.script = std::get<std::vector<ScriptCommand>>(parseScript("wait 3\n"));
+    ASSERT_EQ(runHost(app, options), 0);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), 1000);
+    EXPECT_EQ(seen.back(), 1003);
+    EXPECT_EQ(wallClock().nowSeconds(), 1000);
+    setWallClock(nullptr);
 }
 
 TEST(SdlHostTest, AFailedScriptOrScreenshotExitsOneOnEitherHost) {
