@@ -3,6 +3,7 @@
 #include "engine/core/Actions.h"
 
 #include <algorithm>
+#include <limits>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -140,6 +141,10 @@ void StepCopies::take(std::size_t index, const Timed& timed, Node* node) {
     copy.node = node;
     copy.elapsed = interval.elapsed_;
     copy.end = end;
+    if (copy.steps != 0) {
+        colds_[index].end = end;
+        copy.end = -std::numeric_limits<double>::infinity();
+    }
     copy.start = start;
     copy.inverseLength = inverseLength;
     interval.copied_ = true;

@@ -106,7 +106,7 @@ class StepCopies {
     struct Copy {
         Node* node = nullptr;  // nullptr: no copy held
         double elapsed = 0.0;  // the timed interval's
-        double end = 0.0;      // the window, in the timed interval's time
+        double end = 0.0;      // the window, in the timed interval's time (a spawn's: in Cold)
         double start = 0.0;
         double inverseLength = 0.0;
         Part part;               // the step, or a spawn's first running step
@@ -117,6 +117,7 @@ class StepCopies {
     struct Cold {
         std::array<FiniteTimeAction*, kSpawnSteps> owners{};  // where each part's numbers go back
         std::array<float, kSpawnSteps> durations{};           // a spawn's steps'
+        double end = 0.0;                                     // a spawn's window
         float spawnDuration = 0.0f;
         Part second;  // a spawn's second running step
     };
@@ -127,6 +128,8 @@ class StepCopies {
     // Reads `step` into `part`, returning the action its numbers go back to.
     static FiniteTimeAction* read(FiniteTimeAction& step, Kind kind, Part& part);
     bool readSpawn(FiniteTimeAction& spawn, std::size_t index);
+    // step() for a spawn's copy, at the new elapsed time.
+    bool stepSpawn(std::size_t index, double elapsed);
 
     std::vector<Copy> copies_;
     std::vector<Cold> colds_;
@@ -138,16 +141,23 @@ inline bool StepCopies::step(std::size_t index, float dt) {
     Copy& copy = copies_[index];
     const double elapsed = copy.elapsed + dt;
     if (!(elapsed + kTimeEpsilon < copy.end)) {
+        // A spawn's window is kept apart (its own end lies below any time): one test here
+        // serves both.
+        return copy.steps != 0 && stepSpawn(index, elapsed);
+    }
+    copy.elapsed = elapsed;
+    copy.part.apply(*copy.node,
+                    static_cast<float>(std::max(0.0, (elapsed - copy.start) * copy.inverseLength)));
+    return true;
+}
+
+inline bool StepCopies::stepSpawn(std::size_t index, double elapsed) {
+    Copy& copy = copies_[index];
+    Cold& cold = colds_[index];
+    if (!(elapsed + kTimeEpsilon < cold.end)) {
         return false;
     }
     const float t = static_cast<float>(std::max(0.0, (elapsed - copy.start) * copy.inverseLength));
-    Node& node = *copy.node;
-    if (copy.steps == 0) {
-        copy.elapsed = elapsed;
-        copy.part.apply(node, t);
-        return true;
-    }
-    Cold& cold = colds_[index];
     const double time = static_cast<double>(t) * cold.spawnDuration;
     const auto ends = [time](float duration) {
         return time + kTimeEpsilon >= static_cast<double>(duration);
@@ -157,6 +167,7 @@ inline bool StepCopies::step(std::size_t index, float dt) {
         return false;
     }
     copy.elapsed = elapsed;
+    Node& node = *copy.node;
     copy.part.apply(node, static_cast<float>(time / cold.durations[0]));
     if (two) {
         cold.second.apply(node, static_cast<float>(time / cold.durations[1]));
