@@ -1,5 +1,6 @@
 #include "engine/core/Context.h"
 
+#include "engine/core/ProgrammingError.h"
 #include "engine/core/Ref.h"
 #include "engine/core/WallClock.h"
 
@@ -16,7 +17,19 @@ Context::Context(GameIdentity identity) : identity_(std::move(identity)), previo
 
 Context::~Context() {
     clear();
-    gCurrent = previous_;
+    if (gCurrent == this) {
+        gCurrent = previous_;
+        return;
+    }
+    // Contexts nest: one that ends while an inner one lives is taken out of the chain, so that
+    // the inner one never goes back to it.
+    programmingError("Context: ended while an inner context is alive");
+    for (Context* inner = gCurrent; inner != nullptr; inner = inner->previous_) {
+        if (inner->previous_ == this) {
+            inner->previous_ = previous_;
+            break;
+        }
+    }
 }
 
 Context& Context::current() {
@@ -35,6 +48,9 @@ const WallClock& Context::clock() const {
 }
 
 void Context::clear() {
+    // Services that shut down ask the current context for the others: this one, for the while.
+    Context* const outer = gCurrent;
+    gCurrent = this;
     for (std::size_t i = slots_.size(); i-- > 0;) {
         if (slots_[i]) {
             slots_[i]->shutDown();
@@ -46,6 +62,7 @@ void Context::clear() {
         slots_[i].reset();
     }
     PoolManager::drain();
+    gCurrent = outer;
 }
 
 const char* logPrefix() {

@@ -9,6 +9,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/core/WallClock.h"
+#include "tests/support/EngineTest.h"
 
 namespace engine {
 namespace {
@@ -125,6 +126,21 @@ TEST(ContextTest, ClearingEndsTheServicesButKeepsIdentityClockAndRandomEngine) {
     EXPECT_EQ(context.identity().title, "Kept");
     EXPECT_EQ(wallClock().nowSeconds(), 42);
     EXPECT_EQ(randomEngine()(), expected());
+}
+
+// Contexts nest; one ended out of turn is a programming error, and the chain still leads back
+// past it, never to it.
+TEST(ContextTest, AContextEndedBeforeAnInnerOneIsTakenOutOfTheChain) {
+    test::ProgrammingErrorRecorder errors;
+    Context& before = Context::current();
+    auto outer = std::make_unique<Context>();
+    auto inner = std::make_unique<Context>();
+    outer.reset();
+    EXPECT_EQ(errors.count(), 1u);
+    EXPECT_EQ(&Context::current(), inner.get());
+    inner.reset();
+    EXPECT_EQ(&Context::current(), &before);
+    EXPECT_EQ(errors.count(), 1u);
 }
 
 }  // namespace
