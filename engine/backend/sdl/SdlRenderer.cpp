@@ -94,19 +94,38 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 SdlRenderer::~SdlRenderer() {
+    lose(Lost::AllTextures);
+}
+
+void SdlRenderer::lose(Lost what) {
+    // Between frames the batch is empty; whatever it holds would name a texture that goes.
+    vertices_.clear();
+    indices_.clear();
+    batch_ = Batch{};
+    // Render targets: the picture copies scaled for the software renderer; the outgoing scene's
+    // target is drawn anew every frame of a transition, so only a device reset takes it.
+    for (auto& [path, p] : prescaled_) {
+        SDL_DestroyTexture(p.texture);
+    }
+    prescaled_.clear();
+    if (what == Lost::TargetContents) {
+        return;
+    }
     for (auto& [path, t] : textures_) {
         if (t.texture != nullptr) {
             SDL_DestroyTexture(t.texture);
         }
     }
+    textures_.clear();
+    listPicturePath_ = nullptr;
+    listPicture_ = nullptr;
     for (auto& [key, t] : texts_) {
         SDL_DestroyTexture(t.texture);
     }
-    for (auto& [path, p] : prescaled_) {
-        SDL_DestroyTexture(p.texture);
-    }
+    texts_.clear();
     if (outTarget_ != nullptr) {
         SDL_DestroyTexture(outTarget_);
+        outTarget_ = nullptr;
     }
 }
 

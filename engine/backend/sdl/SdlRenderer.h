@@ -70,6 +70,12 @@ class SdlRenderer : public Renderer {
     // Writes the current target (after render, before present) as a PNG.
     bool writeScreenshot(const std::string& path, std::string* error);
 
+    // What the system took from the renderer (SDL_RENDER_TARGETS_RESET: the contents of
+    // render targets; SDL_RENDER_DEVICE_RESET: every texture). The textures concerned are let
+    // go and made again when next drawn.
+    enum class Lost { TargetContents, AllTextures };
+    void lose(Lost what);
+
     // The texture of a picture file by full path, loaded once; nullptr when it cannot be read.
     SDL_Texture* texture(const std::string& fullPath);
     // The TTF used for labels without a font of their own.

@@ -129,6 +129,16 @@ void SdlSession::pumpEvents(const std::function<void(HostEvent)>& report, SdlInp
             case SDL_APP_DIDENTERFOREGROUND:
                 report(HostEvent::Foreground);
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+                if (drawing_) {
+                    drawing_->lose(SdlRenderer::Lost::TargetContents);
+                }
+                break;
+            case SDL_RENDER_DEVICE_RESET:
+                if (drawing_) {
+                    drawing_->lose(SdlRenderer::Lost::AllTextures);
+                }
+                break;
             case SDL_WINDOWEVENT:
                 switch (event.window.event) {
                     case SDL_WINDOWEVENT_MINIMIZED:

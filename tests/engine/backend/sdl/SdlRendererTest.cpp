@@ -842,6 +842,40 @@ TEST_F(SdlRendererTest, SystemFontLabelIsDrawnInItsTextColour) {
     EXPECT_GT(green, 200);
 }
 
+// When the system takes the render targets' contents or every texture (a device reset), the
+// renderer lets its textures go and makes them again: the next frame is the same picture.
+TEST_F(SdlRendererTest, AFrameAfterTheTexturesAreLostIsTheSameAsBefore) {
+    writeDisc(dir_ / "disc.png");
+    renderer_->setFilterInSoftware(true);
+    Sprite* sprite = Sprite::create("white100x50.png");
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition({160, 200});
+    sprite->setColor({0, 0, 255});
+    scene_->addChild(sprite);
+    Text* text = Text::create("Velomind", "", 48);
+    text->setPosition({320, 900});
+    scene_->addChild(text);
+    ProgressTimer* timer = ProgressTimer::create("disc.png");
+    ASSERT_NE(timer, nullptr);
+    timer->setPosition({320, 568});
+    timer->setScale(3.0f);
+    timer->setPercentage(60);
+    scene_->addChild(timer);
+    draw();
+    const auto frame = [this] {
+        const auto* bytes = static_cast<const Uint8*>(surface_->pixels);
+        return std::vector<Uint8>(bytes, bytes + std::ptrdiff_t{surface_->pitch} * kH);
+    };
+    const std::vector<Uint8> before = frame();
+    for (const SdlRenderer::Lost lost :
+         {SdlRenderer::Lost::TargetContents, SdlRenderer::Lost::AllTextures}) {
+        renderer_->lose(lost);
+        draw();
+        EXPECT_TRUE(frame() == before)
+            << (lost == SdlRenderer::Lost::AllTextures ? "all" : "targets");
+    }
+}
+
 // The default font is looked up once, not for every label in every frame (each lookup stats a
 // file in every search path): a label keeps drawing after the search paths change.
 TEST_F(SdlRendererTest, TheDefaultFontIsLookedUpOnceForEveryFrame) {
