@@ -272,6 +272,10 @@ void Utilities::invertGUIColorsByTag(engine::Node* node) {
     node->setTag(oppositeTag(node->getTag()));
 }
 
+std::string Utilities::menuMusicPath() {
+    return engine::FileUtils::getInstance()->fullPathForFilename(kMenuMusic);
+}
+
 void Utilities::playEffect(const std::string& file) {
     if (!PlayerPrefs().getSound()) {
         return;

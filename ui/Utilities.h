@@ -101,6 +101,12 @@ class Utilities : public GUIColorTheme {
     // The one way the game plays an effect: nothing with sound off; otherwise the file found
     // along the search paths, once, at pitch 1, pan 0 and gain 1, then effects volume 1.1.
     static void playEffect(const std::string& file);
+    // The main menu's music and its volume: the menu plays it, and the screens that lead back
+    // to it (the box, the options' sound switch) start it again.
+    static constexpr const char* kMenuMusic = "musica_vlm_tamu_Ok_02.wav";
+    static constexpr float kMenuMusicVolume = 1.4f;
+    // kMenuMusic found along the search paths ("" when it is missing).
+    static std::string menuMusicPath();
 
     // --- energy -----------------------------------------------------------------------------
     static constexpr int mSegundosCuentaAtrasNuevaPila = Energy::kSecondsPerBattery;

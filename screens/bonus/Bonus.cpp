@@ -24,9 +24,7 @@ constexpr int kMaxRodude = 4;
 constexpr int kLastPhrase = 12;
 
 constexpr const char* kBoxMusic = "Bonus_48_Mono_4.wav";
-constexpr const char* kMenuMusic = "musica_vlm_tamu_Ok_02.wav";
 constexpr float kBoxMusicVolume = 1.2f;
-constexpr float kMenuMusicVolume = 1.4f;
 constexpr float kMusicInSeconds = 0.5f;
 constexpr float kMusicOutOnOpenSeconds = 1.0f;
 constexpr float kMusicOutOnLeaveSeconds = 4.0f;
@@ -133,10 +131,9 @@ void Bonus::onExit() {
     // The screen beneath (the shop) resumes this music when it is shown again.
     if (prefs_.getSound()) {
         engine::AudioPlayer& audio = engine::audio();
-        audio.playBackgroundMusic(engine::FileUtils::getInstance()->fullPathForFilename(kMenuMusic),
-                                  true);
+        audio.playBackgroundMusic(Utilities::menuMusicPath(), true);
         audio.pauseBackgroundMusic();
-        audio.setBackgroundMusicVolume(kMenuMusicVolume);
+        audio.setBackgroundMusicVolume(Utilities::kMenuMusicVolume);
     }
     Screen::onExit();
 }

@@ -9,7 +9,6 @@
 #include "engine/core/Random.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Audio.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/platform/SettingsStore.h"
 #include "progress/Energy.h"
 #include "screens/Navigation.h"
@@ -19,7 +18,6 @@
 namespace {
 
 constexpr float kEaseRate = 5.0f;
-constexpr float kMenuMusicVolume = 1.4f;
 constexpr float kReEnableSeconds = 0.25f;
 constexpr std::uint8_t kShown = 255;
 
@@ -225,13 +223,13 @@ void MenuPrincipal::startIdleAnimations() {
 }
 
 void MenuPrincipal::startMusic() {
-    const std::string path = engine::FileUtils::getInstance()->fullPathForFilename(kMusic);
+    const std::string path = Utilities::menuMusicPath();
     if (prefs_.getSound()) {
         engine::audio().playBackgroundMusic(path, true);
     } else {
         engine::audio().preloadBackgroundMusic(path);
     }
-    getRoot()->runAction(MusicFade::create(1.0f, kMenuMusicVolume, false));
+    getRoot()->runAction(MusicFade::create(1.0f, Utilities::kMenuMusicVolume, false));
 }
 
 // --- stage events -------------------------------------------------------------------------------

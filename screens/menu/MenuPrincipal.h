@@ -8,12 +8,13 @@
 
 #include "ui/EnergyCountdown.h"
 #include "ui/Screen.h"
+#include "ui/Utilities.h"
 
 class MenuPrincipal : public Screen {
   public:
     // The tutorial key of the help overlay.
     static constexpr const char* kTutorialKey = "MenuPrincipalScene";
-    static constexpr const char* kMusic = "musica_vlm_tamu_Ok_02.wav";
+    static constexpr const char* kMusic = Utilities::kMenuMusic;
 
     MenuPrincipal();
 

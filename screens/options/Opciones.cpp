@@ -9,7 +9,6 @@
 #include "engine/core/View.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Audio.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/ui/BitmapText.h"
 #include "engine/ui/Text.h"
 #include "ui/Utilities.h"
@@ -17,7 +16,6 @@
 namespace {
 
 constexpr int kRows = 4;
-constexpr const char* kMenuMusic = "musica_vlm_tamu_Ok_02.wav";
 
 std::string text(const std::string& key) {
     return LanguageManager::getString(key);
@@ -151,8 +149,7 @@ void Opciones::speakerButton() {
         // The mixer neither resumes nor rewinds music that was stopped (or only preloaded,
         // when the game started silent): the menu's music then starts afresh, from its start.
         if (!audio.isBackgroundMusicPlaying()) {
-            audio.playBackgroundMusic(
-                engine::FileUtils::getInstance()->fullPathForFilename(kMenuMusic), true);
+            audio.playBackgroundMusic(Utilities::menuMusicPath(), true);
         }
     }
     writeSoundLabel();
