@@ -90,6 +90,20 @@ class StepCopies {
     // Hands `timed` its numbers and elapsed time back and drops the copy, if one is held.
     void restore(std::size_t index, ActionInterval& timed);
 
+    // Whether the copy at `index` leaves its window in a tick of `dt` (a held copy only).
+    bool leaves(std::size_t index, float dt) const {
+        const Copy& copy = copies_[index];
+        const double elapsed = copy.elapsed + dt;
+        return !(elapsed + kTimeEpsilon < copy.end) &&
+               (copy.steps == 0 || !(elapsed + kTimeEpsilon < colds_[index].end));
+    }
+    // The objects a copy's window end reads lie where the copy never looks, and one is found
+    // through the other: the sequence, then its steps, then the next step. The tick asks for
+    // them a stage at a time, from far ahead to near, each stage reading only what the one
+    // before it asked for, so that the misses overlap instead of following one another.
+    enum class Stage : std::uint8_t { Objects, Steps, NextStep };
+    void prefetchEnd(std::size_t index, const Timed& timed, Stage stage) const;
+
   private:
     using Numbers = std::variant<MoveToNumbers, MoveByNumbers, RotateToNumbers, RotateByNumbers,
                                  ScaleToNumbers, FadeToNumbers, ProgressNumbers, DelayNumbers>;
