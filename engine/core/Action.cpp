@@ -184,7 +184,7 @@ inline void ActionManager::prefetchAhead(std::size_t index, std::size_t count, f
     constexpr std::size_t kRing = Lookahead::kFar;
     if (const std::size_t far = index + Lookahead::kFar; far < count) {
         // From the copies when there is one: the entries themselves stay out of the cache then.
-        if (const Node* node = copies_.nodeAt(far); node != nullptr) {
+        if (const NodeState* node = copies_.nodeAt(far); node != nullptr) {
             __builtin_prefetch(node, 1);
             if (copies_.leaves(far, dt)) {
                 __builtin_prefetch(entries_[far].action);
@@ -233,15 +233,15 @@ void ActionManager::stepEntries(float dt) {
             prefetchAhead(i, count, dt, ahead);
         }
         // A copy is only held by a running entry that took a step in an earlier tick.
-        if (const Node* node = copies_.nodeAt(i); node != nullptr) {
-            if (node->held_ || copies_.step(i, dt)) {
+        if (const NodeState* node = copies_.nodeAt(i); node != nullptr) {
+            if (node->held || copies_.step(i, dt)) {
                 continue;
             }
             restoreCopy(i);  // the time leaves the window in this tick: the objects take it
         }
         const Entry entry = entries_[i];
         Action* action = entry.action;
-        if (action == nullptr || entry.firstFrame == startedNow || entry.node->held_) {
+        if (action == nullptr || entry.firstFrame == startedNow || stateOf(*entry.node).held) {
             continue;
         }
         if (entry.stepOnly) {

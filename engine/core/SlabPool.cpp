@@ -58,17 +58,18 @@ void SlabPool::deallocate(void* block, std::size_t size) noexcept {
     free_[sizeClass] = freed;
 }
 
-void* SlabPool::allocateForActions(std::size_t size) {
+void* SlabPool::allocateIn([[maybe_unused]] SlabPool& pool, std::size_t size) {
 #if VM_ACTION_POOL
-    return actions().allocate(size);
+    return pool.allocate(size);
 #else
     return ::operator new(size);
 #endif
 }
 
-void SlabPool::deallocateForActions(void* block, std::size_t size) noexcept {
+void SlabPool::deallocateIn([[maybe_unused]] SlabPool& pool, void* block,
+                            std::size_t size) noexcept {
 #if VM_ACTION_POOL
-    actions().deallocate(block, size);
+    pool.deallocate(block, size);
 #else
     ::operator delete(block, size);
 #endif
@@ -76,6 +77,12 @@ void SlabPool::deallocateForActions(void* block, std::size_t size) noexcept {
 
 SlabPool& SlabPool::actions() {
     // Never destroyed: actions released at exit still find it.
+    static auto* pool = new SlabPool();
+    return *pool;
+}
+
+SlabPool& SlabPool::nodeStates() {
+    // Never destroyed, like actions(): nodes released at exit still find it.
     static auto* pool = new SlabPool();
     return *pool;
 }

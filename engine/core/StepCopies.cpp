@@ -138,7 +138,7 @@ void StepCopies::take(std::size_t index, const Timed& timed, Node* node) {
         copy.steps = 0;
         colds_[index].owners[0] = read(*step, kind, copy.part);
     }
-    copy.node = node;
+    copy.node = &stateOf(*node);
     copy.elapsed = interval.elapsed_;
     copy.end = end;
     if (copy.steps != 0) {

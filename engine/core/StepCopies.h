@@ -36,6 +36,7 @@ class Action;
 class ActionInterval;
 class FiniteTimeAction;
 class Node;
+struct NodeState;
 
 class StepCopies {
   public:
@@ -79,8 +80,8 @@ class StepCopies {
         colds_.clear();
     }
 
-    // The node a copy at `index` steps, or nullptr when none is held.
-    Node* nodeAt(std::size_t index) const { return copies_[index].node; }
+    // The tick fields of the node a copy at `index` steps, or nullptr when none is held.
+    NodeState* nodeAt(std::size_t index) const { return copies_[index].node; }
     double elapsedAt(std::size_t index) const { return copies_[index].elapsed; }
     // The tick on a held copy; false, changing nothing, when the time leaves the window.
     bool step(std::size_t index, float dt);
@@ -111,16 +112,16 @@ class StepCopies {
     struct Part {
         EaseNumbers ease;
         Numbers numbers;
-        void apply(Node& node, float t) {
+        void apply(NodeState& node, float t) {
             const float eased = ease.apply(t);
             std::visit([&node, eased](auto& n) { n.apply(node, eased); }, numbers);
         }
     };
     // What every tick on the copy reads, and only that: the tick walks these side by side.
     struct Copy {
-        Node* node = nullptr;  // nullptr: no copy held
-        double elapsed = 0.0;  // the timed interval's
-        double end = 0.0;      // the window, in the timed interval's time (a spawn's: in Cold)
+        NodeState* node = nullptr;  // the node's tick fields; nullptr: no copy held
+        double elapsed = 0.0;       // the timed interval's
+        double end = 0.0;           // the window, in the timed interval's time (a spawn's: in Cold)
         double start = 0.0;
         double inverseLength = 0.0;
         Part part;               // the step, or a spawn's first running step
@@ -151,7 +152,8 @@ class StepCopies {
 
 // ActionInterval::step inside the window, on the copy: the same arithmetic in the same order
 // (for a spawn, Spawn::update's while none of its steps ends).
-inline bool StepCopies::step(std::size_t index, float dt) {
+// Inlined into both passes of the tick (with and without the look-ahead): a call an entry shows.
+[[gnu::always_inline]] inline bool StepCopies::step(std::size_t index, float dt) {
     Copy& copy = copies_[index];
     const double elapsed = copy.elapsed + dt;
     if (!(elapsed + kTimeEpsilon < copy.end)) {
@@ -181,7 +183,7 @@ inline bool StepCopies::stepSpawn(std::size_t index, double elapsed) {
         return false;
     }
     copy.elapsed = elapsed;
-    Node& node = *copy.node;
+    NodeState& node = *copy.node;
     copy.part.apply(node, static_cast<float>(time / cold.durations[0]));
     if (two) {
         cold.second.apply(node, static_cast<float>(time / cold.durations[1]));
