@@ -173,75 +173,23 @@ std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target)
     return target->getNumberOfRunningActions();
 }
 
-// The copies stream through the cache in order; the nodes they point at do not, nor the objects
-// a copy's window end or a general step reads. Asking for them some entries ahead overlaps those
-// misses; what is found through an object asked for earlier is asked for nearer. Whether a copy
-// leaves its window is asked once, at the far stage, so that a tick in which none does pays for
-// one test an entry. (A node or object of an emptied entry may be gone: a prefetch of it is
-// harmless, a read is not, so the nearer stages read through held copies only.)
-inline void ActionManager::prefetchAhead(std::size_t index, std::size_t count, float dt,
-                                         Lookahead& ahead) const {
-    constexpr std::size_t kRing = Lookahead::kFar;
-    if (const std::size_t far = index + Lookahead::kFar; far < count) {
-        // From the copies when there is one: the entries themselves stay out of the cache then.
-        if (const NodeState* node = copies_.nodeAt(far); node != nullptr) {
-            __builtin_prefetch(node, 1);
-            if (copies_.leaves(far, dt)) {
-                __builtin_prefetch(entries_[far].action);
-                copies_.prefetchEnd(far, entries_[far].timed, StepCopies::Stage::Objects);
-                ahead.leaving[ahead.found++ % kRing] = far;
-            }
-        } else {
-            __builtin_prefetch(entries_[far].node, 1);
-            __builtin_prefetch(entries_[far].action, 1);
-        }
-    }
-    const auto stage = [&](std::size_t& passed, std::size_t distance, StepCopies::Stage what) {
-        if (passed == ahead.found || ahead.leaving[passed % kRing] != index + distance) {
-            return;
-        }
-        const std::size_t at = ahead.leaving[passed++ % kRing];
-        if (copies_.nodeAt(at) != nullptr) {
-            copies_.prefetchEnd(at, entries_[at].timed, what);
-        }
-    };
-    stage(ahead.atMiddle, Lookahead::kMiddle, StepCopies::Stage::Steps);
-    stage(ahead.atNear, Lookahead::kNear, StepCopies::Stage::NextStep);
-}
-
 void ActionManager::update(float dt) {
     ++busy_;
-    // A few thousand entries' copies and nodes stay in a core's own cache from tick to tick:
-    // there the look-ahead only costs.
-    constexpr std::size_t kLookAheadFrom = 4096;
-    if (entries_.size() >= kLookAheadFrom) {
-        stepEntries<true>(dt);
-    } else {
-        stepEntries<false>(dt);
-    }
-    finish(true);
-}
-
-template <bool kLookAhead>
-void ActionManager::stepEntries(float dt) {
     const std::size_t count = entries_.size();
     // Started in this tick: first stepped in the next one.
     const auto startedNow = static_cast<std::uint32_t>(frame_ + 1);
-    Lookahead ahead;
     for (std::size_t i = 0; i < count; ++i) {
-        if constexpr (kLookAhead) {
-            prefetchAhead(i, count, dt, ahead);
-        }
+        prefetchAhead(i, count);
         // A copy is only held by a running entry that took a step in an earlier tick.
-        if (const NodeState* node = copies_.nodeAt(i); node != nullptr) {
-            if (node->held || copies_.step(i, dt)) {
+        if (const Node* node = copies_.nodeAt(i); node != nullptr) {
+            if (node->held_ || copies_.step(i, dt)) {
                 continue;
             }
             restoreCopy(i);  // the time leaves the window in this tick: the objects take it
         }
         const Entry entry = entries_[i];
         Action* action = entry.action;
-        if (action == nullptr || entry.firstFrame == startedNow || stateOf(*entry.node).held) {
+        if (action == nullptr || entry.firstFrame == startedNow || entry.node->held_) {
             continue;
         }
         if (entry.stepOnly) {
@@ -252,6 +200,19 @@ void ActionManager::stepEntries(float dt) {
         if (entry.timed.interval != nullptr && entries_[i].action == action) {
             copies_.take(i, entry.timed, entry.node);
         }
+    }
+    finish(true);
+}
+
+// The copies stream through the cache in order; the nodes they point at do not. Asking for the
+// node a few entries ahead overlaps those misses. (A node of an emptied entry may be gone: a
+// prefetch of it is harmless.)
+void ActionManager::prefetchAhead(std::size_t index, std::size_t count) const {
+    constexpr std::size_t kAhead = 16;
+    if (index + kAhead < count) {
+        // From the copies when there is one: the entries themselves stay out of the cache then.
+        const Node* node = copies_.nodeAt(index + kAhead);
+        __builtin_prefetch(node != nullptr ? node : entries_[index + kAhead].node);
     }
 }
 

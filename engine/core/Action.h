@@ -11,7 +11,6 @@
 #include "engine/core/StepCopies.h"
 #include "engine/core/Time.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <typeinfo>
@@ -192,22 +191,7 @@ class ActionManager {
         bool stepOnly;  // endless and not guarded: the tick only calls step()
     };
     friend class ActionInterval;
-    // The tick's look-ahead (prefetchAhead): the entries ahead whose copies leave their window
-    // in this tick, in entry order, found at the far stage for the nearer ones. A ring: at most
-    // kFar - kNear of them lie between the far stage and the near one.
-    struct Lookahead {
-        static constexpr std::size_t kFar = 32;
-        static constexpr std::size_t kMiddle = 16;
-        static constexpr std::size_t kNear = 8;
-        std::array<std::size_t, kFar> leaving{};
-        std::size_t found = 0;     // pushed into the ring so far
-        std::size_t atMiddle = 0;  // how many of them the middle stage has passed
-        std::size_t atNear = 0;
-    };
-    void prefetchAhead(std::size_t index, std::size_t count, float dt, Lookahead& ahead) const;
-    // The tick's pass over the entries, with or without the look-ahead.
-    template <bool kLookAhead>
-    void stepEntries(float dt);
+    void prefetchAhead(std::size_t index, std::size_t count) const;
     // Hands the objects the entry's copy back and drops it.
     void restoreCopy(std::size_t index);
     // The elapsed time of an interval whose time a copy holds.

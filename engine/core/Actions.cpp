@@ -75,7 +75,7 @@ void MoveTo::startWithTarget(Node* target) {
 
 void MoveTo::update(float t) {
     if (target_ != nullptr) {
-        numbers_.apply(stateOf(*target_), t);
+        numbers_.apply(*target_, t);
     }
 }
 
@@ -90,7 +90,7 @@ void MoveBy::startWithTarget(Node* target) {
 
 void MoveBy::update(float t) {
     if (target_ != nullptr) {
-        numbers_.apply(stateOf(*target_), t);
+        numbers_.apply(*target_, t);
     }
 }
 
@@ -105,7 +105,7 @@ void RotateTo::startWithTarget(Node* target) {
 
 void RotateTo::update(float t) {
     if (target_ != nullptr) {
-        numbers_.apply(stateOf(*target_), t);
+        numbers_.apply(*target_, t);
     }
 }
 
@@ -120,7 +120,7 @@ void RotateBy::startWithTarget(Node* target) {
 
 void RotateBy::update(float t) {
     if (target_ != nullptr) {
-        numbers_.apply(stateOf(*target_), t);
+        numbers_.apply(*target_, t);
     }
 }
 
@@ -139,7 +139,7 @@ void ScaleTo::startWithTarget(Node* target) {
 
 void ScaleTo::update(float t) {
     if (target_ != nullptr) {
-        numbers_.apply(stateOf(*target_), t);
+        numbers_.apply(*target_, t);
     }
 }
 
@@ -154,7 +154,7 @@ void FadeTo::startWithTarget(Node* target) {
 
 void FadeTo::update(float t) {
     if (target_ != nullptr) {
-        numbers_.apply(stateOf(*target_), t);
+        numbers_.apply(*target_, t);
     }
 }
 
@@ -171,7 +171,7 @@ void ProgressFromTo::startWithTarget(Node* target) {
 
 void ProgressFromTo::update(float t) {
     if (target_ != nullptr) {
-        numbers_.apply(stateOf(*target_), t);
+        numbers_.apply(*target_, t);
     }
 }
 

@@ -5,7 +5,6 @@
 #include "engine/core/Events.h"
 #include "engine/core/ProgrammingError.h"
 #include "engine/core/Scheduler.h"
-#include "engine/core/SlabPool.h"
 
 #include <algorithm>
 #include <numbers>
@@ -37,14 +36,7 @@ Node* Node::create() {
     return makeAutoreleased<Node>();
 }
 
-Node::Node()
-    : state_(new (SlabPool::allocateIn(SlabPool::nodeStates(), sizeof(NodeState))) NodeState{}),
-      orderOfArrival_(++gNextArrival) {}
-
-void Node::StateRelease::operator()(NodeState* state) const noexcept {
-    state->~NodeState();
-    SlabPool::deallocateIn(SlabPool::nodeStates(), state, sizeof(NodeState));
-}
+Node::Node() : orderOfArrival_(++gNextArrival) {}
 
 Node::~Node() {
     for (Node* child : children_) {
@@ -79,27 +71,27 @@ Color3B Node::getDisplayedColor() const {
 
 std::uint8_t Node::getDisplayedOpacity() const {
     if (parent_ == nullptr || !parent_->cascadeOpacity_) {
-        return state_->opacity;
+        return opacity_;
     }
-    return multiply(state_->opacity, parent_->getDisplayedOpacity());
+    return multiply(opacity_, parent_->getDisplayedOpacity());
 }
 
 // --- geometry ---------------------------------------------------------------------------------
 
 AffineTransform Node::getNodeToParentTransform() const {
-    const float radians = state_->rotation * std::numbers::pi_v<float> / 180.0f;
+    const float radians = rotation_ * std::numbers::pi_v<float> / 180.0f;
     const float cosine = std::cos(radians);
     const float sine = std::sin(radians);
     AffineTransform t;
     // Clockwise rotation with y up, after scaling.
-    t.a = cosine * state_->scaleX;
-    t.b = -sine * state_->scaleX;
-    t.c = sine * state_->scaleY;
-    t.d = cosine * state_->scaleY;
+    t.a = cosine * scaleX_;
+    t.b = -sine * scaleX_;
+    t.c = sine * scaleY_;
+    t.d = cosine * scaleY_;
     const float ax = anchorPoint_.x * contentSize_.width;
     const float ay = anchorPoint_.y * contentSize_.height;
-    t.tx = state_->position.x - (t.a * ax + t.c * ay);
-    t.ty = state_->position.y - (t.b * ax + t.d * ay);
+    t.tx = position_.x - (t.a * ax + t.c * ay);
+    t.ty = position_.y - (t.b * ax + t.d * ay);
     return t;
 }
 
@@ -366,9 +358,9 @@ void Node::resume() {
 }
 
 void Node::holdTimers() {
-    state_->held = paused_ || frozen_;
+    held_ = paused_ || frozen_;
     if (!timers_.empty()) {
-        getScheduler()->setHeld(this, state_->held);
+        getScheduler()->setHeld(this, held_);
     }
 }
 

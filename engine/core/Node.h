@@ -25,7 +25,6 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,19 +39,6 @@ class EventListener;
 class Scheduler;
 struct DrawTint;
 struct Timer;
-
-// What the per-tick loops read and write of a node, kept apart from the node object: the pool
-// they come from keeps them side by side, so a tick over thousands of nodes reads a few hundred
-// kilobytes of them instead of a cache line in each node object. Only the node's own setters
-// and the engine's tick write them.
-struct NodeState {
-    Vec2 position;
-    float rotation = 0.0f;
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
-    std::uint8_t opacity = 255;
-    bool held = false;  // paused or frozen (see the top of this file)
-};
 
 // Repeat count of a timer that repeats until it is unscheduled.
 inline constexpr unsigned kRepeatForever = std::numeric_limits<unsigned>::max() - 1;
@@ -83,29 +69,29 @@ class Node : public Ref {
     // --- geometry -------------------------------------------------------------------------
     const Vec2& getAnchorPoint() const { return anchorPoint_; }
     void setAnchorPoint(Vec2 anchor) { anchorPoint_ = anchor; }
-    const Vec2& getPosition() const { return state_->position; }
-    void setPosition(Vec2 position) { state_->position = position; }
-    void setPosition(float x, float y) { state_->position = {x, y}; }
-    float getPositionX() const { return state_->position.x; }
-    float getPositionY() const { return state_->position.y; }
-    void setPositionX(float x) { state_->position.x = x; }
-    void setPositionY(float y) { state_->position.y = y; }
+    const Vec2& getPosition() const { return position_; }
+    void setPosition(Vec2 position) { position_ = position; }
+    void setPosition(float x, float y) { position_ = {x, y}; }
+    float getPositionX() const { return position_.x; }
+    float getPositionY() const { return position_.y; }
+    void setPositionX(float x) { position_.x = x; }
+    void setPositionY(float y) { position_.y = y; }
     const Size& getContentSize() const { return contentSize_; }
     virtual void setContentSize(const Size& size);
-    float getScaleX() const { return state_->scaleX; }
-    float getScaleY() const { return state_->scaleY; }
+    float getScaleX() const { return scaleX_; }
+    float getScaleY() const { return scaleY_; }
     // The x scale; meant for nodes scaled uniformly.
-    float getScale() const { return state_->scaleX; }
-    void setScaleX(float sx) { state_->scaleX = sx; }
-    void setScaleY(float sy) { state_->scaleY = sy; }
-    void setScale(float s) { state_->scaleX = state_->scaleY = s; }
+    float getScale() const { return scaleX_; }
+    void setScaleX(float sx) { scaleX_ = sx; }
+    void setScaleY(float sy) { scaleY_ = sy; }
+    void setScale(float s) { scaleX_ = scaleY_ = s; }
     void setScale(float sx, float sy) {
-        state_->scaleX = sx;
-        state_->scaleY = sy;
+        scaleX_ = sx;
+        scaleY_ = sy;
     }
     // Degrees, clockwise.
-    float getRotation() const { return state_->rotation; }
-    void setRotation(float degrees) { state_->rotation = degrees; }
+    float getRotation() const { return rotation_; }
+    void setRotation(float degrees) { rotation_ = degrees; }
 
     // The content rectangle (0, 0, width, height) transformed into the parent's space.
     Rect getBoundingBox() const;
@@ -125,8 +111,8 @@ class Node : public Ref {
     // Not virtual: actions set these every tick.
     void setColor(const Color3B& color) { color_ = color; }
     Color3B getDisplayedColor() const;
-    std::uint8_t getOpacity() const { return state_->opacity; }
-    void setOpacity(std::uint8_t opacity) { state_->opacity = opacity; }
+    std::uint8_t getOpacity() const { return opacity_; }
+    void setOpacity(std::uint8_t opacity) { opacity_ = opacity; }
     std::uint8_t getDisplayedOpacity() const;
     bool isCascadeColorEnabled() const { return cascadeColor_; }
     void setCascadeColorEnabled(bool enabled) { cascadeColor_ = enabled; }
@@ -227,7 +213,7 @@ class Node : public Ref {
     void resume();
     // True while the node's actions, timers and touches are held, by pause() or because
     // the node left the stage.
-    bool isPaused() const { return state_->held; }
+    bool isPaused() const { return held_; }
 
     EventDispatcher* getEventDispatcher() const;
     Scheduler* getScheduler() const;
@@ -242,19 +228,19 @@ class Node : public Ref {
     void detachChild(std::size_t index, bool cleanup);
     bool canTakeChild(const Node* child) const;
     void freeze();
-    // Called after paused_ or frozen_ changed: updates the state's held and tells the scheduler.
+    // Called after paused_ or frozen_ changed: updates held_ and tells the scheduler.
     void holdTimers();
     void sortChildren();
 
-    struct StateRelease {
-        void operator()(NodeState* state) const noexcept;
-    };
-    // The tick's fields: the per-tick loops reach them from here without this object.
-    friend NodeState& stateOf(Node& node) { return *node.state_; }
-
-    std::unique_ptr<NodeState, StateRelease> state_;
+    // Hot data first: the per-tick loops touch these.
+    Vec2 position_;
+    float rotation_ = 0.0f;
+    float scaleX_ = 1.0f;
+    float scaleY_ = 1.0f;
+    std::uint8_t opacity_ = 255;
     bool paused_ = false;
     bool frozen_ = false;
+    bool held_ = false;  // paused_ || frozen_, for the per-tick loops
     bool running_ = false;
     bool visible_ = true;
     bool cascadeColor_ = false;

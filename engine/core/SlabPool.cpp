@@ -58,18 +58,17 @@ void SlabPool::deallocate(void* block, std::size_t size) noexcept {
     free_[sizeClass] = freed;
 }
 
-void* SlabPool::allocateIn([[maybe_unused]] SlabPool& pool, std::size_t size) {
+void* SlabPool::allocateForActions(std::size_t size) {
 #if VM_ACTION_POOL
-    return pool.allocate(size);
+    return actions().allocate(size);
 #else
     return ::operator new(size);
 #endif
 }
 
-void SlabPool::deallocateIn([[maybe_unused]] SlabPool& pool, void* block,
-                            std::size_t size) noexcept {
+void SlabPool::deallocateForActions(void* block, std::size_t size) noexcept {
 #if VM_ACTION_POOL
-    pool.deallocate(block, size);
+    actions().deallocate(block, size);
 #else
     ::operator delete(block, size);
 #endif
@@ -77,12 +76,6 @@ void SlabPool::deallocateIn([[maybe_unused]] SlabPool& pool, void* block,
 
 SlabPool& SlabPool::actions() {
     // Never destroyed: actions released at exit still find it.
-    static auto* pool = new SlabPool();
-    return *pool;
-}
-
-SlabPool& SlabPool::nodeStates() {
-    // Never destroyed, like actions(): nodes released at exit still find it.
     static auto* pool = new SlabPool();
     return *pool;
 }

@@ -33,19 +33,13 @@ class SlabPool {
     // Blocks handed out and not yet given back (large requests included).
     std::size_t liveBlocks() const { return live_; }
 
-    // The pool the engine's actions come from, and the one of the nodes' tick fields.
+    // The pool the engine's actions come from.
     static SlabPool& actions();
-    static SlabPool& nodeStates();
-    // A block from `pool`, except in AddressSanitizer builds, which allocate every block on its
-    // own so that a use after release is still caught there instead of landing in a recycled
-    // block.
-    static void* allocateIn(SlabPool& pool, std::size_t size);
-    static void deallocateIn(SlabPool& pool, void* block, std::size_t size) noexcept;
-    // For an action or its parts.
-    static void* allocateForActions(std::size_t size) { return allocateIn(actions(), size); }
-    static void deallocateForActions(void* block, std::size_t size) noexcept {
-        deallocateIn(actions(), block, size);
-    }
+    // A block for an action or its parts: from actions(), except in AddressSanitizer builds,
+    // which allocate every block on its own so that a use after release is still caught there
+    // instead of landing in a recycled block.
+    static void* allocateForActions(std::size_t size);
+    static void deallocateForActions(void* block, std::size_t size) noexcept;
 
   private:
     struct FreeBlock {

@@ -138,7 +138,7 @@ void StepCopies::take(std::size_t index, const Timed& timed, Node* node) {
         copy.steps = 0;
         colds_[index].owners[0] = read(*step, kind, copy.part);
     }
-    copy.node = &stateOf(*node);
+    copy.node = node;
     copy.elapsed = interval.elapsed_;
     copy.end = end;
     if (copy.steps != 0) {
@@ -148,34 +148,6 @@ void StepCopies::take(std::size_t index, const Timed& timed, Node* node) {
     copy.start = start;
     copy.inverseLength = inverseLength;
     interval.copied_ = true;
-}
-
-void StepCopies::prefetchEnd(std::size_t index, const Timed& timed, Stage stage) const {
-    if (stage == Stage::Objects) {
-        __builtin_prefetch(timed.interval, 1);
-        const Cold& cold = colds_[index];
-        __builtin_prefetch(cold.owners[0], 1);
-        if (copies_[index].steps > 1) {
-            __builtin_prefetch(cold.owners[1], 1);
-        }
-        return;
-    }
-    if (timed.kind != kSequence) {
-        return;
-    }
-    const auto& sequence = static_cast<const Sequence&>(*timed.interval);
-    const std::size_t count = sequence.steps_.size();
-    if (count == 0) {
-        return;
-    }
-    // The step after the running one; after the last, the first (a repeat starts again).
-    const std::size_t next = sequence.current_ + 1 < count ? sequence.current_ + 1 : 0;
-    if (stage == Stage::Steps) {
-        __builtin_prefetch(sequence.running_, 1);
-        __builtin_prefetch(&sequence.steps_[next]);
-        return;
-    }
-    __builtin_prefetch(sequence.steps_[next].action.get(), 1);
 }
 
 void StepCopies::restore(std::size_t index, ActionInterval& timed) {

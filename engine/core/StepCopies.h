@@ -36,7 +36,6 @@ class Action;
 class ActionInterval;
 class FiniteTimeAction;
 class Node;
-struct NodeState;
 
 class StepCopies {
   public:
@@ -80,8 +79,8 @@ class StepCopies {
         colds_.clear();
     }
 
-    // The tick fields of the node a copy at `index` steps, or nullptr when none is held.
-    NodeState* nodeAt(std::size_t index) const { return copies_[index].node; }
+    // The node a copy at `index` steps, or nullptr when none is held.
+    Node* nodeAt(std::size_t index) const { return copies_[index].node; }
     double elapsedAt(std::size_t index) const { return copies_[index].elapsed; }
     // The tick on a held copy; false, changing nothing, when the time leaves the window.
     bool step(std::size_t index, float dt);
@@ -91,20 +90,6 @@ class StepCopies {
     // Hands `timed` its numbers and elapsed time back and drops the copy, if one is held.
     void restore(std::size_t index, ActionInterval& timed);
 
-    // Whether the copy at `index` leaves its window in a tick of `dt` (a held copy only).
-    bool leaves(std::size_t index, float dt) const {
-        const Copy& copy = copies_[index];
-        const double elapsed = copy.elapsed + dt;
-        return !(elapsed + kTimeEpsilon < copy.end) &&
-               (copy.steps == 0 || !(elapsed + kTimeEpsilon < colds_[index].end));
-    }
-    // The objects a copy's window end reads lie where the copy never looks, and one is found
-    // through the other: the sequence, then its steps, then the next step. The tick asks for
-    // them a stage at a time, from far ahead to near, each stage reading only what the one
-    // before it asked for, so that the misses overlap instead of following one another.
-    enum class Stage : std::uint8_t { Objects, Steps, NextStep };
-    void prefetchEnd(std::size_t index, const Timed& timed, Stage stage) const;
-
   private:
     using Numbers = std::variant<MoveToNumbers, MoveByNumbers, RotateToNumbers, RotateByNumbers,
                                  ScaleToNumbers, FadeToNumbers, ProgressNumbers, DelayNumbers>;
@@ -112,16 +97,16 @@ class StepCopies {
     struct Part {
         EaseNumbers ease;
         Numbers numbers;
-        void apply(NodeState& node, float t) {
+        void apply(Node& node, float t) {
             const float eased = ease.apply(t);
             std::visit([&node, eased](auto& n) { n.apply(node, eased); }, numbers);
         }
     };
     // What every tick on the copy reads, and only that: the tick walks these side by side.
     struct Copy {
-        NodeState* node = nullptr;  // the node's tick fields; nullptr: no copy held
-        double elapsed = 0.0;       // the timed interval's
-        double end = 0.0;           // the window, in the timed interval's time (a spawn's: in Cold)
+        Node* node = nullptr;  // nullptr: no copy held
+        double elapsed = 0.0;  // the timed interval's
+        double end = 0.0;      // the window, in the timed interval's time (a spawn's: in Cold)
         double start = 0.0;
         double inverseLength = 0.0;
         Part part;               // the step, or a spawn's first running step
@@ -152,8 +137,7 @@ class StepCopies {
 
 // ActionInterval::step inside the window, on the copy: the same arithmetic in the same order
 // (for a spawn, Spawn::update's while none of its steps ends).
-// Inlined into both passes of the tick (with and without the look-ahead): a call an entry shows.
-[[gnu::always_inline]] inline bool StepCopies::step(std::size_t index, float dt) {
+inline bool StepCopies::step(std::size_t index, float dt) {
     Copy& copy = copies_[index];
     const double elapsed = copy.elapsed + dt;
     if (!(elapsed + kTimeEpsilon < copy.end)) {
@@ -183,7 +167,7 @@ inline bool StepCopies::stepSpawn(std::size_t index, double elapsed) {
         return false;
     }
     copy.elapsed = elapsed;
-    NodeState& node = *copy.node;
+    Node& node = *copy.node;
     copy.part.apply(node, static_cast<float>(time / cold.durations[0]));
     if (two) {
         cold.second.apply(node, static_cast<float>(time / cold.durations[1]));

@@ -4,8 +4,7 @@
 // The actions keep their state in these structs (Actions.h), and the tick's copies of running
 // steps (StepCopies.h) hold the very same structs: a kind's numbers and arithmetic are written
 // here once. A new kind is a struct here with `Owner`, `begin` and `apply`, a `numbers_` member
-// of that type in its action, and an entry in StepCopies::Numbers. A kind reads its start from
-// the node and writes the node's tick fields (NodeState): the node's setters do no more.
+// of that type in its action, and an entry in StepCopies::Numbers.
 #pragma once
 
 #include "engine/core/Node.h"
@@ -40,7 +39,7 @@ struct MoveToNumbers {
     Vec2 start;
     Vec2 end;
     void begin(const Node& node) { start = node.getPosition(); }
-    void apply(NodeState& node, float t) const { node.position = start + (end - start) * t; }
+    void apply(Node& node, float t) const { node.setPosition(start + (end - start) * t); }
 };
 
 // Moves of other actions running on the same node add up: each update applies only this
@@ -51,10 +50,10 @@ struct MoveByNumbers {
     Vec2 start;
     Vec2 previous;
     void begin(const Node& node) { start = previous = node.getPosition(); }
-    void apply(NodeState& node, float t) {
-        start += node.position - previous;
+    void apply(Node& node, float t) {
+        start += node.getPosition() - previous;
         previous = start + delta * t;
-        node.position = previous;
+        node.setPosition(previous);
     }
 };
 
@@ -68,7 +67,7 @@ struct RotateToNumbers {
         start = std::fmod(node.getRotation(), 360.0f);
         diff = std::remainder(end - start, 360.0f);  // in [-180, 180]
     }
-    void apply(NodeState& node, float t) const { node.rotation = start + diff * t; }
+    void apply(Node& node, float t) const { node.setRotation(start + diff * t); }
 };
 
 struct RotateByNumbers {
@@ -76,7 +75,7 @@ struct RotateByNumbers {
     float delta;
     float start = 0.0f;
     void begin(const Node& node) { start = node.getRotation(); }
-    void apply(NodeState& node, float t) const { node.rotation = start + delta * t; }
+    void apply(Node& node, float t) const { node.setRotation(start + delta * t); }
 };
 
 struct ScaleToNumbers {
@@ -87,9 +86,8 @@ struct ScaleToNumbers {
         startX = node.getScaleX();
         startY = node.getScaleY();
     }
-    void apply(NodeState& node, float t) const {
-        node.scaleX = startX + (endX - startX) * t;
-        node.scaleY = startY + (endY - startY) * t;
+    void apply(Node& node, float t) const {
+        node.setScale(startX + (endX - startX) * t, startY + (endY - startY) * t);
     }
 };
 
@@ -98,12 +96,12 @@ struct FadeToNumbers {
     std::uint8_t end;
     std::uint8_t start = 255;
     void begin(const Node& node) { start = node.getOpacity(); }
-    void apply(NodeState& node, float t) const {
+    void apply(Node& node, float t) const {
         const float from = start;
         const float value = from + (static_cast<float>(end) - from) * t;
         // Between two opacities, so in [0, 255]: adding a half and truncating rounds.
         // NOLINTNEXTLINE(bugprone-incorrect-roundings): never negative here, so this is rounding
-        node.opacity = static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f);
+        node.setOpacity(static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f));
     }
 };
 
@@ -113,16 +111,12 @@ struct ProgressNumbers {
     float from;
     float to;
     Percentage* percentage = nullptr;
-    Node* node = nullptr;  // the node that is the percentage
-    void begin(Node& target) {
-        percentage = dynamic_cast<Percentage*>(&target);
-        node = &target;
-    }
-    void apply(NodeState&, float t) const {
+    void begin(Node& node) { percentage = dynamic_cast<Percentage*>(&node); }
+    void apply(Node& node, float t) const {
         if (percentage != nullptr) {
             // setPercentage is the node's own code, which may remove the node from its parent:
             // the node lives until it returns.
-            const RefPtr<Node> keep(node);
+            const RefPtr<Node> keep(&node);
             percentage->setPercentage(from + (to - from) * t);
         }
     }
@@ -131,7 +125,7 @@ struct ProgressNumbers {
 struct DelayNumbers {
     using Owner = DelayTime;
     void begin(const Node&) {}
-    void apply(NodeState&, float) const {}
+    void apply(Node&, float) const {}
 };
 
 // The engine's easing curves. None: the progress as it is (no easing, or an easing of a

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <iterator>
 #include <span>
 #include <string>
@@ -570,51 +569,6 @@ TEST_F(ActionTest, RandomRemovalsDuringThePassKeepTheBooksStraight) {
     }
     EXPECT_EQ(director()->getActionManager()->getActionCount(), counted) << "seed " << kSeed;
     EXPECT_LT(scene->getChildrenCount(), 200u) << "seed " << kSeed;
-}
-
-// A long list of entries is stepped with a look-ahead that reads through the sequences ahead of
-// the pass, which calls before them stop or free. Node k's calls reach only nodes after it, so
-// the first hundred nodes end the same in a list of a hundred and in one of thousands (and the
-// sanitizers see the reads ahead).
-TEST_F(ActionTest, ALongListStepsAsAShortOneWhileCallsStopTheActionsAhead) {
-    struct End {
-        bool onStage;
-        Vec2 position;
-        float rotation;
-        bool operator==(const End&) const = default;
-    };
-    const auto run = [this](int count) {
-        scene->removeAllChildren();
-        std::vector<RefPtr<Node>> nodes;
-        for (int k = 0; k < count; ++k) {
-            nodes.emplace_back(Node::create());
-            nodes.back()->setTag(k);
-            scene->addChild(nodes.back().get());
-        }
-        for (int k = 0; k < count; ++k) {
-            auto call = CallFunc::create([this, k] {
-                if (Node* other = scene->getChildByTag(k + 5 + k % 3); other != nullptr) {
-                    k % 2 == 0 ? other->stopAllActions() : other->removeFromParent();
-                }
-            });
-            nodes[static_cast<std::size_t>(k)]->runAction(RepeatForever::create(
-                Sequence::create(MoveBy::create(0.1f + 0.05f * static_cast<float>(k % 4), {1, 0}),
-                                 call, RotateBy::create(0.05f, 5.0f))));
-        }
-        test::advance(1.0f);
-        std::vector<End> ends;
-        for (int k = 0; k < 100; ++k) {
-            const Node& node = *nodes[static_cast<std::size_t>(k)];
-            ends.push_back({node.getParent() != nullptr, node.getPosition(), node.getRotation()});
-        }
-        return ends;
-    };
-    const std::vector<End> shortList = run(100);
-    const std::vector<End> longList = run(5000);
-    EXPECT_EQ(shortList, longList);
-    EXPECT_NE(
-        std::count_if(shortList.begin(), shortList.end(), [](const End& e) { return e.onStage; }),
-        0);
 }
 
 }  // namespace
