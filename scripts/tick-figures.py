@@ -24,12 +24,19 @@ SIZES = [100, 1000, 10000, 100000]
 
 def run_once(exe, name):
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
-    out = subprocess.run(
-        [exe, f"--benchmark_filter=^{name}$", "--benchmark_min_time=0.2", "--benchmark_format=json"],
-        capture_output=True, text=True, env=env, check=False)
+    try:
+        out = subprocess.run(
+            [exe, f"--benchmark_filter=^{name}$", "--benchmark_min_time=0.2",
+             "--benchmark_format=json"],
+            capture_output=True, text=True, env=env, check=False)
+    except OSError as error:
+        sys.exit(f"tick-figures: cannot run {exe}: {error.strerror}")
     if out.returncode != 0:
         sys.exit(f"tick-figures: {exe} failed on {name}: {out.stderr.strip()}")
-    runs = [b for b in json.loads(out.stdout)["benchmarks"] if b["name"] == name]
+    try:
+        runs = [b for b in json.loads(out.stdout)["benchmarks"] if b["name"] == name]
+    except (ValueError, KeyError):
+        sys.exit(f"tick-figures: {exe} printed no benchmark report (is it engine_bench?)")
     if not runs:
         sys.exit(f"tick-figures: {exe} has no benchmark {name}")
     unit = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[runs[0]["time_unit"]]
