@@ -65,10 +65,6 @@ int oppositeTag(int tag) {
     return tag;
 }
 
-}  // namespace
-
-namespace {
-
 // A bitmap label at its font size, then shrunk to its parent's width.
 void fitBitmapLabel(engine::BitmapText* label) {
     const float fontSize = fontSizeOf(label);

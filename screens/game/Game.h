@@ -101,7 +101,6 @@ class Game : public Screen {
     float solutionSeconds(bool shown) const;
     void writeCounters();
     void restorePanelColors();
-    // Writes a caption and fits it to its parent from its layout size again.
     float windowWidth() const;
 
     // Layout nodes, held by the tree.
