@@ -63,9 +63,10 @@ struct GUIColorTheme {
     // High contrast: a setting of the player's ("highContrast", restored at start-up). Under it
     // every pair is drawn in its high-contrast form; the stored theme stays the same.
     static bool highContrast;
-    // The least contrast ratio a high-contrast pair has, with a margin over the 4.5:1 that
-    // small text needs.
-    static constexpr double kHighContrastRatio = 5.0;
+    // The least contrast ratio a high-contrast pair has: 7:1, well over the 4.5:1 small text
+    // needs, so that text on a translucent layer of one colour over the other (the shop's
+    // cancel button) still reads above 3:1.
+    static constexpr double kHighContrastRatio = 7.0;
 
     // The pair nodes are painted in: currentColors, or its high-contrast form.
     static GUIColor colorsInForce();

@@ -108,8 +108,8 @@ void Opciones::writeShowSolutionsLabel() {
 void Opciones::adjustGUI() {
     Screen::adjustGUI();
     // The row captions start at their layout place, after the row's icon.
-    for (engine::BitmapText* label : {soundLabel_, feedbackLabel_, showSolutionsLabel_,
-                                      resetLabel_, languageLabel_, highContrastLabel_}) {
+    for (engine::BitmapText* label : {soundLabel_, feedbackLabel_, showSolutionsLabel_, resetLabel_,
+                                      languageLabel_, highContrastLabel_}) {
         label->setAnchorPoint({0.0f, 0.5f});
     }
     spaceRows();
