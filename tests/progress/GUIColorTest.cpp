@@ -97,6 +97,13 @@ TEST(GUIColorTest, HighContrastFormsOfEveryTheme) {
         const engine::Color3B brighter{lighter(now.r), lighter(now.g), lighter(now.b)};
         EXPECT_LT(GUIColorTheme::contrastRatio(kept, brighter), 7.0);
     }
+    // The shades docs/look.md lists.
+    const auto& table = GUIColorTheme::validGUIColorCombinations;
+    EXPECT_EQ(GUIColorTheme::highContrastColors(table[0]).secondary,
+              (engine::Color3B{119, 51, 44}));
+    EXPECT_EQ(GUIColorTheme::highContrastColors(table[4]).primary, (engine::Color3B{33, 75, 104}));
+    EXPECT_EQ(GUIColorTheme::highContrastColors(table[2]).secondary, (engine::Color3B{56, 78, 34}));
+    EXPECT_EQ(GUIColorTheme::highContrastColors(table[6]).primary, (engine::Color3B{14, 14, 14}));
     // The switch changes what is painted, never the theme in force.
     const GUIColor saved = GUIColorTheme::currentColors;
     GUIColorTheme::currentColors = GUIColorTheme::validGUIColorCombinations[1];
