@@ -47,6 +47,8 @@ constexpr std::int64_t kNow = 1'800'000'000;
 constexpr int kLater = 7;
 // More writes than any exchange makes: a run that never ends means a loop, not a long deal.
 constexpr int kMaxWrites = 400;
+// From paying for a box to the box on stage: the music fades, a second passes, the push runs.
+constexpr float kBoxComes = 3.0f;
 
 // key -> value as text, the whole settings table of a store file.
 using Rows = std::map<std::string, std::string>;
@@ -155,10 +157,14 @@ class ExchangeKillTest : public ScreenFixture {
         return picked;
     }
 
-    static std::string describe(const Rows& rows) {
+    // The rows that differ from those of base ("key=value"), all rows when base is empty.
+    static std::string describe(const Rows& rows, const Rows& base = {}) {
         std::ostringstream out;
         for (const auto& [key, value] : rows) {
-            out << key << "=" << value << " ";
+            auto it = base.find(key);
+            if (base.empty() || it == base.end() || it->second != value) {
+                out << key << "=" << value << " ";
+            }
         }
         return out.str();
     }
@@ -173,8 +179,8 @@ class ExchangeKillTest : public ScreenFixture {
         const Rows after = dealRows(deal, stored());
         for (const auto& [key, change] : deal.change) {
             EXPECT_EQ(intOf(after, key) - intOf(before, key), change)
-                << key << " paid or given as it should not be; before: " << describe(before)
-                << "after: " << describe(after);
+                << key
+                << " paid or given as it should not be; changed: " << describe(after, before);
         }
         int kills = 0;
         int halves = 0;
@@ -191,15 +197,13 @@ class ExchangeKillTest : public ScreenFixture {
             if (left != before && left != after) {
                 ++halves;
                 if (firstHalf.empty()) {
-                    firstHalf = "at write " + std::to_string(n) + ": " + describe(left);
+                    firstHalf = "at write " + std::to_string(n) + ": " + describe(left, before);
                 }
             }
         }
         EXPECT_GT(kills, 0) << "the deal wrote nothing";
-        std::printf("%s: %d kills, %d halves\n", deal.name, kills, halves);
         EXPECT_EQ(halves, 0) << halves << " of " << kills << " kills left half the deal, first "
-                             << firstHalf << "; before: " << describe(before)
-                             << "after: " << describe(after);
+                             << firstHalf << "; the whole deal changes " << describe(after, before);
     }
 
     void setProgress(int neurons, int energy, int purchased) {
@@ -221,6 +225,11 @@ class ExchangeKillTest : public ScreenFixture {
     void shopOffer(const char* offer) {
         prefs_.setBoolTutorialDone("StoreScene", true);
         pushOverStandIn(Navigation::openShop);
+        tapOffer(offer);
+    }
+
+    // Opens the popup of that offer of the shop on stage.
+    void tapOffer(const char* offer) {
         // The offers lie in a row wider than the screen: the list is moved to centre this one.
         auto* list = node<engine::ScrollView>("ScrollView");
         engine::Node* target = node(offer);
@@ -320,6 +329,58 @@ TEST_F(ExchangeKillTest, ShopOffersAreBoughtWholeOrNotAtAll) {
     for (const Deal& deal : deals) {
         check(deal);
     }
+}
+
+// Paid for, then the game ends before the box comes: the next visit to the shop brings it, and
+// a box is owed until it is opened or its time runs out.
+TEST_F(ExchangeKillTest, ABoxPaidForAndNeverOpenedComesWithTheNextShopVisit) {
+    const Deal buying = {"a surprise box",
+                         [this] {
+                             setProgress(20, 5, 3);
+                             shopOffer("Panel_Contenedor_Caja");
+                         },
+                         [this] { tapNode(node("Btn_Si")); },
+                         {}};
+    ASSERT_EQ(play(buying, 0), 0);
+    ASSERT_TRUE(engine::SettingsStore::getInstance()->open((folder_.path() / "data").string()));
+    EXPECT_EQ(prefs_.getNeurons(), 18);
+    EXPECT_EQ(prefs_.getPurchasedBoxes(), 1);
+
+    auto boxOnStage = [] { return dynamic_cast<Bonus*>(runningScreen()) != nullptr; };
+    auto shopOnStage = [] { return dynamic_cast<Store*>(runningScreen()) != nullptr; };
+    pushOverStandIn(Navigation::openShop);
+    advance(kBoxComes);
+    ASSERT_TRUE(boxOnStage()) << "the box owed did not come";
+    EXPECT_EQ(prefs_.getNeurons(), 18) << "a box is paid for once";
+    for (int i = 0; i < 21; ++i) {
+        tapNode(node("Panel_3"));
+    }
+    EXPECT_EQ(prefs_.getPurchasedBoxes(), 0);
+    engine::test::pressBack();
+    settle();
+    advance(3.0f);
+    EXPECT_TRUE(shopOnStage()) << "one box, opened once";
+
+    // Left before it opened: still owed, brought again by the next visit, not by this one.
+    tapOffer("Panel_Contenedor_Caja");
+    tapNode(node("Btn_Si"));
+    advance(kBoxComes);
+    ASSERT_TRUE(boxOnStage());
+    engine::test::pressBack();
+    settle();
+    advance(3.0f);
+    EXPECT_TRUE(shopOnStage());
+    EXPECT_EQ(prefs_.getPurchasedBoxes(), 1);
+    engine::test::pressBack();
+    settle();
+    Navigation::openShop();
+    settle();
+    advance(kBoxComes);
+    ASSERT_TRUE(boxOnStage());
+    // Its time runs out: nothing won, nothing owed.
+    advance(6.0f);
+    EXPECT_EQ(prefs_.getPurchasedBoxes(), 0);
+    EXPECT_EQ(prefs_.getNeurons(), 16);
 }
 
 TEST_F(ExchangeKillTest, ABoxIsOpenedForItsPrizeWholeOrNotAtAll) {
