@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-
 namespace killing_vfs {
 namespace {
 
