@@ -102,7 +102,7 @@ int xOpen(sqlite3_vfs* /*self*/, const char* name, sqlite3_file* file, int flags
     return rc;
 }
 
-// Everything but opening a file goes to the real layer as it is.
+// The rest goes to the real layer as it is; removing a file (a journal) counts as a write.
 int xDelete(sqlite3_vfs*, const char* name, int syncDir) {
     count();
     return real->xDelete(real, name, syncDir);
