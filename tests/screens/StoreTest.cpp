@@ -827,12 +827,22 @@ const bool kRegistered =
                                  tapNode(screenNode("Panel_Contenedor_Energia"));
                                  tapNode(screenNode("Btn_Si"));
                              }},
-                            {"loading panel", [] {
+                            {"loading panel",
+                             [] {
                                  dismissTutorial();
                                  auto* store = dynamic_cast<Store*>(runningScreenOnStack());
                                  ASSERT_NE(store, nullptr);
                                  store->showAd("energyVideo");
                                  advance(6.0f);
+                             }},
+                            {"reward card", [] {
+                                 dismissTutorial();
+                                 auto* store = dynamic_cast<Store*>(runningScreenOnStack());
+                                 ASSERT_NE(store, nullptr);
+                                 store->showAd("energyVideo");
+                                 store->onReward("energyVideo", "Energy", 1, true);
+                                 store->onFinished("energyVideo");
+                                 advance(0.5f);
                              }}}});
 
 }  // namespace
