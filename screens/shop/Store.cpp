@@ -641,19 +641,28 @@ void Store::onReward(const std::string& /*zone*/, const std::string& currencyNam
     if (amount <= 0) {
         return;
     }
+    const int before = ownedOf(currencyName);
     if (currencyName == kRodudeCurrency) {
         prefs_.addOrSubstractNeurons(amount);
         refreshRodude();
     } else if (currencyName == kEnergyCurrency) {
         prefs_.addPurchasedEnergy(amount);
         refreshEnergy();
-    } else {
-        return;
     }
-    showReward(currencyName, amount);
+    // What the caps let in, not what the service meant to give.
+    showReward(currencyName, ownedOf(currencyName) - before);
+}
+
+int Store::ownedOf(const std::string& currencyName) const {
+    return currencyName == kRodudeCurrency   ? prefs_.getNeurons()
+           : currencyName == kEnergyCurrency ? prefs_.getPurchasedEnergy()
+                                             : 0;
 }
 
 void Store::showReward(const std::string& currencyName, int amount) {
+    if (amount <= 0) {
+        return;  // nothing was credited
+    }
     const bool rodude = currencyName == kRodudeCurrency;
     Utilities::setFittedText(
         rewardText, "+" + Utilities::to_string(amount) + " " + text(rodude ? "Neurons" : "Energy"));

@@ -79,6 +79,8 @@ class Store : public Screen, public engine::VideoListener {
     void videoCovers();
     // What a video gave, said on a card that closes by itself or on a tap.
     void showReward(const std::string& currencyName, int amount);
+    // The amount of a reward currency the player holds (0 for another name).
+    int ownedOf(const std::string& currencyName) const;
     void hideReward();
 
     int energyPrice = 0;

@@ -593,12 +593,18 @@ TEST_F(StoreTest, AVideoRewardIsSaidOnACardThatClosesByItselfOrOnATap) {
         EXPECT_TRUE(shown("Panel_Popup")) << "the shop is the player's again";
     }
 
-    // Nothing credited, nothing said.
+    // The card says what the caps let in; nothing credited, nothing said.
     launch(640.0f, 1136.0f, "en");
-    Store* store = openShop();
+    Store* store = openShop({9998, 5, 0, true});
     ASSERT_NE(store, nullptr);
     store->showAd("energyVideo");
-    ads_->sendReward("energyVideo", "Coins", 3);
+    ads_->sendReward("energyVideo", "Rodude", 5);
+    advance(0.5f);
+    EXPECT_EQ(text("Text_Reward"), "+1 Rodude");
+    tapNode(node("Panel_Reward"));
+    for (const char* currency : {"Rodude", "Coins"}) {
+        ads_->sendReward("energyVideo", currency, 3);
+    }
     ads_->sendReward("energyVideo", "Energy", 0);
     advance(0.5f);
     EXPECT_FALSE(widget("Panel_Reward")->isVisible());
