@@ -51,6 +51,10 @@ class ScriptRunnerTest : public test::EngineTest {
         for (int i = 0; i < maxTicks; ++i) {
             director()->tick(test::kTickSeconds);
             ++ticks_;
+            if (director()->hasEnded()) {
+                runner_->gameEnded();
+                break;
+            }
             if (runner_->step(test::kTickSeconds) != ScriptRunner::Status::Running) {
                 break;
             }
@@ -152,6 +156,34 @@ TEST_F(ScriptRunnerTest, DumpAndShotGoToTheHooksAndQuitStopsTheScript) {
     EXPECT_NE(output_.find("    Panel \"Box\""), std::string::npos) << "children are indented";
     EXPECT_NE(output_.find("Text \"Caption\" text=\"Tap the odd one\""), std::string::npos)
         << output_;
+}
+
+TEST_F(ScriptRunnerTest, AGameThatEndsPassesOnlyWhereTheScriptSaysItEnds) {
+    struct Case {
+        const char* script;
+        ScriptRunner::Status status;
+        const char* failure;
+    };
+    // The game ends 1 s in.
+    const Case cases[] = {
+        {"wait 0.5\nends 1\n", ScriptRunner::Status::Finished, ""},
+        {"wait 0.5\nends 0.2\n", ScriptRunner::Status::Failed,
+         "script:2: ends: the game is still running after 0.2 s"},
+        {"wait 0.5\nwait 2\nexpect Caption visible true\n", ScriptRunner::Status::Failed,
+         "script:2: the game ended here"},
+        {"wait 1.5\n", ScriptRunner::Status::Failed, "script:1: the game ended here"},
+        {"wait 0.5\n", ScriptRunner::Status::Finished, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        // A fresh engine each time: an ended one ticks no more.
+        EngineTest::TearDown();
+        EngineTest::SetUp();
+        scene_ = runScene();
+        scene_->scheduleOnce([](float) { Director::getInstance()->end(); }, 1.0f, "end");
+        EXPECT_EQ(run(c.script), c.status);
+        EXPECT_EQ(runner_->failure().rfind(c.failure, 0), 0u) << runner_->failure();
+    }
 }
 
 TEST_F(ScriptRunnerTest, KeyBackReachesAKeyboardLayer) {
