@@ -52,7 +52,10 @@ const std::vector<ScreenEntry>& screenTable() {
         {"options", [] { return Screen::createScene<Opciones>(); }},
         // A quick game that ended at level 7 with 1250 points, over that game: its menu
         // button removes the game as well.
-        {"gameover", [] { return GameOver::createScene({1250, 7, "", false, false}); },
+        {"gameover",
+         [] {
+             return GameOver::createScene({1250, 7, "", false, false});
+         },
          &quickGameScene},
     };
     return table;

@@ -67,7 +67,7 @@ ScriptRunner::Status ScriptRunner::gameEnded() {
     // The line in progress (a wait, a drag, a key still down) or, between commands, the next;
     // none when the last command was what ended the game.
     const bool busy = waitLeft_ > 0.0f || drag_ != nullptr || boundKeyDown_.has_value();
-    const ScriptCommand* at = busy                      ? current_
+    const ScriptCommand* at = busy                       ? current_
                               : next_ < commands_.size() ? &commands_[next_]
                                                          : nullptr;
     if (at == nullptr) {

@@ -62,7 +62,7 @@ class ScriptRunner {
     std::string failure_;
     bool quit_ = false;
     float waitLeft_ = 0.0f;
-    const ScriptCommand* ends_ = nullptr;  // the `ends` waited on
+    const ScriptCommand* ends_ = nullptr;     // the `ends` waited on
     const ScriptCommand* current_ = nullptr;  // the command last started
     std::optional<KeyCode> boundKeyDown_;
     const ScriptCommand* drag_ = nullptr;
