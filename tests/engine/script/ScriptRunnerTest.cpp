@@ -158,33 +158,32 @@ TEST_F(ScriptRunnerTest, DumpAndShotGoToTheHooksAndQuitStopsTheScript) {
         << output_;
 }
 
-TEST_F(ScriptRunnerTest, AGameThatEndsPassesOnlyWhereTheScriptSaysItEnds) {
-    struct Case {
-        const char* script;
-        ScriptRunner::Status status;
-        const char* failure;
-    };
-    // The game ends 1 s in.
-    const Case cases[] = {
-        {"wait 0.5\nends 1\n", ScriptRunner::Status::Finished, ""},
-        {"wait 0.5\nends 0.2\n", ScriptRunner::Status::Failed,
-         "script:2: ends: the game is still running after 0.2 s"},
-        {"wait 0.5\nwait 2\nexpect Caption visible true\n", ScriptRunner::Status::Failed,
-         "script:2: the game ended here"},
-        {"wait 1.5\n", ScriptRunner::Status::Failed, "script:1: the game ended here"},
-        {"wait 0.5\n", ScriptRunner::Status::Finished, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.script);
-        // A fresh engine each time: an ended one ticks no more.
-        EngineTest::TearDown();
-        EngineTest::SetUp();
-        scene_ = runScene();
-        scene_->scheduleOnce([](float) { Director::getInstance()->end(); }, 1.0f, "end");
-        EXPECT_EQ(run(c.script), c.status);
-        EXPECT_EQ(runner_->failure().rfind(c.failure, 0), 0u) << runner_->failure();
-    }
+// A game that ends 1 s in, against scripts that do and do not wait for it.
+struct EndCase {
+    const char* script;
+    ScriptRunner::Status status;
+    const char* failure;
+};
+
+class ScriptRunnerEndTest : public ScriptRunnerTest,
+                            public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(ScriptRunnerEndTest, AGameThatEndsPassesOnlyWhereTheScriptSaysItEnds) {
+    scene_->scheduleOnce([](float) { Director::getInstance()->end(); }, 1.0f, "end");
+    EXPECT_EQ(run(GetParam().script), GetParam().status);
+    EXPECT_EQ(runner_->failure().rfind(GetParam().failure, 0), 0u) << runner_->failure();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ScriptRunnerEndTest,
+    ::testing::Values(EndCase{"wait 0.5\nends 1\n", ScriptRunner::Status::Finished, ""},
+                      EndCase{"wait 0.5\nends 0.2\n", ScriptRunner::Status::Failed,
+                              "script:2: ends: the game is still running after 0.2 s"},
+                      EndCase{"wait 0.5\nwait 2\nexpect Caption visible true\n",
+                              ScriptRunner::Status::Failed, "script:2: the game ended here"},
+                      EndCase{"wait 1.5\n", ScriptRunner::Status::Failed,
+                              "script:1: the game ended here"},
+                      EndCase{"wait 0.5\n", ScriptRunner::Status::Finished, ""}));
 
 TEST_F(ScriptRunnerTest, KeyBackReachesAKeyboardLayer) {
     struct BackLayer : Layer {
