@@ -9,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/Text.h"
+#include "progress/Exchange.h"
 #include "ui/MusicFade.h"
 #include "ui/StringObject.h"
 #include "ui/Utilities.h"
@@ -157,10 +158,17 @@ void Bonus::timeOut() {
         return;
     }
     box_->setEnabled(false);
+    usePaidBox();
     enablePanels(false);
     result_->setOpacity(255);
     result_->setString(text("Loser"));
     addImage("lock");
+}
+
+void Bonus::usePaidBox() {
+    if (boxOrigin_ != kFromGame) {
+        prefs_.addPurchasedBoxes(-1);
+    }
 }
 
 void Bonus::boxButton(engine::Widget::TouchEventType type) {
@@ -188,7 +196,11 @@ void Bonus::openBox() {
     box_->setEnabled(false);
     timer_->stopAllActions();
     enablePanels(true);
+    // The box paid for and its prize go together.
+    Exchange exchange(prefs_);
+    usePaidBox();
     showResult(drawPrize(boxOrigin_, prizeDraw_));
+    exchange.commit();
     getRoot()->runAction(MusicFade::create(kMusicOutOnOpenSeconds, 0.0f, false));
 }
 

@@ -51,6 +51,8 @@ class Bonus : public Screen {
     void boxButton(engine::Widget::TouchEventType type);
     void openBox();
     void showResult(Prize prize);
+    // A box from the shop is no longer owed once it opens or its time runs out.
+    void usePaidBox();
     void enablePanels(bool withConfetti);
     void disablePanels();
     void addImage(std::string_view kind);

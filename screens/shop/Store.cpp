@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "engine/platform/Audio.h"
 #include "progress/Energy.h"
+#include "progress/Exchange.h"
 #include "screens/Navigation.h"
 #include "ui/MusicFade.h"
 #include "ui/Utilities.h"
@@ -291,6 +292,14 @@ void Store::onEnterTransitionDidFinish() {
     if (prefs_.getSound()) {
         engine::audio().resumeBackgroundMusic();
     }
+    // A box paid for and never opened (the game ended before it was) comes first, once per
+    // visit: a box left unopened this visit waits for the next one.
+    if (!owedBoxChecked) {
+        owedBoxChecked = true;
+        if (prefs_.getPurchasedBoxes() > 0 && !boxOnItsWay) {
+            bringBox();
+        }
+    }
 }
 
 void Store::onExit() {
@@ -361,8 +370,10 @@ void Store::buy(int price, int energy) {
     if (prefs_.getNeurons() < price) {
         showNotEnough();
     } else {
+        Exchange exchange(prefs_);
         prefs_.addOrSubstractNeurons(-price);
         prefs_.addPurchasedEnergy(energy);
+        exchange.commit();
     }
     refreshRodude();
     refreshEnergy();
@@ -372,18 +383,26 @@ void Store::buyBox() {
     if (prefs_.getNeurons() < boxPrice) {
         showNotEnough();
     } else {
+        // The box is owed from the moment it is paid: a kill before it is opened keeps it.
+        Exchange exchange(prefs_);
         prefs_.addOrSubstractNeurons(-boxPrice);
-        // Paid for: the shop stays blocked until the box covers it.
-        boxOnItsWay = true;
-        showBlocker();
-        getRoot()->runAction(engine::Sequence::create(
-            MusicFade::create(kBoxFadeSeconds, 0.0f, false),
-            engine::DelayTime::create(kBoxDelaySeconds), call([this] { boxOpened(); })));
+        prefs_.addPurchasedBoxes(1);
+        exchange.commit();
+        bringBox();
     }
     refreshRodude();
     if (prefs_.getSound()) {
         engine::audio().resumeBackgroundMusic();
     }
+}
+
+void Store::bringBox() {
+    // The shop stays blocked until the box covers it.
+    boxOnItsWay = true;
+    showBlocker();
+    getRoot()->runAction(engine::Sequence::create(MusicFade::create(kBoxFadeSeconds, 0.0f, false),
+                                                  engine::DelayTime::create(kBoxDelaySeconds),
+                                                  call([this] { boxOpened(); })));
 }
 
 void Store::boxOpened() {
@@ -577,13 +596,15 @@ void Store::onReward(const std::string& /*zone*/, const std::string& currencyNam
     if (amount <= 0) {
         return;
     }
+    Exchange exchange(prefs_);
     if (currencyName == kRodudeCurrency) {
         prefs_.addOrSubstractNeurons(amount);
-        refreshRodude();
     } else if (currencyName == kEnergyCurrency) {
         prefs_.addPurchasedEnergy(amount);
-        refreshEnergy();
     }
+    exchange.commit();
+    refreshRodude();
+    refreshEnergy();
 }
 
 void Store::onFinished(const std::string& /*zone*/) {

@@ -59,6 +59,8 @@ class Store : public Screen, public engine::VideoListener {
     // Pays price for that much purchased energy; short of Rodude, spends nothing and says so.
     void buy(int price, int energy);
     void buyBox();
+    // The music fade and the wait, then the surprise box over the shop.
+    void bringBox();
     void showNotEnough();
     void boxOpened();
 
@@ -84,6 +86,8 @@ class Store : public Screen, public engine::VideoListener {
     // From paying for a box until the box screen covers the shop: nothing else may happen in
     // between, or the box paid for would never open.
     bool boxOnItsWay = false;
+    // Whether this visit has looked for a box paid for and not opened.
+    bool owedBoxChecked = false;
 
     // Handles into the layout, held by the tree.
     engine::ScrollView* scrollView = nullptr;
