@@ -108,6 +108,7 @@ const std::map<std::string, Expected>& expectations() {
         {"shop/offer popup", leaves(1)},
         {"shop/not enough Rodude", leaves(1)},
         {"shop/loading panel", leaves(1)},
+        {"shop/reward card", leaves(1)},
 
         {"bonus/running", leaves(1)},
         {"bonus/prize", leaves(1)},
