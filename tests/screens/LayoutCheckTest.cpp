@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/core/Director.h"
 #include "engine/core/Widget.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/LayoutLoader.h"
@@ -66,6 +67,31 @@ TEST_F(LayoutCheckTest, EveryLayoutLoadsWithKnownTagsAndMarkers) {
             true);
     }
     EXPECT_GT(layouts, 0) << "no layouts in " << folder;
+}
+
+// A title that is the only thing in its bar sits on the screen's middle, not on the middle of
+// the room the back button leaves.
+TEST_F(LayoutCheckTest, LoneTitlesAreCentredOnTheScreen) {
+    const struct {
+        const char* screen;
+        const char* title;
+    } titles[] = {{"options", "Text_Titulo"}, {"stuff", "Text_Stuff"}};
+    for (const ScreenShape& shape : kScreenShapes) {
+        for (const char* language : kLanguages) {
+            for (const auto& t : titles) {
+                launch(shape, language);
+                ASSERT_NE(open(t.screen), nullptr) << t.screen;
+                const engine::Node* title = node(t.title);
+                const engine::Size size = title->getContentSize();
+                ASSERT_GT(size.width, 0.0f) << t.title;
+                const float centre =
+                    title->convertToWorldSpace({size.width / 2, size.height / 2}).x;
+                const float middle = engine::Director::getInstance()->getVisibleSize().width / 2;
+                EXPECT_NEAR(centre, middle, 1.0f)
+                    << t.screen << " at " << shape.name << " in " << language;
+            }
+        }
+    }
 }
 
 }  // namespace
