@@ -359,4 +359,41 @@ void EventDispatcher::dispatchKey(Scene* scene, KeyCode code, bool released) {
     }
 }
 
+// --- scrolling --------------------------------------------------------------------------------
+
+bool EventDispatcher::dispatchScroll(Scene* scene, Vec2 location, Vec2 steps) {
+    if (scene == nullptr || (steps.x == 0.0f && steps.y == 0.0f)) {
+        return false;
+    }
+    // The widgets a touch here would begin on, top-most first.
+    std::vector<RefPtr<Widget>> candidates;
+    walkTopMostFirst(
+        scene,
+        [location](Node* node) {
+            return node->isVisible() &&
+                   (!node->isClippingChildren() || node->containsWorldPoint(location));
+        },
+        [location, &candidates](Node* node) {
+            if (auto* widget = dynamic_cast<Widget*>(node);
+                widget != nullptr && widget->isTouchable() && widget->isPointInside(location)) {
+                candidates.emplace_back(widget);
+            }
+        });
+    for (const RefPtr<Widget>& candidate : candidates) {
+        if (!candidate->isTouchable()) {
+            continue;
+        }
+        for (Node* node = candidate.get(); node != nullptr; node = node->getParent()) {
+            auto* widget = dynamic_cast<Widget*>(node);
+            if (widget != nullptr && widget->isTouchable() && widget->onScroll(steps)) {
+                return true;
+            }
+        }
+        if (candidate->isSwallowTouches()) {
+            return false;  // what lies beneath it is covered
+        }
+    }
+    return false;
+}
+
 }  // namespace engine

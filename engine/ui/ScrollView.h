@@ -5,8 +5,9 @@
 // Touches: a drag that begins on the scroll view itself scrolls at once. A drag that begins on
 // a touch-enabled widget inside it belongs to that widget until the finger has moved
 // getTakeOverDistance() design units along the scroll direction; then the scroll view takes
-// the touch over (the widget gets CANCELED) and scrolls. The content stays within its bounds:
-// no inertia and no bounce.
+// the touch over (the widget gets CANCELED) and scrolls. A mouse wheel over the view or its
+// content scrolls it by getScrollStep() design units a notch. The content stays within its
+// bounds: no inertia and no bounce.
 #pragma once
 
 #include "engine/ui/Panel.h"
@@ -18,6 +19,8 @@ class ScrollView : public Panel {
     enum class Direction { NONE, VERTICAL, HORIZONTAL, BOTH };
 
     static constexpr float kDefaultTakeOverDistance = 12.0f;
+    // About a row of a list: three notches move most of a phone's screen.
+    static constexpr float kDefaultScrollStep = 96.0f;
 
     static ScrollView* create();
     ScrollView();
@@ -44,6 +47,8 @@ class ScrollView : public Panel {
 
     void setTakeOverDistance(float distance) { takeOverDistance_ = distance; }
     float getTakeOverDistance() const { return takeOverDistance_; }
+    void setScrollStep(float units) { scrollStep_ = units; }
+    float getScrollStep() const { return scrollStep_; }
     // While a drag scrolls the content.
     bool isScrolling() const { return scrolling_; }
 
@@ -55,6 +60,8 @@ class ScrollView : public Panel {
     void onTouchEnded(Touch* touch, Event* event) override;
     void onTouchCancelled(Touch* touch, Event* event) override;
     bool interceptTouchFromChild(TouchPhase phase, Widget* child, Touch* touch) override;
+    // Takes the steps along its scroll direction, even at its bounds.
+    bool onScroll(Vec2 steps) override;
 
     Node* newCopy() const override;
 
@@ -65,6 +72,7 @@ class ScrollView : public Panel {
     RefPtr<Panel> inner_;
     Direction direction_ = Direction::VERTICAL;
     float takeOverDistance_ = kDefaultTakeOverDistance;
+    float scrollStep_ = kDefaultScrollStep;
     bool scrolling_ = false;
     int dragTouchId_ = -1;
     Vec2 lastDragLocation_;
