@@ -247,9 +247,9 @@ int run(int argc, char** argv) {
             fail("--tabular names a character that --chars does not hold");
         if (FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_NO_HINTING))
             fail("cannot load a glyph");
-        tabularAdvance = std::max(
-            tabularAdvance,
-            static_cast<int>(std::lround(face->glyph->linearHoriAdvance / 65536.0)));
+        tabularAdvance =
+            std::max(tabularAdvance,
+                     static_cast<int>(std::lround(face->glyph->linearHoriAdvance / 65536.0)));
     }
 
     std::vector<Glyph> glyphs;
