@@ -41,7 +41,7 @@ class TransitionScene : public Scene {
     TransitionScene(float duration, Scene* inScene);
 
   private:
-    friend class Director;
+    friend class Director;  // NOLINT(cppcoreguidelines-virtual-class-destructor): a singleton
     // Director side: start over `out`, advance, and end in two halves (the outgoing scene
     // leaves, then the incoming one finishes entering), delivering the stage events.
     void begin(Scene* out);
