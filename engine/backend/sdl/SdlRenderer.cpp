@@ -211,39 +211,44 @@ void SdlRenderer::drawTransition(TransitionScene* transition) {
     flush();
     SDL_SetRenderTarget(renderer_, previous);
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
+    // Tiles are copied texel for texel: nothing to filter.
+    SDL_SetTextureScaleMode(target, SDL_ScaleModeNearest);
 
-    const float tw = static_cast<float>(outTargetW_);
-    const float th = static_cast<float>(outTargetH_);
+    // Every tile is a whole piece of the outgoing picture in its own place, at its opacity,
+    // copied with whole-pixel rectangles: texture coordinates a rounding step short of a
+    // pixel edge moved tiles by a row on the software renderer. Edges are shared with the
+    // neighbours, so no seam opens between tiles.
     const PixelRect box = mapping_.letterbox();
-    if (auto* fade = dynamic_cast<TransitionFadeTR*>(transition)) {
-        const int columns = fade->getGridColumns();
-        const int rows = fade->getGridRows();
-        const float p = fade->getProgress();
-        const float cw = static_cast<float>(box.w) / columns;
-        const float rh = static_cast<float>(box.h) / rows;
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < columns; ++c) {
-                const float s = TransitionFadeTR::outTileScale(c, r, columns, rows, p);
-                if (s <= 0.0f) {
-                    continue;
-                }
-                // Row 0 is the bottom row, drawn lowest on screen (largest y).
-                const float x0 = box.x + c * cw;
-                const float y0 = box.y + (rows - 1 - r) * rh;
-                const SDL_FRect uv{x0 / tw, y0 / th, cw / tw, rh / th};
-                const float w = cw * s;
-                const float h = rh * s;
-                quadPixels(target, SDL_FRect{x0 + (cw - w) / 2, y0 + (rh - h) / 2, w, h}, uv,
-                           SDL_Color{255, 255, 255, 255});
+    const int columns = std::max(1, transition->getGridColumns());
+    const int rows = std::max(1, transition->getGridRows());
+    const auto edge = [](int origin, int length, int index, int count) {
+        return origin + static_cast<int>(std::lround(static_cast<double>(length) * index / count));
+    };
+    for (int r = 0; r < rows; ++r) {
+        // Row 0 is the bottom row, drawn lowest on screen (largest y).
+        const int y0 = edge(box.y, box.h, rows - 1 - r, rows);
+        const int y1 = edge(box.y, box.h, rows - r, rows);
+        for (int c = 0; c < columns; ++c) {
+            const float a = std::clamp(transition->getOutTileOpacity(c, r), 0.0f, 1.0f);
+            const auto alpha = static_cast<Uint8>(std::lround(255.0f * a));
+            const int x0 = edge(box.x, box.w, c, columns);
+            const int x1 = edge(box.x, box.w, c + 1, columns);
+            if (alpha == 0 || x1 <= x0 || y1 <= y0) {
+                continue;
+            }
+            const SDL_Rect tile{x0, y0, x1 - x0, y1 - y0};
+            // A whole tile replaces what is under it: blending, the target's alpha (a hair
+            // under opaque where text was blended into it) would tint the copy.
+            SDL_SetTextureBlendMode(target,
+                                    alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetTextureAlphaMod(target, alpha);
+            if (SDL_RenderCopy(renderer_, target, &tile, &tile) != 0 && !reportedDrawError_) {
+                std::fprintf(stderr, "render: %s\n", SDL_GetError());
+                reportedDrawError_ = true;
             }
         }
-    } else if (auto* cross = dynamic_cast<TransitionCrossFade*>(transition)) {
-        quadPixels(target, SDL_FRect{float(box.x), float(box.y), float(box.w), float(box.h)},
-                   SDL_FRect{box.x / tw, box.y / th, box.w / tw, box.h / th},
-                   SDL_Color{255, 255, 255, cross->getOutOpacity()});
     }
-    flush();
+    SDL_SetTextureAlphaMod(target, 255);
 }
 
 // --- the tree ---------------------------------------------------------------------------------
@@ -523,14 +528,6 @@ bool SdlRenderer::copyTurned(SDL_Texture* texture, const AffineTransform& t, con
         ++stats_.copies;
     }
     return copied;
-}
-
-void SdlRenderer::quadPixels(SDL_Texture* texture, const SDL_FRect& dst, const SDL_FRect& uv,
-                             SDL_Color color) {
-    AffineTransform identity;
-    // dst is y down already; quad() maps local y0 (min) to v1, so flip the uv rectangle.
-    quad(texture, identity, Rect{dst.x, dst.y, dst.w, dst.h}, Rect{uv.x, uv.y + uv.h, uv.w, -uv.h},
-         color);
 }
 
 void SdlRenderer::flush() {
