@@ -32,6 +32,12 @@ constexpr int kBusyTimeoutMs = 2000;
 constexpr const char* kSchema =
     "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) "
     "WITHOUT ROWID";
+// One row: a digest of every row of settings, written in the commit that changes them. SQLite's
+// quick check proves the file's structure only; a byte changed inside a key or a value on the
+// disk leaves a sound file with a row missing or wrong, which the digest tells.
+constexpr const char* kChecksumSchema =
+    "CREATE TABLE IF NOT EXISTS checksum (id INTEGER PRIMARY KEY CHECK (id = 1), "
+    "value INTEGER NOT NULL)";
 
 std::string& dataDirectoryOverride() {
     static std::string folder;
@@ -118,6 +124,68 @@ std::string queryText(sqlite3* db, const char* sql, int& rc) {
     }
     sqlite3_finalize(stmt);
     return text;
+}
+
+// FNV-1a over every column of every row in key order, numbers by their bytes low first, so
+// that the digest is the same on every machine. False (rc set) when the rows cannot be read.
+bool digestOf(sqlite3* db, std::int64_t& digest, int& rc) {
+    std::uint64_t hash = 14695981039346656037ull;
+    auto mixByte = [&hash](unsigned char byte) {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    };
+    auto mixNumber = [&mixByte](std::uint64_t number) {
+        for (int i = 0; i < 8; ++i) {
+            mixByte(static_cast<unsigned char>(number >> (8 * i)));
+        }
+    };
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings ORDER BY key", -1, &stmt,
+                            nullptr);
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        rc = sqlite3_step(stmt);
+        if (rc != SQLITE_ROW) {
+            break;
+        }
+        for (int column = 0; column < 3; ++column) {
+            const int type = sqlite3_column_type(stmt, column);
+            mixByte(static_cast<unsigned char>(type));
+            if (type == SQLITE_INTEGER) {
+                mixNumber(static_cast<std::uint64_t>(sqlite3_column_int64(stmt, column)));
+            } else if (type == SQLITE_FLOAT) {
+                const double real = sqlite3_column_double(stmt, column);
+                std::uint64_t bits = 0;
+                std::memcpy(&bits, &real, sizeof bits);
+                mixNumber(bits);
+            } else if (type != SQLITE_NULL) {
+                const auto* bytes =
+                    static_cast<const unsigned char*>(sqlite3_column_blob(stmt, column));
+                const int size = sqlite3_column_bytes(stmt, column);
+                mixNumber(static_cast<std::uint64_t>(size));
+                for (int i = 0; i < size; ++i) {
+                    mixByte(bytes[i]);
+                }
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) {
+        return false;
+    }
+    rc = SQLITE_OK;
+    digest = static_cast<std::int64_t>(hash);
+    return true;
+}
+
+// Sets the checksum row to the digest of the rows as they stand (inside the caller's
+// transaction), making the table in a store of an earlier version.
+bool writeChecksum(sqlite3* db) {
+    std::int64_t digest = 0;
+    int rc = SQLITE_OK;
+    return exec(db, kChecksumSchema) && digestOf(db, digest, rc) &&
+           exec(db, ("INSERT INTO checksum (id, value) VALUES (1, " + std::to_string(digest) +
+                     ") ON CONFLICT (id) DO UPDATE SET value = excluded.value")
+                        .c_str());
 }
 
 // Only what SQLite itself finds damaged or foreign makes a file not a store. Every other error
@@ -280,6 +348,26 @@ Verdict inspect(sqlite3* db, std::string& reason) {
     }
     if (columns != "key,type,value") {
         reason = "a settings table of another shape";
+        return Verdict::NotAStore;
+    }
+    // A store of an earlier version has no checksum yet; its first flush makes one.
+    const std::string checksums = queryText(
+        db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'checksum'", rc);
+    if (rc != SQLITE_OK) {
+        reason = sqlite3_errstr(rc);
+        return verdictOf(rc);
+    }
+    if (checksums != "1") {
+        return Verdict::Usable;
+    }
+    const std::string stored = queryText(db, "SELECT value FROM checksum WHERE id = 1", rc);
+    std::int64_t digest = 0;
+    if (rc != SQLITE_OK || !digestOf(db, digest, rc)) {
+        reason = sqlite3_errstr(rc);
+        return verdictOf(rc);
+    }
+    if (stored != std::to_string(digest)) {
+        reason = "its values do not match their checksum";
         return Verdict::NotAStore;
     }
     return Verdict::Usable;
@@ -454,7 +542,7 @@ bool createStore(const std::string& path, std::string& error) {
     return buildAndRename(
         temp, path,
         [](sqlite3* db) {
-            return exec(db, "BEGIN") && exec(db, kSchema) &&
+            return exec(db, "BEGIN") && exec(db, kSchema) && writeChecksum(db) &&
                    exec(db,
                         ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str()) &&
                    exec(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str()) &&
@@ -464,12 +552,11 @@ bool createStore(const std::string& path, std::string& error) {
 }
 
 // The online backup of an open store into its last good copy, so that a kill or a full disk
-// leaves the old copy whole. A store that fails its quick check now is not copied: the copy
-// is the last good state.
+// leaves the old copy whole. A store that fails the checks of an open now is not copied: the
+// copy is the last good state.
 bool keepCopy(sqlite3* source, const std::string& path, std::string& error) {
-    int rc = SQLITE_OK;
-    if (queryText(source, "PRAGMA quick_check", rc) != "ok" || rc != SQLITE_OK) {
-        error = "the store fails its check";
+    if (std::string reason; inspect(source, reason) != Verdict::Usable) {
+        error = "the store fails its check: " + reason;
         return false;
     }
     const std::string copy = copyNameOf(path);
@@ -792,7 +879,7 @@ bool SettingsStore::flush() {
     if (!inTransaction_) {
         return true;
     }
-    if (!exec(db_, "COMMIT")) {
+    if ((!path_.empty() && !writeChecksum(db_)) || !exec(db_, "COMMIT")) {
         fail("saving the settings");
         writeFailed_ = true;
         // A failed commit may have rolled the transaction back (a full disk does); a busy

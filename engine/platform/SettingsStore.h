@@ -6,8 +6,10 @@
 // gives the default, as an absent key does (an int written as "energy" reads as the default
 // through getStringForKey). Floats are kept as doubles; a NaN reads as the default.
 //
-// Only a file that SQLite reads and finds damaged (the quick check at open included), or that
-// is not a store of ours (garbage, truncated, empty, another program's SQLite file, a settings
+// Every commit also writes a checksum of all rows, checked at open with SQLite's quick check:
+// the quick check proves the file's structure, the checksum its keys and values. Only a file
+// that SQLite reads and finds damaged, whose rows do not match their checksum, or that is not
+// a store of ours (garbage, truncated, empty, another program's SQLite file, a settings
 // table of another shape) is moved aside, as "<file>.corrupt-<UTC time>" with its -wal and
 // -shm files; nothing moved aside is ever deleted. The last good copy then takes its place
 // when there is one, else a fresh store starts; one line on stderr says which.
@@ -19,7 +21,7 @@
 // the next start opens the store as it was.
 //
 // The last good copy ("<file>.last-good"): after a flush that wrote, at most once a minute, a
-// store that passes its quick check is copied by SQLite's online backup into a temporary
+// store that passes the checks of an open is copied by SQLite's online backup into a temporary
 // file, which is synced and renamed over the copy.
 //
 // A flush that cannot write (a full disk, a read-only folder) says so once, keeps every value

@@ -225,7 +225,7 @@ TEST(SettingsStoreTest, NotAStoreIsMovedAsideAndAFreshStoreStarts) {
          [](const fs::path& f) {
              sqlite3* db = nullptr;
              sqlite3_open(f.c_str(), &db);
-             sqlite3_exec(db, "PRAGMA application_id = 1448889668; CREATE TABLE notes (t TEXT)",
+             sqlite3_exec(db, "PRAGMA application_id = 1447841092; CREATE TABLE notes (t TEXT)",
                           nullptr, nullptr, nullptr);
              sqlite3_close(db);
          },
@@ -235,7 +235,7 @@ TEST(SettingsStoreTest, NotAStoreIsMovedAsideAndAFreshStoreStarts) {
              sqlite3* db = nullptr;
              sqlite3_open(f.c_str(), &db);
              sqlite3_exec(db,
-                          "PRAGMA application_id = 1448889668; "
+                          "PRAGMA application_id = 1447841092; "
                           "CREATE TABLE settings (name TEXT PRIMARY KEY, v)",
                           nullptr, nullptr, nullptr);
              sqlite3_close(db);
@@ -574,6 +574,54 @@ TEST(SettingsStoreTest, TheLastGoodCopyBringsBackADamagedStore) {
     EXPECT_EQ(store.getIntegerForKey("neurons", -1), -1);
     store.close();
     setWallClock(nullptr);
+}
+
+// A byte changed inside a key leaves a file SQLite finds sound, with a row gone: the checksum
+// written with every commit tells it. A store of the version before checksums opens as it is
+// and gets one at its first flush.
+TEST(SettingsStoreTest, AByteChangedInsideAKeyIsCaughtByTheChecksum) {
+    test::TempDir dir;
+    const fs::path file = dir.path() / SettingsStore::kFileName;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db,
+                               "PRAGMA application_id = 1447841092; PRAGMA user_version = 1; "
+                               "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type "
+                               "INTEGER NOT NULL, value) WITHOUT ROWID; "
+                               "INSERT INTO settings VALUES ('neurons', 1, 4321), ('0101', 1, 777)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    testing::internal::CaptureStderr();
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.open(dir.str()));
+        EXPECT_EQ(store.getIntegerForKey("neurons"), 4321);
+        store.setBoolForKey("first", true);
+        store.close();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(queryOnce(file, "SELECT value FROM checksum"), "(none)");
+
+    std::string bytes = test::readAll(file);
+    const std::size_t at = bytes.find("neurons");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 4] = 'x';
+    std::ofstream(file, std::ios::binary) << bytes;
+    ASSERT_EQ(queryOnce(file, "PRAGMA quick_check", true), "ok");
+
+    testing::internal::CaptureStderr();
+    SettingsStore store;
+    ASSERT_TRUE(store.open(dir.str()));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesIn(err), 1) << err;
+    EXPECT_NE(err.find("(its values do not match their checksum)"), std::string::npos) << err;
+    EXPECT_NE(err.find("brought back the last good copy"), std::string::npos) << err;
+    EXPECT_EQ(store.getIntegerForKey("neurons"), 4321);
+    EXPECT_EQ(store.getIntegerForKey("0101"), 777);
+    EXPECT_TRUE(store.getBoolForKey("first"));
 }
 
 // A kill after the bad store was moved aside and before the copy took its place: the next
