@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -698,6 +699,7 @@ bool SettingsStore::openFile(const std::string& folder) {
             lastCopyAt_ = ::lstat(copyNameOf(path).c_str(), &st) == 0
                               ? static_cast<std::int64_t>(st.st_mtime)
                               : kNoCopy;
+            openedAt_ = wallClock().nowSeconds();
             return true;
         }
         sqlite3_close(db_);
@@ -804,6 +806,7 @@ void SettingsStore::finalize() {
     writeFailed_ = false;
     flushedSinceCopy_ = false;
     lastCopyAt_ = kNoCopy;
+    openedAt_ = kNoCopy;
     pending_.clear();
 }
 
@@ -812,18 +815,24 @@ void SettingsStore::close() {
         return;
     }
     flush();
-    keepCopyIfDue();
+    keepCopyIfDue(true);
     finalize();
 }
 
-void SettingsStore::keepCopyIfDue() {
+void SettingsStore::keepCopyIfDue(bool endOfRun) {
     if (path_.empty() || !flushedSinceCopy_ || inTransaction_ || writeFailed_) {
         return;
     }
+    // The end of a run copies what it saved; during a run, a copy waits for a minute of it, so
+    // that a short run's first save does not take the minute its end needs.
+    std::int64_t since = lastCopyAt_;
+    if (!endOfRun) {
+        since = lastCopyAt_ == kNoCopy ? openedAt_ : std::max(lastCopyAt_, openedAt_);
+    }
     const std::int64_t now = wallClock().nowSeconds();
     // A clock set back counts as time gone by: the copy is never held back for long.
-    if (lastCopyAt_ != kNoCopy && now - lastCopyAt_ < kCopyIntervalSeconds &&
-        lastCopyAt_ - now < kCopyIntervalSeconds) {
+    if (since != kNoCopy && now - since < kCopyIntervalSeconds &&
+        since - now < kCopyIntervalSeconds) {
         return;
     }
     lastCopyAt_ = now;
@@ -890,7 +899,7 @@ bool SettingsStore::flush() {
     inTransaction_ = false;
     pending_.clear();
     flushedSinceCopy_ = true;
-    keepCopyIfDue();
+    keepCopyIfDue(false);
     if (failureReported_) {
         std::fprintf(stderr, "settings: saving works again\n");
     }

@@ -20,9 +20,10 @@
 // gives one line and an in-memory store: the game runs, progress lasts until it quits, and
 // the next start opens the store as it was.
 //
-// The last good copy ("<file>.last-good"): after a flush that wrote, at most once a minute, a
-// store that passes the checks of an open is copied by SQLite's online backup into a temporary
-// file, which is synced and renamed over the copy.
+// The last good copy ("<file>.last-good"): at close when something was flushed, and during a
+// run after each minute of it, at most once a minute, a store that passes the checks of an
+// open is copied by SQLite's online backup into a temporary file, which is synced and renamed
+// over the copy.
 //
 // A flush that cannot write (a full disk, a read-only folder) says so once, keeps every value
 // set since the last good flush (reads see them), retries at each flush and says when writing
@@ -136,8 +137,9 @@ class SettingsStore final : public Service {
     // Writes again, inside the open transaction, every value set since the last good flush.
     bool replayPending();
     void noteRollback();
-    // The last good copy, when something was flushed since the last one and a minute passed.
-    void keepCopyIfDue();
+    // The last good copy, when something was flushed since the last one and a minute passed
+    // since it (and, during a run, since the open).
+    void keepCopyIfDue(bool endOfRun);
 
     // A value set since the last good flush, or a removal.
     struct Pending {
@@ -163,6 +165,7 @@ class SettingsStore final : public Service {
     static constexpr std::int64_t kNoCopy = std::numeric_limits<std::int64_t>::min();
     static constexpr std::int64_t kCopyIntervalSeconds = 60;
     std::int64_t lastCopyAt_ = kNoCopy;  // wall-clock seconds of the last copy
+    std::int64_t openedAt_ = kNoCopy;
     bool flushedSinceCopy_ = false;
     bool copyFailureReported_ = false;
 };

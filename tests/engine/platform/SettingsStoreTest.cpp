@@ -526,19 +526,27 @@ TEST(SettingsStoreTest, TheLastGoodCopyBringsBackADamagedStore) {
         store.setIntegerForKey("neurons", 4321);
         store.setIntegerForKey("0101", 777);
         ASSERT_TRUE(store.flush());
-        EXPECT_EQ(inCopy("neurons"), "4321");  // the first flush of a store without a copy
+        EXPECT_FALSE(fs::exists(copy)) << "a copy before a minute of the run";
+        store.close();
+        EXPECT_EQ(inCopy("neurons"), "4321");  // the end of the run
+    }
+    {
+        clock.now += 30;
+        SettingsStore store;
+        ASSERT_TRUE(store.open(dir.str()));
         store.setIntegerForKey("neurons", 4400);
         ASSERT_TRUE(store.flush());
-        clock.now += 59;
         store.close();
         EXPECT_EQ(inCopy("neurons"), "4321") << "more than one copy a minute";
     }
     {
-        clock.now += 1;
+        clock.now += 30;
         SettingsStore store;
         ASSERT_TRUE(store.open(dir.str()));
         store.setIntegerForKey("0102", 5);
+        clock.now += 60;
         ASSERT_TRUE(store.flush());
+        // A run of a minute is copied while it runs, for a game that ends killed.
         EXPECT_EQ(inCopy("neurons"), "4400");
         EXPECT_EQ(inCopy("0102"), "5");
     }
