@@ -258,10 +258,9 @@ static int run(int argc, char** argv) {
         engine::SettingsStore::setDataDirectory(options.dataDir);
     }
     // Two games on one data folder would overwrite each other's progress.
-    if (const std::string folder = engine::SettingsStore::dataDirectory();
-        !engine::SettingsStore::lockDataDirectory(folder)) {
-        std::fprintf(stderr, "velomind: another game is running on the data folder %s\n",
-                     folder.c_str());
+    if (std::string why;
+        !engine::SettingsStore::lockDataDirectory(engine::SettingsStore::dataDirectory(), &why)) {
+        std::fprintf(stderr, "velomind: %s\n", why.c_str());
         return 1;
     }
     // A seed replays a game; without one every launch deals new puzzles and a new first theme.

@@ -3,9 +3,15 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/Director.h"
@@ -692,6 +698,45 @@ void SdlRenderer::sweepTextCache() {
     }
 }
 
+namespace {
+
+// A screenshot goes to a regular file only: a FIFO would block the game until something read
+// it, and a device would get the picture. The file is opened without blocking and checked
+// before anything is written or truncated.
+SDL_RWops* openScreenshotFile(const std::string& path, std::string* error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        *error = "not a regular file";
+        return nullptr;
+    }
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *error = std::strerror(errno);
+        return nullptr;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *error = "not a regular file";
+        return nullptr;
+    }
+    std::FILE* file = nullptr;
+    if (::fcntl(fd, F_SETFL, 0) != 0 || ::ftruncate(fd, 0) != 0 ||
+        (file = ::fdopen(fd, "wb")) == nullptr) {
+        *error = std::strerror(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    SDL_RWops* out = SDL_RWFromFP(file, SDL_TRUE);
+    if (out == nullptr) {
+        *error = SDL_GetError();
+        std::fclose(file);
+    }
+    return out;
+}
+
+}  // namespace
+
 bool SdlRenderer::writeScreenshot(const std::string& path, std::string* error) {
     int w = 0;
     int h = 0;
@@ -716,7 +761,12 @@ bool SdlRenderer::writeScreenshot(const std::string& path, std::string* error) {
                 row[x] |= 0xFF000000u;
             }
         }
-        ok = IMG_SavePNG(surface, path.c_str()) == 0;
+        SDL_RWops* out = openScreenshotFile(path, error);
+        if (out == nullptr) {
+            SDL_FreeSurface(surface);
+            return false;
+        }
+        ok = IMG_SavePNG_RW(surface, out, 1) == 0;
     }
     if (!ok) {
         *error = SDL_GetError();
