@@ -184,16 +184,77 @@ TEST_F(GameTest, ALifeIndicatorShowsForEachLifeOfTheGame) {
         {GameStart::quickGame(), 3},
         {level("0203", "DIFFERENT", "NUMBERS", 2, 5), 2},
         {level("0203", "DIFFERENT", "NUMBERS", 1, 5), 1},
+        {level("0203", "DIFFERENT", "NUMBERS", 5, 5), 5},
+        {level("0103", "DIFFERENT", "NUMBERS", 6, 5), 6},
     };
     for (const Case& c : cases) {
         launch(640.0f, 1136.0f);
         start(c.start);
         until(kPlayStart + 0.1f);
-        for (int i = 1; i <= 3; ++i) {
-            EXPECT_EQ(seen(node("LifeTimer_" + std::to_string(i))), i <= c.shown)
-                << "life " << i << " of " << c.start.lives;
+        const engine::Rect row = node("Panel_Vidas")->getBoundingBox();
+        float previousRight = row.origin.x;
+        for (int i = 1; i <= Game::kMaxHearts; ++i) {
+            engine::Node* heart = node("LifeTimer_" + std::to_string(i));
+            EXPECT_EQ(seen(heart), i <= c.shown) << "life " << i << " of " << c.start.lives;
+            if (i > c.shown) {
+                continue;
+            }
+            EXPECT_EQ(node<engine::ProgressTimer>(heart->getName())->getPercentage(), 100.0f);
+            // Side by side within their row, none over another.
+            const engine::Rect box = heart->getBoundingBox();
+            const float left = row.origin.x + box.origin.x;
+            EXPECT_GE(left + 0.5f, previousRight) << "life " << i << " of " << c.start.lives;
+            EXPECT_LE(left + box.size.width, row.origin.x + row.size.width + 0.5f);
+            previousRight = left + box.size.width;
         }
     }
+}
+
+TEST_F(GameTest, EveryLifeLostDrainsAHeartThePlayerSees) {
+    prefs_.setShowSolutions(false);
+    start(level("0103", "DIFFERENT", "NUMBERS", 6, 8));
+    until(kPlayStart + 0.2f);
+    for (int lost = 1; lost <= 2; ++lost) {
+        const float t0 = answer(false);
+        until(t0 + 0.6f);
+        for (int i = 1; i <= 6; ++i) {
+            const float fill = timer("LifeTimer_" + std::to_string(i))->getPercentage();
+            EXPECT_EQ(fill, i > 6 - lost ? 0.0f : 100.0f) << "heart " << i << ", lost " << lost;
+            EXPECT_TRUE(seen(node("LifeTimer_" + std::to_string(i))));
+        }
+        untilPlaying();
+    }
+}
+
+TEST_F(GameTest, ARestartedGameCountsDownFromThreeWithoutTheLastDigit) {
+    prefs_.setShowSolutions(false);
+    quick();
+    until(kPlayStart + 0.2f);
+    ASSERT_EQ(text("Text_Countdown"), "1");
+    // Held from here: the game-over screen will be the running one.
+    auto* label = node<engine::BitmapText>("Text_Countdown");
+    for (int i = 0; i < 3; ++i) {
+        answer(false);
+        if (i < 2) {
+            untilPlaying();
+        }
+    }
+    // The game over pushes its screen and restarts the game beneath it; trying again shows
+    // that game, whose countdown label may show nothing but 3 until its first step.
+    for (int frame = 0; frame < 600 && stackDepth() < 3; ++frame) {
+        tickFrames(1);
+    }
+    ASSERT_EQ(stackDepth(), 3u);
+    settle();
+    Screen::back();
+    std::string firstShown;
+    for (int frame = 0; frame < 180 && firstShown.empty(); ++frame) {
+        tickFrames(1);
+        if (label->getDisplayedOpacity() > 0) {
+            firstShown = label->getString();
+        }
+    }
+    EXPECT_EQ(firstShown, "3") << "the first digit the player sees";
 }
 
 TEST_F(GameTest, BatteryIconIsHiddenOnlyInTheFreeWorld) {
@@ -520,6 +581,39 @@ TEST_F(GameTest, WrongAnswerWithSolutionsShowsTheSolutionThenGoesOn) {
     EXPECT_EQ(right->getBackGroundColor(), normal);
     until(t0 + 4.05f);
     EXPECT_NE(answerNode(1), before);
+}
+
+TEST_F(GameTest, TheSolutionsPanelsAreMarkedWhileTheOthersStepBack) {
+    start(level("0203", "DIFFERENT", "NUMBERS", 3, 5));
+    until(kPlayStart + 0.3f);
+    const std::string solution = correctTaps();
+    const float t0 = answer(false);
+    auto marked = [this](int panel) {
+        return seen(node("SolutionMark_" + std::to_string(panel))) &&
+               seen(node("SolutionCheck_" + std::to_string(panel)));
+    };
+    until(t0 + 2.75f);
+    for (int panel = 1; panel <= 4; ++panel) {
+        EXPECT_FALSE(marked(panel)) << panel << " before it lights";
+        EXPECT_LT(node("Panel_" + std::to_string(panel))->getDisplayedOpacity(), 255);
+    }
+    until(t0 + 3.05f);
+    for (int panel = 1; panel <= 4; ++panel) {
+        const bool right = panel == solution[0] - '0';
+        EXPECT_EQ(marked(panel), right) << panel;
+        EXPECT_EQ(node("Panel_" + std::to_string(panel))->getDisplayedOpacity() == 255, right)
+            << panel;
+    }
+    // The rim lies within the card's box, on the answer area's side of any clipping.
+    const engine::Rect card = node("Panel_" + solution)->getBoundingBox();
+    const engine::Rect rim = node("SolutionMark_" + solution)->getBoundingBox();
+    EXPECT_TRUE(card.containsPoint(rim.origin));
+    EXPECT_NEAR(rim.size.width, card.size.width, 0.5f);
+    until(t0 + 3.55f);
+    for (int panel = 1; panel <= 4; ++panel) {
+        EXPECT_FALSE(marked(panel)) << panel << " in the next step";
+        EXPECT_EQ(node("Panel_" + std::to_string(panel))->getDisplayedOpacity(), 255);
+    }
 }
 
 TEST_F(GameTest, AFourTapSolutionLightsItsPanelsInOrderAndTheNextStepWaitsForIt) {
