@@ -1059,13 +1059,47 @@ void Game::openGameOver() {
         result.adventureMode = true;
         result.levelCode = levelCode_;
         result.winner = testsDone_ >= tests_;
+        const WorldData worlds = result.winner ? WorldData::load() : WorldData();
+        const LevelData* played = nullptr;
+        const LevelData* next = nullptr;
+        bool nextFree = false;
+        for (const WorldInfo& world : worlds.getWorlds()) {
+            for (const LevelData& level : world.niveles) {
+                if (played != nullptr && next == nullptr) {
+                    next = &level;
+                    nextFree = WorldData::isFreeWorld(world.nombre);
+                }
+                if (level.id == levelCode_) {
+                    played = &level;
+                }
+            }
+        }
+        const WorldData::ScoreLookup scoreOf = [this](const std::string& id) {
+            return prefs_.getScoreByLevel(id);
+        };
+        const bool nextWasOpen = next != nullptr && WorldData::isLevelUnlocked(*next, scoreOf);
         // The stored score is the level's best: a weaker replay keeps the record (and the
         // levels it unlocks).
         if (result.winner && levelCode_ != "0000" &&
             endScore_ > prefs_.getScoreByLevel(levelCode_)) {
             prefs_.setScoreByLevel(levelCode_, endScore_);
         }
+        if (played != nullptr) {
+            result.stars = WorldData::litStars(endScore_, WorldData::referenceScore(*played));
+        }
+        if (next != nullptr && next->valid && WorldData::isLevelUnlocked(*next, scoreOf)) {
+            result.nextUnlocked = !nextWasOpen;
+            result.hasNextLevel = true;
+            result.nextLevelFree = nextFree;
+            result.nextLevel = GameStart::ofLevel(*next);
+            result.playNext = [this](const GameStart& start) {
+                start_ = start;
+                colourChangeLevel_ = 0;
+                resetGame();
+            };
+        }
     } else {
+        result.newBest = endScore_ > prefs_.getGeneralScore();
         prefs_.setMaxLevel(endAnsweredTests_);
         prefs_.setGeneralScore(endScore_);
     }
