@@ -116,6 +116,8 @@ void Game::setGUIPointers() {
     resetPanelsButton_ = require<engine::Panel>("Panel_ResetPanels");
     scoreCard_ = require<engine::Panel>("Panel_Puntos");
     countCard_ = require<engine::Panel>("Panel_Nivel");
+    countCaption_ = require<engine::BitmapText>("Text_Caption_Niveles");
+    scoreCaption_ = require<engine::BitmapText>("Text_Caption_Puntuacion");
     for (const char* caption : {"Text_Continuar", "Text_Reiniciar", "Text_Menu",
                                 "Text_Remove_Selection", "Text_Pausa_Titulo"}) {
         require<engine::BitmapText>(caption);
@@ -181,6 +183,8 @@ void Game::localizeGUI() {
         {"TextSolution", "Solution"},
         {"Text_Remove_Selection", "RemoveSelection"},
         {"Text_Pausa_Titulo", "Pause"},
+        {"Text_Caption_Puntuacion", "Score"},
+        {"Text_Caption_Niveles", "Level"},
     };
     for (const auto& [name, key] : captions) {
         find<engine::BitmapText>(name)->setString(LanguageManager::getString(key));
@@ -233,11 +237,12 @@ void Game::adjustGUI() {
     scoreText_->setOpacity(0);
     countText_->setAnchorPoint({1.0f, 0.0f});
     countText_->setOpacity(0);
-    // The two counters sit in the middle of their cards, whatever the screen's height.
-    scoreText_->setPositionY(
-        0.5f * (scoreCard_->getContentSize().height + scoreText_->getBoundingBox().size.height));
-    countText_->setPositionY(
-        0.5f * (countCard_->getContentSize().height - countText_->getBoundingBox().size.height));
+    // The two counters sit in the middle of their cards beneath their captions, whatever the
+    // screen's height.
+    const float below = captionBottom(countCaption_);
+    scoreText_->setPositionY(0.5f * (captionBottom(scoreCaption_) +
+                                     scoreText_->getBoundingBox().size.height));
+    countText_->setPositionY(0.5f * (below - countText_->getBoundingBox().size.height));
     gameText_->setOpacity(0);
     // The cards of the two counters come and go with them.
     scoreCard_->setOpacity(0);
@@ -312,6 +317,9 @@ bool Game::startGame(bool adventure, int answeredTests, int difficulty, int diff
 
     bonusBar_->stopAllActions();
     bonusBar_->setPosition(0.0f, bonusTrack_->getContentSize().height * 0.5f);
+    // The count is of mini-games answered in a quick game, of those left in a level.
+    Utilities::setFittedText(countCaption_, LanguageManager::getString(adventure ? "TestsLeft"
+                                                                                 : "Level"));
 
     disableGamePanels();
     chosen_ = {};
@@ -1109,6 +1117,10 @@ void Game::openGameOver() {
 }
 
 // --- helpers --------------------------------------------------------------------------------
+
+float Game::captionBottom(const engine::Node* caption) {
+    return caption->getPositionY() - 0.5f * caption->getBoundingBox().size.height;
+}
 
 float Game::windowWidth() const {
     return engine::Director::getInstance()->getVisibleSize().width;

@@ -109,6 +109,8 @@ class Game : public Screen {
     void writeCounters();
     void restorePanelColors();
     float windowWidth() const;
+    // Where a counter's caption ends at the bottom, in its card.
+    static float captionBottom(const engine::Node* caption);
 
     // Layout nodes, held by the tree.
     engine::Node* rootNode_ = nullptr;
@@ -143,6 +145,8 @@ class Game : public Screen {
     engine::Widget* resetPanelsButton_ = nullptr;
     engine::Node* scoreCard_ = nullptr;
     engine::Node* countCard_ = nullptr;
+    engine::BitmapText* countCaption_ = nullptr;
+    engine::BitmapText* scoreCaption_ = nullptr;
 
     // Elements added by the screen, held by the tree.
     engine::ProgressTimer* radialTimer_ = nullptr;
