@@ -12,13 +12,17 @@ EnergyCountdown::~EnergyCountdown() {
 }
 
 void EnergyCountdown::bind(engine::Node* timerNode, engine::Node* batteryLabel,
-                           engine::Node* countdownLabel) {
+                           engine::Node* countdownLabel, engine::Node* captionLabel) {
     if (timerNode_ && timerNode_.get() != timerNode) {
         timerNode_->unschedule(kTimerKey);
     }
     timerNode_ = timerNode;
     batteryLabel_ = batteryLabel;
     countdownLabel_ = countdownLabel;
+    captionLabel_ = captionLabel;
+    if (captionLabel_ != nullptr) {
+        captionLabel_->setOpacity(0);
+    }
 }
 
 void EnergyCountdown::beforeShow() {
@@ -44,6 +48,9 @@ void EnergyCountdown::stop() {
         timerNode_->unschedule(kTimerKey);
     }
     setLabel(countdownLabel_, "");
+    if (captionLabel_ != nullptr) {
+        captionLabel_->setOpacity(0);
+    }
 }
 
 void EnergyCountdown::checkNewBattery(int count) {
@@ -87,6 +94,9 @@ void EnergyCountdown::updateTime() {
         widget->setEnabled(true);
         widget->setOpacity(255);
     }
+    if (captionLabel_ != nullptr && countdownLabel_ != nullptr) {
+        captionLabel_->setOpacity(countdownLabel_->getOpacity());
+    }
     --seconds_;
 }
 
@@ -102,6 +112,9 @@ void EnergyCountdown::hideCountdown() {
         widget->setEnabled(false);
     }
     countdownLabel_->setOpacity(0);
+    if (captionLabel_ != nullptr) {
+        captionLabel_->setOpacity(0);
+    }
 }
 
 void EnergyCountdown::setLabel(engine::Node* label, const std::string& text) {
