@@ -336,9 +336,9 @@ void AnswerPanels::ensureSolutionMarks() {
         const engine::Rect box = panel->getBoundingBox();
         engine::Panel* mark = roundedPanel(1, box.size, box.origin);
         mark->setName("SolutionMark_" + std::to_string(i + 1));
-        mark->addChild(roundedPanel(
-            2, {box.size.width - 2.0f * kMarkRim, box.size.height - 2.0f * kMarkRim},
-            {kMarkRim, kMarkRim}));
+        mark->addChild(
+            roundedPanel(2, {box.size.width - 2.0f * kMarkRim, box.size.height - 2.0f * kMarkRim},
+                         {kMarkRim, kMarkRim}));
         mark->setVisible(false);
         area->addChild(mark, panel->getLocalZOrder() - 1);
         marks_[index] = mark;

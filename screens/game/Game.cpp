@@ -240,8 +240,8 @@ void Game::adjustGUI() {
     // The two counters sit in the middle of their cards beneath their captions, whatever the
     // screen's height.
     const float below = captionBottom(countCaption_);
-    scoreText_->setPositionY(0.5f * (captionBottom(scoreCaption_) +
-                                     scoreText_->getBoundingBox().size.height));
+    scoreText_->setPositionY(
+        0.5f * (captionBottom(scoreCaption_) + scoreText_->getBoundingBox().size.height));
     countText_->setPositionY(0.5f * (below - countText_->getBoundingBox().size.height));
     gameText_->setOpacity(0);
     // The cards of the two counters come and go with them.
@@ -318,8 +318,8 @@ bool Game::startGame(bool adventure, int answeredTests, int difficulty, int diff
     bonusBar_->stopAllActions();
     bonusBar_->setPosition(0.0f, bonusTrack_->getContentSize().height * 0.5f);
     // The count is of mini-games answered in a quick game, of those left in a level.
-    Utilities::setFittedText(countCaption_, LanguageManager::getString(adventure ? "TestsLeft"
-                                                                                 : "Level"));
+    Utilities::setFittedText(countCaption_,
+                             LanguageManager::getString(adventure ? "TestsLeft" : "Level"));
 
     disableGamePanels();
     chosen_ = {};

@@ -207,9 +207,9 @@ void GameOver::updateWinnings() {
     // In a quick game the line stands between the score and the level reached.
     const float quickShare = 110.0f / 336.0f;
     noteLabel_->getParent()->setPositionY(
-        adventureMode_ ? noteY_
-                       : quickShare * resultHeight_ -
-                             0.5f * noteLabel_->getParent()->getContentSize().height);
+        adventureMode_
+            ? noteY_
+            : quickShare * resultHeight_ - 0.5f * noteLabel_->getParent()->getContentSize().height);
 
     // The next level shares try again's row, each on half of it.
     nextLevelButton_->setVisible(hasNextLevel_);
