@@ -237,12 +237,7 @@ void Game::adjustGUI() {
     scoreText_->setOpacity(0);
     countText_->setAnchorPoint({1.0f, 0.0f});
     countText_->setOpacity(0);
-    // The two counters sit in the middle of their cards beneath their captions, whatever the
-    // screen's height.
-    const float below = captionBottom(countCaption_);
-    scoreText_->setPositionY(
-        0.5f * (captionBottom(scoreCaption_) + scoreText_->getBoundingBox().size.height));
-    countText_->setPositionY(0.5f * (below - countText_->getBoundingBox().size.height));
+    placeCounters();
     gameText_->setOpacity(0);
     // The cards of the two counters come and go with them.
     scoreCard_->setOpacity(0);
@@ -887,7 +882,23 @@ void Game::writeCounters() {
     for (const auto& [label, value] :
          {std::pair{scoreText_, gameplay_->score}, std::pair{countText_, count}}) {
         Utilities::setFittedText(label, Utilities::to_string(value));
-        // Right-anchored, yet centred in its card whatever the number of digits.
+    }
+    placeCounters();
+}
+
+void Game::placeCounters() {
+    // Each number sits in the middle of its card beneath the caption, within the room left
+    // there whatever the screen's height; right-anchored, yet centred whatever its digits.
+    for (const auto& [label, caption] :
+         {std::pair{scoreText_, scoreCaption_}, std::pair{countText_, countCaption_}}) {
+        const float room = std::max(0.0f, captionBottom(caption));
+        const float tall = label->getBoundingBox().size.height;
+        if (tall > room && tall > 0.0f) {
+            label->setScale(label->getScaleX() * room / tall);
+        }
+        const float height = label->getBoundingBox().size.height;
+        // The score is anchored at its top, the count at its bottom.
+        label->setPositionY(label == scoreText_ ? 0.5f * (room + height) : 0.5f * (room - height));
         label->setPositionX(0.5f * (label->getParent()->getContentSize().width +
                                     label->getBoundingBox().size.width));
     }

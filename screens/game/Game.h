@@ -107,6 +107,7 @@ class Game : public Screen {
     // Seconds the solution takes to show for the current mini-game (0 when not shown).
     float solutionSeconds(bool shown) const;
     void writeCounters();
+    void placeCounters();
     void restorePanelColors();
     float windowWidth() const;
     // Where a counter's caption ends at the bottom, in its card.
