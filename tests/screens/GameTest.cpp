@@ -17,6 +17,7 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/ProgressTimer.h"
 #include "progress/Energy.h"
+#include "progress/WorldData.h"
 #include "puzzle/Gameplay.h"
 #include "screens/Navigation.h"
 #include "tests/screens/ScreenFixture.h"
@@ -847,6 +848,83 @@ TEST_F(GameTest, ALevelLostOnItsLastLifeRaisesTheUnlockedCount) {
     until(now() + 3.0f);
     EXPECT_EQ(stackDepth(), 3u);
     EXPECT_EQ(prefs_.getScoreByLevel("0203"), 0) << "a lost level stores no score";
+}
+
+TEST_F(GameTest, AWonLevelSaysWhatItEarnedAndNextLevelPlaysTheLevelAfterIt) {
+    prefs_.setShowSolutions(false);
+    const WorldData worlds = WorldData::load();
+    const LevelData* played = nullptr;
+    for (const WorldInfo& world : worlds.getWorlds()) {
+        for (const LevelData& level : world.niveles) {
+            if (level.id == "0103") {
+                played = &level;
+            }
+        }
+    }
+    ASSERT_NE(played, nullptr);
+    start(GameStart::ofLevel(*played));
+    until(kPlayStart + 0.2f);
+    for (int i = 0; i < played->pruebas; ++i) {
+        answer(true);
+        // A full bonus bar opens the surprise box over the game: left shut.
+        for (int frame = 0;
+             frame < 600 && stackDepth() < 3 &&
+             !(game_->getGameplay().miniGame && game_->getGameplay().miniGame->running);
+             ++frame) {
+            tickFrames(1);
+            if (stackDepth() == 3 && game_->getTestsDone() < played->pruebas) {
+                settle();
+                pressBack();
+                settle();
+            }
+        }
+        tickFrames(1);
+    }
+    for (int frame = 0; frame < 600 && stackDepth() < 3; ++frame) {
+        tickFrames(1);
+    }
+    settle();
+    ASSERT_NE(runningScreen(), game_);
+    const int score = prefs_.getScoreByLevel("0103");
+    ASSERT_GE(score, 360) << "enough to open 0104";
+    EXPECT_TRUE(seen(node("Panel_Estrellas")));
+    EXPECT_EQ(node<engine::BitmapText>("Text_Logro")->getString(), localized("NextLevelUnlocked"));
+    const int stars = WorldData::litStars(score, WorldData::referenceScore(*played));
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(node("Image_Estrella_" + std::to_string(i))->getOpacity() == 255, i <= stars)
+            << "star " << i << " of " << stars;
+    }
+    const int energy = Energy::totalEnergy(prefs_);
+    tapNode(node("Panel_Siguiente"));
+    settle();
+    EXPECT_EQ(runningScreen(), game_);
+    EXPECT_EQ(game_->getStartParameters().levelCode, "0104");
+    EXPECT_EQ(game_->getGameplay().lives, 6);
+    EXPECT_EQ(Energy::totalEnergy(prefs_), energy) << "the first world is free";
+    EXPECT_FALSE(paused());
+}
+
+TEST_F(GameTest, AQuickGameAboveTheStoredBestSaysSo) {
+    for (const int stored : {0, 99999}) {
+        launch(640.0f, 1136.0f);
+        prefs_.setShowSolutions(false);
+        prefs_.setGeneralScore(stored);
+        quick();
+        until(kPlayStart + 0.2f);
+        answer(true);
+        for (int i = 0; i < 3; ++i) {
+            untilPlaying();
+            answer(false);
+        }
+        for (int frame = 0; frame < 600 && stackDepth() < 3; ++frame) {
+            tickFrames(1);
+        }
+        settle();
+        EXPECT_EQ(seen(node("Text_Logro")), stored == 0) << "best before: " << stored;
+        if (stored == 0) {
+            EXPECT_EQ(node<engine::BitmapText>("Text_Logro")->getString(), localized("NewBest"));
+        }
+    }
 }
 
 TEST_F(GameTest, AQuickGameChangesItsThemeAtEveryTenthAnswerOnce) {
