@@ -259,6 +259,9 @@ void GameOver::showInterstitial() {
 // --- popup ----------------------------------------------------------------------------------
 
 void GameOver::enableDescription() {
+    // A multiline label: it wraps on its own, no refit.
+    setText(descriptionLabel_, LanguageManager::getString(askingForNext_ ? "UseBatteryNextLevel"
+                                                                         : "UseBatteryGameOver"));
     showNode(blocker_);
     showNode(popup_);
     yes_->setEnabled(true);
@@ -266,6 +269,7 @@ void GameOver::enableDescription() {
 }
 
 void GameOver::disableDescription() {
+    askingForNext_ = false;
     hideNode(blocker_);
     hideNode(popup_);
     if (yes_ != nullptr && no_ != nullptr) {
@@ -280,7 +284,16 @@ void GameOver::nextLevelButton() {
     if (!hasNextLevel_ || !playNext_) {
         return;
     }
-    // As the level panel's play button: a battery unless the level's world is free.
+    if (nextLevelFree_) {
+        playNextLevel();
+        return;
+    }
+    // Outside the free world the battery is asked for first, as for try again.
+    askingForNext_ = true;
+    enableDescription();
+}
+
+void GameOver::playNextLevel() {
     if (Energy::spendBatteryToStart(prefs_, nextLevelFree_) == Energy::StartResult::OpenShop) {
         Navigation::openShop();
         return;
@@ -290,6 +303,7 @@ void GameOver::nextLevelButton() {
 }
 
 void GameOver::tryAgainButton() {
+    askingForNext_ = false;
     if (isFreeRetry()) {
         back();
         return;
@@ -298,7 +312,11 @@ void GameOver::tryAgainButton() {
 }
 
 void GameOver::yesButton() {
-    useBatteryOrSendToStore();
+    if (askingForNext_) {
+        playNextLevel();
+    } else {
+        useBatteryOrSendToStore();
+    }
     disableDescription();
 }
 

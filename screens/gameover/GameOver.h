@@ -61,6 +61,9 @@ class GameOver : public Screen {
     void updateWinnings();
     void animateStars();
     void nextLevelButton();
+    // A battery unless the next level's world is free (the shop when there is none), then the
+    // game beneath restarts with it.
+    void playNextLevel();
     void tryAgainButton();
     void yesButton();
     void menuButton();
@@ -84,6 +87,8 @@ class GameOver : public Screen {
     bool nextLevelFree_ = false;
     GameStart nextLevel_;
     std::function<void(const GameStart&)> playNext_;
+    // The battery popup is open for the next level rather than for try again.
+    bool askingForNext_ = false;
 
     // Where the adaptation put the caption and the score: without the level line beneath
     // them (adventure) both move down by half a line, so the card stays balanced.

@@ -525,7 +525,22 @@ TEST_F(GameOverTest, NextLevelStartsTheOpenedLevelBeneathAndGoesBackToIt) {
     // Try again gives half of its row to the next level.
     EXPECT_NEAR(node("Panel_Reintentar")->getContentSize().width,
                 node("Panel_Siguiente")->getContentSize().width, 0.5f);
+    // Outside the free world the battery is asked for first; no only closes the question.
     tapNode(node("Panel_Siguiente"));
+    EXPECT_TRUE(seen(node("Panel_Popup")));
+    EXPECT_EQ(node<engine::BitmapText>("Text_Description")->getString(),
+              LanguageManager::getString("UseBatteryNextLevel"));
+    EXPECT_TRUE(playerViewProblems(runningScreen()->getRoot()).empty());
+    tapNode(node("Btn_No"));
+    EXPECT_FALSE(seen(node("Panel_Popup")));
+    EXPECT_TRUE(played.empty());
+    // Try again asks its own question afterwards.
+    tapNode(node("Panel_Reintentar"));
+    EXPECT_EQ(node<engine::BitmapText>("Text_Description")->getString(),
+              LanguageManager::getString("UseBatteryGameOver"));
+    tapNode(node("Btn_No"));
+    tapNode(node("Panel_Siguiente"));
+    tapNode(node("Btn_Si"));
     settle();
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0].levelCode, "0206");
@@ -566,17 +581,25 @@ TEST_F(GameOverTest, WhatWasWonShowsOnlyWhenItWasWon) {
     }
 }
 
-const bool kRegistered = registerRestingStates({"gameover",
-                                                {{"quick game", {}},
-                                                 {"adventure won",
-                                                  [] {
-                                                      Navigation::openGameOver(kWorld2Won);
-                                                      engine::test::advance(1.0f);
-                                                  }},
-                                                 {"adventure lost with the popup", [] {
-                                                      Navigation::openGameOver(kWorld3Lost);
-                                                      engine::test::advance(1.0f);
-                                                      tapNode(screenNode("Panel_Reintentar"));
-                                                  }}}});
+const bool kRegistered =
+    registerRestingStates({"gameover",
+                           {{"quick game", {}},
+                            {"adventure won",
+                             [] {
+                                 Navigation::openGameOver(kWorld2Won);
+                                 engine::test::advance(1.0f);
+                             }},
+                            {"level won, next level asked",
+                             [] {
+                                 static std::vector<GameStart> played;
+                                 Navigation::openGameOver(wonWithNext(&played));
+                                 engine::test::advance(2.0f);
+                                 tapNode(screenNode("Panel_Siguiente"));
+                             }},
+                            {"adventure lost with the popup", [] {
+                                 Navigation::openGameOver(kWorld3Lost);
+                                 engine::test::advance(1.0f);
+                                 tapNode(screenNode("Panel_Reintentar"));
+                             }}}});
 
 }  // namespace
