@@ -28,7 +28,6 @@
 #include "engine/script/Script.h"
 #include "progress/WorldData.h"
 #include "screens/Navigation.h"
-#include "ui/Screen.h"
 
 #ifndef VELOMIND_VERSION
 #define VELOMIND_VERSION "0"
@@ -230,11 +229,7 @@ static int run(int argc, char** argv) {
     // --open pushes its screen over the first scene, as the screen's opener would.
     std::function<bool()> afterLaunch;
     if (!options.open.empty()) {
-        afterLaunch = [name = options.open] {
-            engine::Scene* scene = Navigation::createScreenScene(name);
-            Screen::pushWithoutTransition(scene);
-            return scene != nullptr;
-        };
+        afterLaunch = [name = options.open] { return Navigation::openScreen(name); };
     }
     // --play starts its game over the first scene at once, as the main menu pushes one.
     if (play) {

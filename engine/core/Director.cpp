@@ -300,8 +300,10 @@ void Director::dispatchInput() {
     std::vector<QueuedInput> events;
     events.swap(input_);
     for (const QueuedInput& input : events) {
-        // Nothing is on stage for input while a transition runs.
-        Scene* scene = transition_ != nullptr ? nullptr : running_.get();
+        // Nothing is on stage for input while a transition runs, nor once a handler has
+        // changed the stack: the scene it left must not act on the rest of the tick's input.
+        const bool leaving = next_ != nullptr || !popped_.empty() || ended_;
+        Scene* scene = transition_ != nullptr || leaving ? nullptr : running_.get();
         if (input.isKey) {
             eventDispatcher_.dispatchKey(scene, input.key, input.released);
         } else {

@@ -4,7 +4,8 @@
 // tick(dt) runs one frame, in this order:
 //   1. a running transition advances, and ends if its time is up;
 //   2. the scene-stack change requested since the last tick is applied;
-//   3. input queued since the last tick is delivered (queueTouch, queueKey);
+//   3. input queued since the last tick is delivered (queueTouch, queueKey); once a handler
+//      has changed the stack or ended the application, the rest of it goes nowhere;
 //   4. every action steps; 5. timers fire; 6. the autorelease pool is drained;
 //   7. the renderer, if one is attached, draws the running scene.
 // While the frame loop is stopped (stopAnimation) or after end() a tick does nothing.

@@ -12,8 +12,9 @@
 // touch is cancelled.
 //
 // Keys go to the running scene's layers that enabled keys (Layer::setKeyboardEnabled) and to
-// keyboard listeners, top-most first, and not while a transition runs. Every key code is
-// passed on; screens react to the ones they want (Escape is the back key).
+// keyboard listeners, top-most first, and not while a transition runs or a scene change is
+// waiting for the next tick (the Director's). Every key code is passed on; screens react to the
+// ones they want (Escape is the back key).
 #pragma once
 
 #include "engine/core/Ref.h"

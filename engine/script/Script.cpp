@@ -128,6 +128,10 @@ ScriptParseResult parseScript(std::string_view text) {
         };
 
         std::optional<ScriptError> error;
+        if (!commands.empty() && commands.back().op == ScriptCommand::Op::Ends) {
+            failure = ScriptError{lineNo, "nothing may follow 'ends'"};
+            return false;
+        }
         if (verb == "wait") {
             cmd.op = ScriptCommand::Op::Wait;
             if (!(error = wantArgs(1, "wait SECONDS")) && !(error = numbers({&cmd.seconds}))) {
@@ -171,6 +175,11 @@ ScriptParseResult parseScript(std::string_view text) {
         } else if (verb == "dump") {
             cmd.op = ScriptCommand::Op::Dump;
             error = wantArgs(0, "dump");
+        } else if (verb == "ends") {
+            cmd.op = ScriptCommand::Op::Ends;
+            if (!(error = wantArgs(1, "ends SECONDS")) && !(error = numbers({&cmd.seconds}))) {
+                error = seconds();
+            }
         } else if (verb == "quit") {
             cmd.op = ScriptCommand::Op::Quit;
             error = wantArgs(0, "quit");
@@ -194,7 +203,8 @@ ScriptParseResult parseScript(std::string_view text) {
         } else {
             error = ScriptError{lineNo, "unknown command " + quote(verb)};
         }
-        if (!error && (cmd.op == ScriptCommand::Op::Wait || cmd.op == ScriptCommand::Op::Drag)) {
+        if (!error && (cmd.op == ScriptCommand::Op::Wait || cmd.op == ScriptCommand::Op::Drag ||
+                       cmd.op == ScriptCommand::Op::Ends)) {
             totalSeconds += cmd.seconds;
             if (totalSeconds > kMaxScriptSeconds) {
                 error = ScriptError{lineNo, "the waits add up to more than 3600 seconds"};

@@ -626,6 +626,12 @@ void reachPanel() {
     closeHelp();
 }
 
+// A level panel opened for the first time, its help over it.
+void reachPanelHelp() {
+    closeHelp();
+    tapNode(screenNode("PanelLevel1"));
+}
+
 void reachSecondWorld() {
     PlayerPrefs prefs;
     WorldData data = WorldData::load();
@@ -646,6 +652,7 @@ const bool kRegistered = registerRestingStates({"levels",
                                                 {{"help", {}},
                                                  {"page", closeHelp},
                                                  {"panel", reachPanel},
+                                                 {"panel help", reachPanelHelp},
                                                  {"locked world", reachSecondWorld}}});
 
 }  // namespace

@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"shot picture.bmp\n", 1, "ending in .png"},
                       BadLine{"dump all\n", 1, "expected 'dump'"},
                       BadLine{"quit now\n", 1, "expected 'quit'"},
+                      BadLine{"ends\n", 1, "expected 'ends SECONDS'"},
+                      BadLine{"ends 1\n# a comment\nwait 1\n", 3, "nothing may follow 'ends'"},
                       BadLine{"\n\nexpect Panel_1 visible\n", 3, "expect NODE_NAME PROPERTY VALUE"},
                       BadLine{"expect Panel_1 colour 1,2,3\n", 1, "unknown property 'colour'"}));
 
