@@ -157,7 +157,8 @@ void Niveles::setGUIPointers() {
     tutorialBackdrop_ = require<engine::Panel>("Panel_Tutorial");
     tutorialNiveles_ = require<engine::Panel>("Panel_Tutorial_Niveles");
     tutorialPrueba_ = require<engine::Panel>("Panel_Tutorial_Prueba");
-    energy_.bind(getRoot(), tienesEnergia_, tiempo_, require<engine::Text>("Texto_Proxima_Pila"));
+    energy_.bind(getRoot(), tienesEnergia_, tiempo_,
+                 require<engine::BitmapText>("Texto_Proxima_Pila"));
 }
 
 void Niveles::addGUIElements() {
