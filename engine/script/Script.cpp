@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/platform/Json.h"
 #include "engine/script/NodeProperties.h"
 #include "engine/script/TextLines.h"
 
@@ -71,7 +72,8 @@ constexpr float kMaxSeconds = 3600.0f;
 }  // namespace
 
 std::string ScriptError::describe() const {
-    return "script:" + std::to_string(line) + ": " + message;
+    // A script's words reach the terminal only escaped, as the data readers' errors do.
+    return "script:" + std::to_string(line) + ": " + json::printable(message);
 }
 
 std::optional<KeyCode> keyCodeForName(std::string_view name) {
