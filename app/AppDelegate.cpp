@@ -155,3 +155,17 @@ void AppDelegate::applicationWillEnterForeground() {
     }
     engine::Director::getInstance()->startAnimation();
 }
+
+void AppDelegate::applicationDidLoseFocus() {
+    musicPausedByFocus_ = engine::audio().isBackgroundMusicPlaying();
+    if (musicPausedByFocus_) {
+        engine::audio().pauseBackgroundMusic();
+    }
+}
+
+void AppDelegate::applicationDidGainFocus() {
+    if (musicPausedByFocus_ && prefs_.getSound()) {
+        engine::audio().resumeBackgroundMusic();
+    }
+    musicPausedByFocus_ = false;
+}

@@ -27,6 +27,9 @@ class AppDelegate : public engine::Application {
     void applicationDidEnterBackground() override;
     // The frame loop again, and the music when sound is on.
     void applicationWillEnterForeground() override;
+    // The music pauses while the window is left, and plays again on return if it played.
+    void applicationDidLoseFocus() override;
+    void applicationDidGainFocus() override;
 
     // The picture and font folders to search for a frame of this many pixels wide, best
     // match first, and the content scale factor under which their pictures measure their
@@ -44,4 +47,5 @@ class AppDelegate : public engine::Application {
     std::function<engine::Scene*()> firstScene_;
     std::function<bool()> afterLaunch_;
     PlayerPrefs prefs_;
+    bool musicPausedByFocus_ = false;
 };

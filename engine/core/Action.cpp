@@ -168,6 +168,12 @@ std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target)
     return target->getNumberOfRunningActions();
 }
 
+bool ActionManager::hasSteppingActions() const {
+    return std::any_of(entries_.begin(), entries_.end(), [](const Entry& entry) {
+        return entry.action != nullptr && !entry.node->held_;
+    });
+}
+
 void ActionManager::update(float dt) {
     ++busy_;
     const std::size_t count = entries_.size();

@@ -163,6 +163,8 @@ class ActionManager {
     // The tick number the Director is in (or last finished, between ticks).
     void setFrame(std::uint64_t frame) { frame_ = frame; }
     void update(float dt);
+    // True when an action on a node that is not held would step in the next tick.
+    bool hasSteppingActions() const;
     // Actions running on all nodes.
     std::size_t getActionCount() const { return entries_.size() - emptyEntries_; }
 

@@ -277,6 +277,25 @@ void Director::tick(float dt) {
     inTick_ = false;
 }
 
+double Director::secondsUntilDue() const {
+    if (transition_ != nullptr || next_ != nullptr || !popped_.empty() || !input_.empty() ||
+        actionManager_.hasSteppingActions()) {
+        return 0.0;
+    }
+    return scheduler_.secondsUntilNextTimer();
+}
+
+void Director::notifyFocus(bool gained) {
+    Scene* shown = running_.get();
+    if (auto* transition = dynamic_cast<TransitionScene*>(shown)) {
+        shown = transition->getInScene();
+    }
+    if (shown != nullptr && !inTick_) {
+        eventDispatcher_.dispatchFocus(shown, gained);
+        PoolManager::drain();
+    }
+}
+
 void Director::queueTouch(TouchPhase phase, int id, Vec2 location) {
     QueuedInput input;
     input.phase = phase;

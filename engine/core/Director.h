@@ -94,6 +94,18 @@ class Director final : public Service {
     double getAnimationInterval() const { return animationInterval_; }
     void setDisplayStats(bool display) { displayStats_ = display; }
     bool isDisplayStats() const { return displayStats_; }
+    // Game seconds until a tick could change what is shown: 0 while a transition or an
+    // action runs, or input or a scene change waits; else until the next timer is due;
+    // infinity when nothing is (only input can change the stage then). A window host sleeps
+    // that long instead of ticking.
+    double secondsUntilDue() const;
+    // Nothing would change in the next tick: the stage has settled (no transition, action,
+    // queued input or timer due now).
+    bool isSettled() const { return secondsUntilDue() > 0.0; }
+    // The window lost or regained the player's attention (focus, minimised): told at once
+    // to the focus listeners of the running scene (EventListenerFocus), even while the frame
+    // loop is stopped, so that a game can pause before it is left alone.
+    void notifyFocus(bool gained);
     // Ticks run so far.
     std::uint64_t getTotalFrames() const { return frame_; }
     bool isInTick() const { return inTick_; }

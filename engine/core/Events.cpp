@@ -52,6 +52,10 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
     return makeAutoreleased<EventListenerKeyboard>();
 }
 
+EventListenerFocus* EventListenerFocus::create() {
+    return makeAutoreleased<EventListenerFocus>();
+}
+
 EventDispatcher::EventDispatcher() = default;
 EventDispatcher::~EventDispatcher() = default;
 
@@ -310,6 +314,32 @@ bool EventDispatcher::askAncestors(int id, Widget* child, TouchPhase phase) {
 }
 
 // --- keys -------------------------------------------------------------------------------------
+
+void EventDispatcher::dispatchFocus(Scene* scene, bool gained) {
+    if (scene == nullptr) {
+        return;
+    }
+    std::vector<RefPtr<EventListenerFocus>> receivers;
+    walkTopMostFirst(
+        scene, [](Node*) { return true; },
+        [&receivers](Node* node) {
+            for (const RefPtr<EventListener>& listener : node->listeners_) {
+                if (auto* focus = dynamic_cast<EventListenerFocus*>(listener.get())) {
+                    receivers.emplace_back(focus);
+                }
+            }
+        });
+    for (const RefPtr<EventListenerFocus>& listener : receivers) {
+        Node* node = listener->getNode();
+        if (node == nullptr || !node->isRunning() || !listener->isEnabled()) {
+            continue;
+        }
+        const auto& handler = gained ? listener->onFocusGained : listener->onFocusLost;
+        if (handler) {
+            handler();
+        }
+    }
+}
 
 void EventDispatcher::dispatchKey(Scene* scene, KeyCode code, bool released) {
     if (scene == nullptr) {

@@ -154,6 +154,16 @@ class EventListenerKeyboard : public EventListener {
     std::function<void(KeyCode, Event*)> onKeyReleased;
 };
 
+// Told when the window loses the player's attention (focus lost, minimised) and when it has it
+// again (Director::notifyFocus).
+class EventListenerFocus : public EventListener {
+  public:
+    static EventListenerFocus* create();
+
+    std::function<void()> onFocusLost;
+    std::function<void()> onFocusGained;
+};
+
 class EventDispatcher {
   public:
     EventDispatcher();
@@ -170,6 +180,8 @@ class EventDispatcher {
     // Input, called by the Director during its tick.
     void dispatchTouch(Scene* scene, TouchPhase phase, int id, Vec2 location);
     void dispatchKey(Scene* scene, KeyCode code, bool released);
+    // To every focus listener of the running nodes of `scene`.
+    void dispatchFocus(Scene* scene, bool gained);
     // `steps` as Director::queueScroll takes them. True when a widget took them.
     bool dispatchScroll(Scene* scene, Vec2 location, Vec2 steps);
     // Sends the cancelled phase to every claimant of every touch still down.

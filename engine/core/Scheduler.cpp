@@ -146,6 +146,14 @@ void Scheduler::update() {
     }
 }
 
+double Scheduler::secondsUntilNextTimer() const {
+    double next = kNever;
+    for (const double due : deadlines_) {
+        next = std::min(next, due);
+    }
+    return next == kNever ? kNever : std::max(0.0, next - now_);
+}
+
 void Scheduler::fire(std::size_t index) {
     Slot& slot = slots_[index];
     const double elapsed = now_ - slot.start;

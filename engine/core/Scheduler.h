@@ -51,6 +51,9 @@ class Scheduler {
     void beginTick(float dt);
     // Fires the timers that are due in the tick begun last.
     void update();
+    // Game seconds until the next timer that is not held falls due (0: in the next tick),
+    // or infinity when none is waiting.
+    double secondsUntilNextTimer() const;
     // Live timers.
     std::size_t getTimerCount() const { return slots_.size() - deadCount_; }
 

@@ -33,6 +33,10 @@ class Application {
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
+    // The window lost the player's attention (focus, minimised) and has it again; a phone
+    // app is told of its moves to the background only.
+    virtual void applicationDidLoseFocus() {}
+    virtual void applicationDidGainFocus() {}
     // Called before the drawing surface is made; sets the attributes with setGLContextAttrs.
     virtual void initGLContextAttrs() {}
 

@@ -128,6 +128,11 @@ void Bonus::addListeners() {
     box_->addTouchEventListener(
         [this](engine::Ref*, engine::Widget::TouchEventType type) { boxButton(type); });
     bindButton(back_, [this] { atrasButton(); }, {Sound::None, false});
+    // The countdown waits while the player is away from the window.
+    auto* away = engine::EventListenerFocus::create();
+    away->onFocusLost = [this] { timer_->pause(); };
+    away->onFocusGained = [this] { timer_->resume(); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(away, this);
 }
 
 void Bonus::onEnter() {

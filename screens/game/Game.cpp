@@ -282,6 +282,10 @@ void Game::addListeners() {
     bindButton(resumeButton_, Sound::Back, [this] { resumeButton(); });
     bindButton(restartButton_, [this] { resetGameButton(); });
     bindButton(homeButton_, [this] { homeButton(); });
+    auto* away = engine::EventListenerFocus::create();
+    away->onFocusLost = [this] { onFocusLost(); };
+    away->onFocusGained = [this] { pauseWhenPlayable_ = false; };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(away, this);
 }
 
 // --- starting -------------------------------------------------------------------------------
@@ -418,6 +422,9 @@ void Game::startMiniGame() {
             gameplay_->pauseGame();
         }
         tutorial(true);
+    } else if (pauseWhenPlayable_) {
+        pauseWhenPlayable_ = false;
+        pauseGame();
     }
 }
 
@@ -586,6 +593,19 @@ void Game::onBack() {
         resumeGame();
     } else if (pauseButton_->isEnabled()) {
         pauseGame();
+    }
+}
+
+void Game::onFocusLost() {
+    // A player who left the window finds the pause menu on return, and no clock ran meanwhile;
+    // left during the countdown or an answer's animation, the next mini-game starts paused.
+    if (pauseMenu_->isEnabled() || tutorialBackdrop_->isVisible()) {
+        return;
+    }
+    if (pauseButton_->isEnabled()) {
+        pauseGame();
+    } else {
+        pauseWhenPlayable_ = true;
     }
 }
 

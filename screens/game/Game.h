@@ -60,6 +60,7 @@ class Game : public Screen {
     void adjustGUI() override;
     void addListeners() override;
     void onBack() override;
+    void onFocusLost();
 
   private:
     // --- lifecycle and menu ---------------------------------------------------------------
@@ -140,6 +141,8 @@ class Game : public Screen {
     engine::BitmapText* correctText_ = nullptr;
     engine::BitmapText* solutionText_ = nullptr;
     engine::Widget* pauseButton_ = nullptr;
+    // The window was left while no mini-game could be paused: the next one starts paused.
+    bool pauseWhenPlayable_ = false;
     engine::Widget* resumeButton_ = nullptr;
     engine::Widget* restartButton_ = nullptr;
     engine::Widget* homeButton_ = nullptr;

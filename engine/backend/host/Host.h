@@ -51,6 +51,7 @@ enum class HostEvent {
     Background,  // minimised, or the phone's app went to the background
     Foreground,
     FocusLost,  // touches and held keys are cancelled
+    FocusGained,
 };
 
 class Host {
@@ -75,6 +76,10 @@ class Host {
     virtual std::optional<float> frameTime() = 0;
     // After the tick: shows the frame.
     virtual void present() = 0;
+    // Before pace(): nothing on stage changes for `seconds` of game time unless input comes
+    // (Director::secondsUntilDue; infinity: only input). A host on real time may wait that
+    // long for an event instead of drawing frames nobody would tell apart.
+    virtual void idle(double seconds) { (void)seconds; }
     // Frame pacing, after the frame: waits until the next one is due.
     virtual void pace() = 0;
     // Draws the running scene and writes it as a PNG; false with *error on failure.

@@ -28,6 +28,8 @@ class Run {
     // One frame; false when the run is over.
     bool frame();
     void report(HostEvent event);
+    // The player has left the window (focus lost or minimised): told once per move.
+    void loseFocus();
     void finishWithScreenshot();
     void teardown();
 
@@ -40,6 +42,7 @@ class Run {
     int status_ = 0;
     bool quit_ = false;
     bool inBackground_ = false;
+    bool focused_ = true;
     bool first_ = true;
 };
 
@@ -122,6 +125,8 @@ bool Run::frame() {
         }
     }
     if (!quit_) {
+        // A script counts its waits in frames: it keeps them coming.
+        host_.idle(runner_ ? 0.0 : director_->secondsUntilDue());
         host_.pace();
     }
     return true;
@@ -136,6 +141,7 @@ void Run::report(HostEvent event) {
             if (!inBackground_) {
                 inBackground_ = true;
                 host_.cancelInput();
+                loseFocus();
                 app_.applicationDidEnterBackground();
                 // A phone may end an app in the background without another word.
                 if (SettingsStore* store = Context::current().peek<SettingsStore>()) {
@@ -151,7 +157,23 @@ void Run::report(HostEvent event) {
             break;
         case HostEvent::FocusLost:
             host_.cancelInput();
+            loseFocus();
             break;
+        case HostEvent::FocusGained:
+            if (!focused_) {
+                focused_ = true;
+                app_.applicationDidGainFocus();
+                director_->notifyFocus(true);
+            }
+            break;
+    }
+}
+
+void Run::loseFocus() {
+    if (focused_) {
+        focused_ = false;
+        app_.applicationDidLoseFocus();
+        director_->notifyFocus(false);
     }
 }
 

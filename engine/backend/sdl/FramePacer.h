@@ -22,6 +22,9 @@ class FramePacer {
     // the next frame begins (0: none).
     double sleepAfterPresent(double now, double presentTook = 0.0);
 
+    // After a wait that was not a frame (the loop idled): the next frame starts a fresh rhythm.
+    void restart() { started_ = false; }
+
   private:
     double interval_;
     double deadline_ = 0.0;

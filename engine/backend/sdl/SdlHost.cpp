@@ -21,6 +21,9 @@ namespace {
 
 // A stall (a window being dragged, a debugger) must not move game time by seconds at once.
 constexpr float kMaxFrameSeconds = 0.25f;
+// The longest wait for nothing: a second, so that whatever SDL says without an event (the
+// window's state) is looked at now and then.
+constexpr double kMaxIdleSeconds = 1.0;
 
 double secondsNow() {
     return static_cast<double>(SDL_GetPerformanceCounter()) /
@@ -100,10 +103,12 @@ void SdlHost::cancelInput() {
 
 std::optional<float> SdlHost::frameTime() {
     const Uint64 now = SDL_GetPerformanceCounter();
+    // A wait for the next due timer is game time, not a stall.
     const float dt = !ticked_ ? kFrameStep
-                              : std::min(kMaxFrameSeconds,
+                              : std::min(kMaxFrameSeconds + allowance_,
                                          static_cast<float>(now - last_) /
                                              static_cast<float>(SDL_GetPerformanceFrequency()));
+    allowance_ = 0.0f;
     last_ = now;
     if (!Director::getInstance()->isAnimating()) {
         // Stopped in the background: nothing to draw, wait for the way back.
@@ -128,7 +133,35 @@ void SdlHost::pace() {
     // The driver's vsync flag is not trusted (the software renderer on the offscreen driver
     // reports it and does not wait): every frame is paced by the time its present took.
     pacer_.setInterval(Director::getInstance()->getAnimationInterval());
-    sleepPrecisely(pacer_.sleepAfterPresent(frame_.presented, presentTook_));
+    const double sleep = pacer_.sleepAfterPresent(frame_.presented, presentTook_);
+    const double interval = pacer_.getInterval();
+    if (idleFor_ <= interval) {
+        sleepPrecisely(sleep);
+        return;
+    }
+    // Nothing moves until the next timer: wait for it, or for the first event (input, the
+    // window shown again), rather than drawing the same frame again and again. The wake-up
+    // lands on the frame rhythm so the frames after it are paced as before.
+    const double wait = std::min(idleFor_, kMaxIdleSeconds);
+    const double frames = std::max(1.0, std::floor(wait / interval));
+    const double until = frame_.presented + sleep + (frames - 1.0) * interval;
+    for (;;) {
+        const double left = until - secondsNow();
+        if (left <= 0.0) {
+            break;
+        }
+        // Whole milliseconds, rounded down: the rest is slept precisely.
+        const int ms = static_cast<int>(left * 1000.0);
+        if (ms <= 0) {
+            sleepPrecisely(left);
+            break;
+        }
+        if (SDL_WaitEventTimeout(nullptr, ms) != 0) {
+            break;  // an event: the next frame handles it at once
+        }
+    }
+    allowance_ = static_cast<float>(wait);
+    pacer_.restart();
 }
 
 bool SdlHost::screenshot(const std::string& file, std::string* error) {

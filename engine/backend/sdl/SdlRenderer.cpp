@@ -114,6 +114,13 @@ void SdlRenderer::lose(Lost what) {
         SDL_DestroyTexture(p.texture);
     }
     prescaled_.clear();
+    // The kept frame is a render target too: drawn whole again.
+    if (kept_ != nullptr) {
+        SDL_DestroyTexture(kept_);
+        kept_ = nullptr;
+    }
+    lastValid_ = false;
+    last_.clear();
     if (what == Lost::TargetContents) {
         return;
     }
@@ -144,6 +151,48 @@ std::string SdlRenderer::defaultFontPath() {
 void SdlRenderer::render(Scene* running) {
     stats_ = {};
     ++frame_;
+    if (frame_ % 60 == 0) {
+        sweepTextCache();  // before the frame: what it draws must outlive it
+    }
+    auto* transition = dynamic_cast<TransitionScene*>(running);
+    SDL_Texture* kept = damageTracking_ ? keptFrame() : nullptr;
+    if (kept == nullptr || transition != nullptr) {
+        // Drawn whole: into the kept frame when there is one, so that damage can go on from it.
+        if (kept != nullptr) {
+            SDL_SetRenderTarget(renderer_, kept);
+        }
+        renderWhole(running);
+        if (kept != nullptr) {
+            SDL_SetRenderTarget(renderer_, nullptr);
+            showKeptFrame();
+        }
+        lastValid_ = false;
+        changed_ = true;
+        damage_ = SDL_Rect{0, 0, keptW_, keptH_};
+        return;
+    }
+    frameRecord_.clear();
+    recording_ = true;
+    clips_.clear();
+    if (running != nullptr) {
+        drawScene(running);
+    }
+    flush();
+    recording_ = false;
+    damage_ = lastValid_ ? damage() : SDL_Rect{0, 0, keptW_, keptH_};
+    changed_ = damage_.w > 0 && damage_.h > 0;
+    if (!changed_) {
+        return;
+    }
+    SDL_SetRenderTarget(renderer_, kept);
+    replay(damage_);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    showKeptFrame();
+    std::swap(last_, frameRecord_);
+    lastValid_ = true;
+}
+
+void SdlRenderer::renderWhole(Scene* running) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, 255);
@@ -157,9 +206,246 @@ void SdlRenderer::render(Scene* running) {
     }
     flush();
     SDL_RenderSetClipRect(renderer_, nullptr);
-    if (frame_ % 60 == 0) {
-        sweepTextCache();
+}
+
+void SdlRenderer::setDamageTracking(bool on) {
+    damageTracking_ = on;
+    lastValid_ = false;
+}
+
+SDL_Texture* SdlRenderer::keptFrame() {
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (kept_ != nullptr && (w != keptW_ || h != keptH_)) {
+        SDL_DestroyTexture(kept_);
+        kept_ = nullptr;
     }
+    if (kept_ == nullptr && w > 0 && h > 0) {
+        kept_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        keptW_ = w;
+        keptH_ = h;
+        lastValid_ = false;
+        if (kept_ != nullptr) {
+            // Copied pixel for pixel, replacing what the window held.
+            SDL_SetTextureBlendMode(kept_, SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(kept_, SDL_ScaleModeNearest);
+        }
+    }
+    return kept_;
+}
+
+void SdlRenderer::showKeptFrame() {
+    if (kept_ == nullptr || SDL_GetRenderTarget(renderer_) != nullptr) {
+        return;
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, kept_, nullptr, nullptr);
+}
+
+namespace {
+
+SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
+    if (a.w <= 0 || a.h <= 0) {
+        return b;
+    }
+    if (b.w <= 0 || b.h <= 0) {
+        return a;
+    }
+    SDL_Rect out;
+    SDL_UnionRect(&a, &b, &out);
+    return out;
+}
+
+// The pixels a triangle or a batch may touch: its vertices' box, widened by a pixel for the
+// rasteriser's rounding and filtering.
+template <typename It>
+SDL_Rect boundsOf(It first, It last) {
+    float x0 = 1e30f;
+    float y0 = 1e30f;
+    float x1 = -1e30f;
+    float y1 = -1e30f;
+    for (It it = first; it != last; ++it) {
+        x0 = std::min(x0, it->x);
+        y0 = std::min(y0, it->y);
+        x1 = std::max(x1, it->x);
+        y1 = std::max(y1, it->y);
+    }
+    if (x0 > x1) {
+        return SDL_Rect{0, 0, 0, 0};
+    }
+    const int left = static_cast<int>(std::floor(x0)) - 1;
+    const int top = static_cast<int>(std::floor(y0)) - 1;
+    return SDL_Rect{left, top, static_cast<int>(std::ceil(x1)) + 1 - left,
+                    static_cast<int>(std::ceil(y1)) + 1 - top};
+}
+
+bool sameVertex(const SDL_Vertex& a, const SDL_Vertex& b) {
+    return a.position.x == b.position.x && a.position.y == b.position.y &&
+           a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b &&
+           a.color.a == b.color.a && a.tex_coord.x == b.tex_coord.x &&
+           a.tex_coord.y == b.tex_coord.y;
+}
+
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+}  // namespace
+
+void SdlRenderer::stampClip(Op& op) const {
+    op.clipped = !clips_.empty();
+    if (op.clipped) {
+        op.clip = clips_.back();
+        SDL_Rect inside;
+        op.bounds = SDL_IntersectRect(&op.bounds, &op.clip, &inside) == SDL_TRUE
+                        ? inside
+                        : SDL_Rect{0, 0, 0, 0};
+    }
+}
+
+SDL_Rect SdlRenderer::damage() const {
+    const Recording& was = last_;
+    const Recording& now = frameRecord_;
+    // Two calls draw alike when all but their vertices agree; then their triangles are
+    // compared one by one. Calls that match from the start and from the end are paired; what
+    // lies between (calls that came, went or changed kind) is damaged whole.
+    const auto shaped = [](const Op& a, const Op& b) {
+        if (a.copy != b.copy || a.texture != b.texture || a.blend != b.blend ||
+            a.clipped != b.clipped || (a.clipped && !sameRect(a.clip, b.clip))) {
+            return false;
+        }
+        if (a.copy) {
+            return true;
+        }
+        return a.vertexCount == b.vertexCount && a.indexCount == b.indexCount;
+    };
+    SDL_Rect out{0, 0, 0, 0};
+    const auto pair = [&](const Op& a, const Op& b) {
+        if (a.copy) {
+            const bool same = sameRect(a.src, b.src) && a.dst.x == b.dst.x && a.dst.y == b.dst.y &&
+                              a.dst.w == b.dst.w && a.dst.h == b.dst.h && a.angle == b.angle &&
+                              a.flip == b.flip && a.color.r == b.color.r &&
+                              a.color.g == b.color.g && a.color.b == b.color.b &&
+                              a.color.a == b.color.a;
+            if (!same) {
+                out = unite(out, unite(a.bounds, b.bounds));
+            }
+            return;
+        }
+        const int* ia = was.indices.data() + a.firstIndex;
+        const int* ib = now.indices.data() + b.firstIndex;
+        const SDL_Vertex* va = was.vertices.data() + a.firstVertex;
+        const SDL_Vertex* vb = now.vertices.data() + b.firstVertex;
+        if (!std::equal(ia, ia + a.indexCount, ib)) {
+            out = unite(out, unite(a.bounds, b.bounds));
+            return;
+        }
+        for (std::uint32_t i = 0; i + 2 < a.indexCount; i += 3) {
+            if (sameVertex(va[ia[i]], vb[ia[i]]) && sameVertex(va[ia[i + 1]], vb[ia[i + 1]]) &&
+                sameVertex(va[ia[i + 2]], vb[ia[i + 2]])) {
+                continue;
+            }
+            const SDL_FPoint corners[6] = {va[ia[i]].position, va[ia[i + 1]].position,
+                                           va[ia[i + 2]].position, vb[ia[i]].position,
+                                           vb[ia[i + 1]].position, vb[ia[i + 2]].position};
+            SDL_Rect r = boundsOf(std::begin(corners), std::end(corners));
+            if (a.clipped) {
+                SDL_Rect inside;
+                r = SDL_IntersectRect(&r, &a.clip, &inside) == SDL_TRUE ? inside
+                                                                        : SDL_Rect{0, 0, 0, 0};
+            }
+            out = unite(out, r);
+        }
+    };
+    const std::size_t n = was.ops.size();
+    const std::size_t m = now.ops.size();
+    std::size_t head = 0;
+    while (head < n && head < m && shaped(was.ops[head], now.ops[head])) {
+        pair(was.ops[head], now.ops[head]);
+        ++head;
+    }
+    std::size_t tail = 0;
+    while (tail < n - head && tail < m - head &&
+           shaped(was.ops[n - 1 - tail], now.ops[m - 1 - tail])) {
+        pair(was.ops[n - 1 - tail], now.ops[m - 1 - tail]);
+        ++tail;
+    }
+    for (std::size_t i = head; i < n - tail; ++i) {
+        out = unite(out, was.ops[i].bounds);
+    }
+    for (std::size_t i = head; i < m - tail; ++i) {
+        out = unite(out, now.ops[i].bounds);
+    }
+    const SDL_Rect frame{0, 0, keptW_, keptH_};
+    SDL_Rect inside;
+    return SDL_IntersectRect(&out, &frame, &inside) == SDL_TRUE ? inside : SDL_Rect{0, 0, 0, 0};
+}
+
+void SdlRenderer::replay(const SDL_Rect& damage) {
+    SDL_RenderSetClipRect(renderer_, &damage);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, 255);
+    // SDL_RenderClear ignores the clip rectangle.
+    SDL_RenderFillRect(renderer_, &damage);
+    const Recording& r = frameRecord_;
+    for (const Op& op : r.ops) {
+        SDL_Rect clip;
+        if (SDL_IntersectRect(&op.bounds, &damage, &clip) != SDL_TRUE) {
+            continue;
+        }
+        clip = damage;
+        if (op.clipped && SDL_IntersectRect(&op.clip, &damage, &clip) != SDL_TRUE) {
+            continue;
+        }
+        SDL_RenderSetClipRect(renderer_, &clip);
+        if (op.copy) {
+            SDL_SetTextureColorMod(op.texture, op.color.r, op.color.g, op.color.b);
+            SDL_SetTextureAlphaMod(op.texture, op.color.a);
+            SDL_SetTextureBlendMode(op.texture, op.blend);
+            SDL_RenderCopyExF(renderer_, op.texture, &op.src, &op.dst, op.angle, nullptr,
+                              op.flip);
+            SDL_SetTextureColorMod(op.texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(op.texture, 255);
+            continue;
+        }
+        if (op.texture != nullptr) {
+            SDL_SetTextureBlendMode(op.texture, op.blend);
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer_, op.blend);
+        }
+        if (SDL_RenderGeometry(renderer_, op.texture, r.vertices.data() + op.firstVertex,
+                               static_cast<int>(op.vertexCount), r.indices.data() + op.firstIndex,
+                               static_cast<int>(op.indexCount)) != 0 &&
+            !reportedDrawError_) {
+            std::fprintf(stderr, "render: %s\n", SDL_GetError());
+            reportedDrawError_ = true;
+        }
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SdlRenderer::recordCopy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst,
+                             double angle, SDL_RendererFlip flip, SDL_Color color,
+                             SDL_BlendMode blend) {
+    Op op;
+    op.copy = true;
+    op.texture = texture;
+    op.blend = blend;
+    op.src = src;
+    op.dst = dst;
+    op.angle = angle;
+    op.flip = flip;
+    op.color = color;
+    // The turned rectangle lies within the circle through its corners.
+    const float cx = dst.x + dst.w / 2;
+    const float cy = dst.y + dst.h / 2;
+    const float radius = std::hypot(dst.w, dst.h) / 2;
+    const SDL_FPoint box[2] = {{cx - radius, cy - radius}, {cx + radius, cy + radius}};
+    op.bounds = boundsOf(std::begin(box), std::end(box));
+    stampClip(op);
+    frameRecord_.ops.push_back(op);
 }
 
 void SdlRenderer::drawScene(Node* scene) {
@@ -522,6 +808,11 @@ bool SdlRenderer::copyTurned(SDL_Texture* texture, const AffineTransform& t, con
     const double angle = std::atan2(t.b, t.a) * 180.0 / M_PI;
     const SDL_RendererFlip flip = t.a * t.d - t.b * t.c > 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
     flush();  // what is batched so far lies beneath
+    if (recording_) {
+        recordCopy(texture, src, dst, angle, flip, color, blend);
+        ++stats_.copies;
+        return true;
+    }
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(texture, color.a);
     SDL_SetTextureBlendMode(texture, blend);
@@ -541,6 +832,30 @@ void SdlRenderer::flush() {
         vertices_.clear();
         return;
     }
+    ++stats_.geometryCalls;
+    if (recording_) {
+        Op op;
+        op.texture = batch_.texture;
+        op.blend = batch_.blend;
+        Recording& r = frameRecord_;
+        op.firstVertex = static_cast<std::uint32_t>(r.vertices.size());
+        op.vertexCount = static_cast<std::uint32_t>(vertices_.size());
+        op.firstIndex = static_cast<std::uint32_t>(r.indices.size());
+        op.indexCount = static_cast<std::uint32_t>(indices_.size());
+        r.vertices.insert(r.vertices.end(), vertices_.begin(), vertices_.end());
+        r.indices.insert(r.indices.end(), indices_.begin(), indices_.end());
+        std::vector<SDL_FPoint>& points = boundsScratch_;
+        points.clear();
+        for (const SDL_Vertex& v : vertices_) {
+            points.push_back(v.position);
+        }
+        op.bounds = boundsOf(points.begin(), points.end());
+        stampClip(op);
+        r.ops.push_back(op);
+        vertices_.clear();
+        indices_.clear();
+        return;
+    }
     if (batch_.texture != nullptr) {
         SDL_SetTextureBlendMode(batch_.texture, batch_.blend);
     } else {
@@ -554,7 +869,6 @@ void SdlRenderer::flush() {
         std::fprintf(stderr, "render: %s\n", SDL_GetError());
         reportedDrawError_ = true;
     }
-    ++stats_.geometryCalls;
     vertices_.clear();
     indices_.clear();
 }
@@ -581,6 +895,9 @@ void SdlRenderer::popClip() {
 }
 
 void SdlRenderer::applyClip() {
+    if (recording_) {
+        return;  // each recorded call carries its clip
+    }
     if (clips_.empty()) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
@@ -749,8 +1066,17 @@ bool SdlRenderer::writeScreenshot(const std::string& path, std::string* error) {
         *error = SDL_GetError();
         return false;
     }
+    // The kept frame holds the last one drawn even after the window's was presented away.
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    const bool fromKept = damageTracking_ && kept_ != nullptr && keptW_ == w && keptH_ == h;
+    if (fromKept) {
+        SDL_SetRenderTarget(renderer_, kept_);
+    }
     bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels,
                                    surface->pitch) == 0;
+    if (fromKept) {
+        SDL_SetRenderTarget(renderer_, previous);
+    }
     if (ok) {
         // Screens are opaque; a target read back without alpha must not save as transparent.
         auto* px = static_cast<Uint32*>(surface->pixels);

@@ -11,6 +11,13 @@
 // Clipping (clipping panels, scroll views) uses SDL_RenderSetClipRect: exact for clippers that
 // are not rotated; a rotated clipper clips to its axis-aligned bounding box.
 //
+// Damage: a frame is first recorded (the batches and single copies it would draw, in pixels),
+// then compared with the frame drawn last. Only the rectangle covering every triangle or copy
+// that differs (where it was and where it is) is drawn again, clipped, over the kept frame (a
+// target texture), which is then copied to the window; a frame that differs in nothing draws
+// nothing (frameChanged() is false and the host does not present). Transitions, a new size, a
+// new mapping or lost textures draw the whole frame.
+//
 // Transitions: the incoming scene is drawn into the frame, the outgoing one once into a target
 // texture over the clear colour; then the transition's grid of tiles is laid over the frame,
 // each tile a whole piece of the outgoing picture at the tile's opacity (Transition.h).
@@ -51,7 +58,10 @@ class SdlRenderer : public Renderer {
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
-    void setMapping(const ScreenMapping& mapping) { mapping_ = mapping; }
+    void setMapping(const ScreenMapping& mapping) {
+        mapping_ = mapping;
+        lastValid_ = false;
+    }
     const ScreenMapping& getMapping() const { return mapping_; }
     // Software renderers sample triangles at the nearest texel, so turned pictures and radial
     // timers show stair-stepped edges where a GPU renderer filters them. On, each turned
@@ -61,13 +71,27 @@ class SdlRenderer : public Renderer {
     // Off by default; the host turns it on for software renderers.
     void setFilterInSoftware(bool on) { filterInSoftware_ = on; }
     // The colour behind every scene and of the letterbox bars.
-    void setClearColor(Color3B color) { clearColor_ = color; }
+    void setClearColor(Color3B color) {
+        clearColor_ = color;
+        lastValid_ = false;
+    }
 
-    // Clears the current target and draws `running` into it; the caller presents.
+    // Draws `running` into the window's target (through the kept frame while damage is
+    // tracked); the caller presents when frameChanged().
     void render(Scene* running) override;
+    // On by default. Off, every frame is cleared and drawn whole straight into the window (the
+    // reference damage is checked against).
+    void setDamageTracking(bool on);
+    // The last render() drew something new.
+    bool frameChanged() const { return changed_; }
+    // The pixels drawn again by the last render() (empty when nothing changed).
+    const SDL_Rect& getLastDamage() const { return damage_; }
+    // The kept frame copied to the window again (its contents were lost: exposed, presented).
+    void showKeptFrame();
     const Stats& getStats() const { return stats_; }
 
-    // Writes the current target (after render, before present) as a PNG.
+    // Writes the frame last rendered as a PNG (the kept frame, or the window's target after
+    // render and before present).
     bool writeScreenshot(const std::string& path, std::string* error);
 
     // What the system took from the renderer (SDL_RENDER_TARGETS_RESET: the contents of
@@ -94,6 +118,32 @@ class SdlRenderer : public Renderer {
         SDL_Texture* texture = nullptr;
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     };
+    // One recorded draw call: a batch of triangles (its vertices and indices in the frame's
+    // arrays) or a picture copied on its own; `clip` in force, `bounds` the pixels it touches.
+    struct Op {
+        bool copy = false;
+        SDL_Texture* texture = nullptr;
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        SDL_Rect clip{0, 0, 0, 0};
+        bool clipped = false;
+        SDL_Rect bounds{0, 0, 0, 0};
+        std::uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+        SDL_Rect src{0, 0, 0, 0};
+        SDL_FRect dst{0, 0, 0, 0};
+        double angle = 0.0;
+        SDL_RendererFlip flip = SDL_FLIP_NONE;
+        SDL_Color color{255, 255, 255, 255};
+    };
+    struct Recording {
+        std::vector<Op> ops;
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+        void clear() {
+            ops.clear();
+            vertices.clear();
+            indices.clear();
+        }
+    };
 
     void drawScene(Node* scene);
     void drawTransition(TransitionScene* transition);
@@ -115,6 +165,16 @@ class SdlRenderer : public Renderer {
     bool copyTurned(SDL_Texture* texture, const AffineTransform& t, const Rect& local,
                     const SDL_FRect& uv, SDL_Color color, SDL_BlendMode blend);
     void useBatch(SDL_Texture* texture, SDL_BlendMode blend);
+    // The kept frame at the output's size (made anew, and the last recording forgotten, when
+    // the size changes); nullptr when the renderer has no target textures.
+    SDL_Texture* keptFrame();
+    void renderWhole(Scene* running);
+    // The rectangle covering what differs between the last frame drawn and the recording.
+    SDL_Rect damage() const;
+    void replay(const SDL_Rect& damage);
+    void recordCopy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, double angle,
+                    SDL_RendererFlip flip, SDL_Color color, SDL_BlendMode blend);
+    void stampClip(Op& op) const;
     void flush();
     void pushClip(const SDL_Rect& rect);
     void popClip();
@@ -149,6 +209,16 @@ class SdlRenderer : public Renderer {
     TtfFaces faces_;
     std::string defaultFont_;  // defaultFontPath(), from the first label that needs it
     bool defaultFontResolved_ = false;
+    bool damageTracking_ = true;
+    bool recording_ = false;  // flush() and single copies record instead of drawing
+    bool changed_ = false;
+    bool lastValid_ = false;  // last_ is what the kept frame shows
+    SDL_Rect damage_{0, 0, 0, 0};
+    Recording frameRecord_;
+    Recording last_;
+    std::vector<SDL_FPoint> boundsScratch_;
+    SDL_Texture* kept_ = nullptr;
+    int keptW_ = 0, keptH_ = 0;
     SDL_Texture* outTarget_ = nullptr;
     int outTargetW_ = 0, outTargetH_ = 0;
 };

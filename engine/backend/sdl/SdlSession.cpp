@@ -151,8 +151,14 @@ void SdlSession::pumpEvents(const std::function<void(HostEvent)>& report, SdlInp
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         report(HostEvent::FocusLost);
                         break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        report(HostEvent::FocusGained);
+                        break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         updateMapping();
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        exposed_ = true;
                         break;
                     default:
                         break;
@@ -167,8 +173,18 @@ void SdlSession::pumpEvents(const std::function<void(HostEvent)>& report, SdlInp
     }
 }
 
-void SdlSession::present() {
+bool SdlSession::present() {
+    // A frame like the last one is not shown again: the window still shows it. (After a
+    // present the window's buffer is undefined, so an exposed window gets the kept frame.)
+    if (drawing_ && !drawing_->frameChanged() && !exposed_) {
+        return false;
+    }
+    if (drawing_ && !drawing_->frameChanged()) {
+        drawing_->showKeptFrame();
+    }
+    exposed_ = false;
     SDL_RenderPresent(renderer_);
+    return true;
 }
 
 bool SdlSession::screenshot(const std::string& file, std::string* error) {

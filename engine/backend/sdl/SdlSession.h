@@ -40,7 +40,9 @@ class SdlSession {
     // Hands the system's events to the host: lifecycle to `report`, input to `input` (none: input
     // is dropped). A resized window updates the mapping itself.
     void pumpEvents(const std::function<void(HostEvent)>& report, SdlInput* input);
-    void present();
+    // Shows the frame drawn last if it is new (or the window was exposed); false when there
+    // was nothing to show.
+    bool present();
     bool screenshot(const std::string& file, std::string* error);
     // The services open() installed go.
     void close();
@@ -54,6 +56,7 @@ class SdlSession {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     Size frame_;
+    bool exposed_ = false;
     ScreenMapping mapping_;
     std::unique_ptr<SdlRenderer> drawing_;
 };
