@@ -114,6 +114,9 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
             if (!(error = takeValue())) {
                 options.script = value;
             }
+        } else if (name == "--check-damage") {
+            error = flag();
+            options.checkDamage = true;
         } else if (name == "--gallery") {
             error = flag();
             options.gallery = true;
@@ -165,6 +168,8 @@ const char* usageText() {
            "  --play quick|ID    start a quick game or the level ID (e.g. 0203) at once\n"
            "  --layout FILE.csb  show one layout alone, adapted and coloured\n"
            "  --gallery          the development gallery instead of the main menu\n"
+           "  --check-damage     headless: draw every frame by damage and whole, and fail on\n"
+           "                     the first pixel that differs\n"
            "  --help             this text\n"
            "  --version          the version\n";
 }

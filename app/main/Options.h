@@ -29,6 +29,7 @@ struct Options {
     std::string play;    // --play quick|LEVELID
     std::string layout;  // --layout FILE.csb
     bool gallery = false;
+    bool checkDamage = false;  // --check-damage (headless)
     bool help = false;
     bool version = false;
 };

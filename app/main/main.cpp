@@ -179,6 +179,7 @@ static int run(int argc, char** argv) {
     engine::HostOptions host;
     host.headless = options.headless;
     host.screenshot = options.screenshot;
+    host.checkDamage = options.checkDamage;
     host.keyBindings = kKeyBindings;
     if (options.window) {
         host.window = std::pair{options.window->width, options.window->height};

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/backend/headless/RecordingUrlOpener.h"
+#include "engine/core/Director.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/script/KeyBindings.h"
@@ -36,6 +37,7 @@ bool HeadlessHost::open(Application& app, const HostOptions& options) {
                        SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN, 0)) {
         return false;
     }
+    checkDamage_ = options.checkDamage;
     setUrlOpener(std::make_unique<headless::RecordingUrlOpener>());
     clock_ = VirtualWallClock(wallClock().nowSeconds());
     previousClock_ = &wallClock();
@@ -56,9 +58,14 @@ void HeadlessHost::restoreClock() {
 }
 
 void HeadlessHost::launched(KeyBindings* bindings) {
-    // Nothing is drawn but screenshots, so the director gets no renderer.
+    // Nothing is drawn but screenshots, so the director gets no renderer (unless every frame
+    // is to be checked).
     session_.launched();
     bindings_ = bindings;
+    if (checkDamage_) {
+        damageCheck_ = std::make_unique<DamageCheck>(session_.renderer());
+        Director::getInstance()->setRenderer(damageCheck_.get());
+    }
 }
 
 void HeadlessHost::pumpEvents(const std::function<void(HostEvent)>& report) {
@@ -76,7 +83,24 @@ bool HeadlessHost::screenshot(const std::string& file, std::string* error) {
     return session_.screenshot(file, error);
 }
 
+std::string HeadlessHost::failure() const {
+    if (!checkDamage_) {
+        return {};
+    }
+    if (!damageCheck_ || !damageCheck_->ready()) {
+        return "cannot check damage: no second window";
+    }
+    return damageCheck_->getFailure();
+}
+
 void HeadlessHost::close() {
+    if (damageCheck_) {
+        Director* director = Director::peekInstance();
+        if (director != nullptr && director->getRenderer() == damageCheck_.get()) {
+            director->setRenderer(nullptr);
+        }
+        damageCheck_.reset();
+    }
     restoreClock();
     session_.close();
 }

@@ -7,7 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
+#include "engine/backend/headless/DamageCheck.h"
 #include "engine/backend/host/Host.h"
 #include "engine/backend/sdl/SdlSession.h"
 #include "engine/core/WallClock.h"
@@ -43,6 +46,7 @@ class HeadlessHost final : public Host {
     void pace() override {}
     bool screenshot(const std::string& file, std::string* error) override;
     bool endsWithScript() const override { return true; }
+    std::string failure() const override;
     void close() override;
 
   private:
@@ -51,6 +55,8 @@ class HeadlessHost final : public Host {
 
     SdlSession session_;
     KeyBindings* bindings_ = nullptr;
+    bool checkDamage_ = false;
+    std::unique_ptr<DamageCheck> damageCheck_;  // goes before the session's window
     VirtualWallClock clock_;
     const WallClock* previousClock_ = nullptr;
 };

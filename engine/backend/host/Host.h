@@ -41,6 +41,9 @@ struct HostOptions {
     std::string screenshot;
     // Key-binding table read through FileUtils after launch (missing: no bindings).
     std::string keyBindings;
+    // Headless: every frame is drawn by damage and whole, and compared (DamageCheck.h); a
+    // frame that differs fails the run.
+    bool checkDamage = false;
     // Told of every windowed frame once it is presented (profiling and benchmarks).
     std::function<void(const FrameTiming&)> frameObserver;
 };
@@ -87,6 +90,8 @@ class Host {
     // True when the run ends with its script, or after its first frame without one; false
     // when it goes on until the player quits, unless a screenshot or `quit` ends it.
     virtual bool endsWithScript() const = 0;
+    // What went wrong in the host's own checks, in one line; empty when nothing did.
+    virtual std::string failure() const { return {}; }
     // Teardown, after the context was cleared (the services open() installed went with it):
     // the session ends. (The window and the video system go with the host object, which may
     // also be destroyed unopened.)

@@ -54,6 +54,10 @@ int Run::operator()() {
     launch();
     while (!quit_ && !director_->hasEnded() && frame()) {
     }
+    if (const std::string why = host_.failure(); !why.empty()) {
+        std::fprintf(stderr, "%s: %s\n", logPrefix(), why.c_str());
+        status_ = 1;
+    }
     teardown();
     return status_;
 }

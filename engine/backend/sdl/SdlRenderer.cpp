@@ -88,6 +88,37 @@ SDL_BlendMode toSdl(DrawBlend blend) {
     return SDL_BLENDMODE_BLEND;
 }
 
+// The smallest rectangle outside which the picture is transparent: a turned picture damages
+// only the box of that part (a clock hand in a large square picture).
+SDL_Rect opaqueRect(SDL_Surface* surface) {
+    const SDL_Rect whole{0, 0, surface->w, surface->h};
+    if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format)) {
+        return whole;
+    }
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (argb == nullptr) {
+        return whole;
+    }
+    int x0 = argb->w;
+    int y0 = argb->h;
+    int x1 = -1;
+    int y1 = -1;
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                          std::ptrdiff_t{y} * argb->pitch);
+        for (int x = 0; x < argb->w; ++x) {
+            if ((row[x] >> 24) != 0) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    SDL_FreeSurface(argb);
+    return x1 < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
 SDL_FPoint apply(const AffineTransform& t, float x, float y) {
     return SDL_FPoint{t.a * x + t.c * y + t.tx, t.b * x + t.d * y + t.ty};
 }
@@ -114,10 +145,12 @@ void SdlRenderer::lose(Lost what) {
         SDL_DestroyTexture(p.texture);
     }
     prescaled_.clear();
-    // The kept frame is a render target too: drawn whole again.
-    if (kept_ != nullptr) {
-        SDL_DestroyTexture(kept_);
-        kept_ = nullptr;
+    // The kept and scratch frames are render targets too: drawn whole again.
+    for (SDL_Texture** frame : {&kept_, &scratch_}) {
+        if (*frame != nullptr) {
+            SDL_DestroyTexture(*frame);
+            *frame = nullptr;
+        }
     }
     lastValid_ = false;
     last_.clear();
@@ -130,6 +163,7 @@ void SdlRenderer::lose(Lost what) {
         }
     }
     textures_.clear();
+    opaque_.clear();
     listPicturePath_ = nullptr;
     listPicture_ = nullptr;
     for (auto& [key, t] : texts_) {
@@ -155,8 +189,19 @@ void SdlRenderer::render(Scene* running) {
         sweepTextCache();  // before the frame: what it draws must outlive it
     }
     auto* transition = dynamic_cast<TransitionScene*>(running);
-    SDL_Texture* kept = damageTracking_ ? keptFrame() : nullptr;
-    if (kept == nullptr || transition != nullptr) {
+    SDL_Texture* kept = damageTracking_ && !targetKeeps_ ? keptFrame() : nullptr;
+    if (targetKeeps_ || kept == nullptr) {
+        int w = 0;
+        int h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        if (w != keptW_ || h != keptH_) {
+            lastValid_ = false;  // a new surface: nothing of the old one is kept
+            keptW_ = w;
+            keptH_ = h;
+        }
+    }
+    const bool tracked = damageTracking_ && (kept != nullptr || targetKeeps_);
+    if (!tracked || transition != nullptr) {
         // Drawn whole: into the kept frame when there is one, so that damage can go on from it.
         if (kept != nullptr) {
             SDL_SetRenderTarget(renderer_, kept);
@@ -184,10 +229,18 @@ void SdlRenderer::render(Scene* running) {
     if (!changed_) {
         return;
     }
-    SDL_SetRenderTarget(renderer_, kept);
-    replay(damage_);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    showKeptFrame();
+    if (kept != nullptr) {
+        SDL_SetRenderTarget(renderer_, kept);
+    }
+    if (!replay(damage_)) {
+        // No scratch frame: the whole frame, drawn again from the scene.
+        renderWhole(running);
+        damage_ = SDL_Rect{0, 0, keptW_, keptH_};
+    }
+    if (kept != nullptr) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        showKeptFrame();
+    }
     std::swap(last_, frameRecord_);
     lastValid_ = true;
 }
@@ -308,7 +361,7 @@ void SdlRenderer::stampClip(Op& op) const {
 SDL_Rect SdlRenderer::damage() const {
     const Recording& was = last_;
     const Recording& now = frameRecord_;
-    // Two calls draw alike when all but their vertices agree; then their triangles are
+    // Two calls are paired when all but their vertices agree; then their triangles are
     // compared one by one. Calls that match from the start and from the end are paired; what
     // lies between (calls that came, went or changed kind) is damaged whole.
     const auto shaped = [](const Op& a, const Op& b) {
@@ -316,10 +369,7 @@ SDL_Rect SdlRenderer::damage() const {
             a.clipped != b.clipped || (a.clipped && !sameRect(a.clip, b.clip))) {
             return false;
         }
-        if (a.copy) {
-            return true;
-        }
-        return a.vertexCount == b.vertexCount && a.indexCount == b.indexCount;
+        return true;
     };
     SDL_Rect out{0, 0, 0, 0};
     const auto pair = [&](const Op& a, const Op& b) {
@@ -334,29 +384,44 @@ SDL_Rect SdlRenderer::damage() const {
             }
             return;
         }
+        // Triangle by triangle, in order: a fan that gained or lost a triangle at its end
+        // damages that triangle only.
         const int* ia = was.indices.data() + a.firstIndex;
         const int* ib = now.indices.data() + b.firstIndex;
         const SDL_Vertex* va = was.vertices.data() + a.firstVertex;
         const SDL_Vertex* vb = now.vertices.data() + b.firstVertex;
-        if (!std::equal(ia, ia + a.indexCount, ib)) {
-            out = unite(out, unite(a.bounds, b.bounds));
-            return;
-        }
-        for (std::uint32_t i = 0; i + 2 < a.indexCount; i += 3) {
-            if (sameVertex(va[ia[i]], vb[ia[i]]) && sameVertex(va[ia[i + 1]], vb[ia[i + 1]]) &&
-                sameVertex(va[ia[i + 2]], vb[ia[i + 2]])) {
-                continue;
-            }
-            const SDL_FPoint corners[6] = {va[ia[i]].position, va[ia[i + 1]].position,
-                                           va[ia[i + 2]].position, vb[ia[i]].position,
-                                           vb[ia[i + 1]].position, vb[ia[i + 2]].position};
-            SDL_Rect r = boundsOf(std::begin(corners), std::end(corners));
+        const std::uint32_t ta = a.indexCount / 3;
+        const std::uint32_t tb = b.indexCount / 3;
+        const auto clipped = [&](SDL_Rect r) {
+            SDL_Rect inside;
             if (a.clipped) {
-                SDL_Rect inside;
-                r = SDL_IntersectRect(&r, &a.clip, &inside) == SDL_TRUE ? inside
-                                                                        : SDL_Rect{0, 0, 0, 0};
+                return SDL_IntersectRect(&r, &a.clip, &inside) == SDL_TRUE ? inside
+                                                                           : SDL_Rect{0, 0, 0, 0};
             }
-            out = unite(out, r);
+            return r;
+        };
+        for (std::uint32_t k = 0; k < std::max(ta, tb); ++k) {
+            SDL_FPoint corners[6];
+            int count = 0;
+            if (k < ta && k < tb) {
+                const int* pa = ia + 3 * k;
+                const int* pb = ib + 3 * k;
+                if (sameVertex(va[pa[0]], vb[pb[0]]) && sameVertex(va[pa[1]], vb[pb[1]]) &&
+                    sameVertex(va[pa[2]], vb[pb[2]])) {
+                    continue;
+                }
+            }
+            if (k < ta) {
+                for (int j = 0; j < 3; ++j) {
+                    corners[count++] = va[ia[3 * k + j]].position;
+                }
+            }
+            if (k < tb) {
+                for (int j = 0; j < 3; ++j) {
+                    corners[count++] = vb[ib[3 * k + j]].position;
+                }
+            }
+            out = unite(out, clipped(boundsOf(corners, corners + count)));
         }
     };
     const std::size_t n = was.ops.size();
@@ -383,21 +448,55 @@ SDL_Rect SdlRenderer::damage() const {
     return SDL_IntersectRect(&out, &frame, &inside) == SDL_TRUE ? inside : SDL_Rect{0, 0, 0, 0};
 }
 
-void SdlRenderer::replay(const SDL_Rect& damage) {
+SDL_Texture* SdlRenderer::scratchFrame() {
+    if (scratch_ != nullptr && (scratchW_ != keptW_ || scratchH_ != keptH_)) {
+        SDL_DestroyTexture(scratch_);
+        scratch_ = nullptr;
+    }
+    if (scratch_ == nullptr) {
+        scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_TARGET, keptW_, keptH_);
+        scratchW_ = keptW_;
+        scratchH_ = keptH_;
+        if (scratch_ != nullptr) {
+            SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(scratch_, SDL_ScaleModeNearest);
+        }
+    }
+    return scratch_;
+}
+
+bool SdlRenderer::replay(const SDL_Rect& damage) {
+    // A picture stretched over a rectangle is sampled from where its rectangle begins, and a
+    // clip that cuts the rectangle moves that start (SDL's software copies): such calls are
+    // drawn uncut, into a scratch frame, so each pixel of the damage comes out exactly as in
+    // a whole frame; then only the damage is copied, pixel for pixel, onto the kept frame.
+    SDL_Texture* destination = SDL_GetRenderTarget(renderer_);
+    SDL_Texture* scratch = scratchFrame();
+    if (scratch == nullptr || SDL_SetRenderTarget(renderer_, scratch) != 0) {
+        return false;
+    }
     SDL_RenderSetClipRect(renderer_, &damage);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, 255);
     // SDL_RenderClear ignores the clip rectangle.
     SDL_RenderFillRect(renderer_, &damage);
     const Recording& r = frameRecord_;
+    const auto touches = [&damage](const SDL_Rect& box) {
+        return SDL_HasIntersection(&box, &damage) == SDL_TRUE;
+    };
     for (const Op& op : r.ops) {
-        SDL_Rect clip;
-        if (SDL_IntersectRect(&op.bounds, &damage, &clip) != SDL_TRUE) {
+        if (!touches(op.bounds)) {
             continue;
         }
-        clip = damage;
-        if (op.clipped && SDL_IntersectRect(&op.clip, &damage, &clip) != SDL_TRUE) {
-            continue;
+        // Solid colours are filled exactly under any clip; pictures keep their own clip only.
+        SDL_Rect clip = op.clipped ? op.clip : SDL_Rect{0, 0, keptW_, keptH_};
+        if (op.texture == nullptr && !op.copy) {
+            SDL_Rect inside;
+            if (SDL_IntersectRect(&clip, &damage, &inside) != SDL_TRUE) {
+                continue;
+            }
+            clip = inside;
         }
         SDL_RenderSetClipRect(renderer_, &clip);
         if (op.copy) {
@@ -410,20 +509,43 @@ void SdlRenderer::replay(const SDL_Rect& damage) {
             SDL_SetTextureAlphaMod(op.texture, 255);
             continue;
         }
+        const int* indices = r.indices.data() + op.firstIndex;
+        int indexCount = static_cast<int>(op.indexCount);
+        if (op.quadsOnly && op.texture != nullptr) {
+            // Whole quads that touch the damage, in their order: the rest changes no pixel.
+            const SDL_Vertex* v = r.vertices.data() + op.firstVertex;
+            replayIndices_.clear();
+            for (std::uint32_t q = 0; q + 6 <= op.indexCount; q += 6) {
+                SDL_FPoint corners[6];
+                for (int j = 0; j < 6; ++j) {
+                    corners[j] = v[indices[q + j]].position;
+                }
+                if (touches(boundsOf(std::begin(corners), std::end(corners)))) {
+                    replayIndices_.insert(replayIndices_.end(), indices + q, indices + q + 6);
+                }
+            }
+            indices = replayIndices_.data();
+            indexCount = static_cast<int>(replayIndices_.size());
+            if (indexCount == 0) {
+                continue;
+            }
+        }
         if (op.texture != nullptr) {
             SDL_SetTextureBlendMode(op.texture, op.blend);
         } else {
             SDL_SetRenderDrawBlendMode(renderer_, op.blend);
         }
         if (SDL_RenderGeometry(renderer_, op.texture, r.vertices.data() + op.firstVertex,
-                               static_cast<int>(op.vertexCount), r.indices.data() + op.firstIndex,
-                               static_cast<int>(op.indexCount)) != 0 &&
+                               static_cast<int>(op.vertexCount), indices, indexCount) != 0 &&
             !reportedDrawError_) {
             std::fprintf(stderr, "render: %s\n", SDL_GetError());
             reportedDrawError_ = true;
         }
     }
+    SDL_SetRenderTarget(renderer_, destination);
     SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, scratch, &damage, &damage);
+    return true;
 }
 
 void SdlRenderer::recordCopy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst,
@@ -438,12 +560,37 @@ void SdlRenderer::recordCopy(SDL_Texture* texture, const SDL_Rect& src, const SD
     op.angle = angle;
     op.flip = flip;
     op.color = color;
-    // The turned rectangle lies within the circle through its corners.
-    const float cx = dst.x + dst.w / 2;
-    const float cy = dst.y + dst.h / 2;
-    const float radius = std::hypot(dst.w, dst.h) / 2;
-    const SDL_FPoint box[2] = {{cx - radius, cy - radius}, {cx + radius, cy + radius}};
-    op.bounds = boundsOf(std::begin(box), std::end(box));
+    // The box of the turned rectangle, or of the part of it the picture is not transparent in.
+    SDL_Rect part = src;
+    if (auto it = opaque_.find(texture); it != opaque_.end()) {
+        SDL_Rect inside;
+        part = SDL_IntersectRect(&src, &it->second, &inside) == SDL_TRUE ? inside
+                                                                         : SDL_Rect{0, 0, 0, 0};
+    }
+    if (part.w <= 0 || part.h <= 0 || src.w <= 0 || src.h <= 0) {
+        op.bounds = SDL_Rect{0, 0, 0, 0};
+    } else {
+        const float cx = dst.x + dst.w / 2;
+        const float cy = dst.y + dst.h / 2;
+        const double radians = angle * M_PI / 180.0;
+        const auto c = static_cast<float>(std::cos(radians));
+        const auto sn = static_cast<float>(std::sin(radians));
+        const float sx = dst.w / static_cast<float>(src.w);
+        const float sy = dst.h / static_cast<float>(src.h);
+        SDL_FPoint corners[4];
+        for (int i = 0; i < 4; ++i) {
+            const float u = static_cast<float>(part.x - src.x + (i & 1) * part.w) * sx;
+            float v = static_cast<float>(part.y - src.y + (i >> 1) * part.h) * sy;
+            if ((flip & SDL_FLIP_VERTICAL) != 0) {
+                v = dst.h - v;
+            }
+            // About the centre, clockwise on screen (y down).
+            const float x = u - dst.w / 2;
+            const float y = v - dst.h / 2;
+            corners[i] = SDL_FPoint{cx + x * c - y * sn, cy + x * sn + y * c};
+        }
+        op.bounds = boundsOf(std::begin(corners), std::end(corners));
+    }
     stampClip(op);
     frameRecord_.ops.push_back(op);
 }
@@ -694,6 +841,7 @@ void SdlRenderer::drawFan(const DrawCommand& command, const AffineTransform& toP
             ++cuts;
         }
     }
+    batchHasFan_ = true;
     const std::size_t before = indices_.size();
     for (std::uint32_t i = 1; i + 1 < command.vertexCount; ++i) {
         appendTriangle(centre, vertex(i), vertex(i + 1), cuts, vertices_, indices_);
@@ -804,12 +952,39 @@ bool SdlRenderer::copyTurned(SDL_Texture* texture, const AffineTransform& t, con
     const float w = sx * local.size.width;
     const float h = sy * local.size.height;
     const SDL_FPoint centre = apply(t, local.midX(), local.midY());
-    const SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+    SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
     const double angle = std::atan2(t.b, t.a) * 180.0 / M_PI;
     const SDL_RendererFlip flip = t.a * t.d - t.b * t.c > 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
+    // Only the part of the picture that is not transparent is turned (SDL turns the whole
+    // source rectangle on every copy): a clock hand in a large square picture stays cheap.
+    SDL_Rect part = src;
+    if (auto it = opaque_.find(texture); it != opaque_.end()) {
+        SDL_Rect inside;
+        if (SDL_IntersectRect(&src, &it->second, &inside) != SDL_TRUE) {
+            return true;  // nothing to see
+        }
+        part = inside;
+    }
+    if (part.w != src.w || part.h != src.h) {
+        const float kx = w / static_cast<float>(src.w);
+        const float ky = h / static_cast<float>(src.h);
+        const float pw = static_cast<float>(part.w) * kx;
+        const float ph = static_cast<float>(part.h) * ky;
+        float top = static_cast<float>(part.y - src.y) * ky;
+        if ((flip & SDL_FLIP_VERTICAL) != 0) {
+            top = h - top - ph;
+        }
+        const float ox = static_cast<float>(part.x - src.x) * kx + pw / 2 - w / 2;
+        const float oy = top + ph / 2 - h / 2;
+        const double radians = angle * M_PI / 180.0;
+        const auto c = static_cast<float>(std::cos(radians));
+        const auto sn = static_cast<float>(std::sin(radians));
+        const SDL_FPoint mid{centre.x + ox * c - oy * sn, centre.y + ox * sn + oy * c};
+        dst = SDL_FRect{mid.x - pw / 2, mid.y - ph / 2, pw, ph};
+    }
     flush();  // what is batched so far lies beneath
     if (recording_) {
-        recordCopy(texture, src, dst, angle, flip, color, blend);
+        recordCopy(texture, part, dst, angle, flip, color, blend);
         ++stats_.copies;
         return true;
     }
@@ -817,7 +992,7 @@ bool SdlRenderer::copyTurned(SDL_Texture* texture, const AffineTransform& t, con
     SDL_SetTextureAlphaMod(texture, color.a);
     SDL_SetTextureBlendMode(texture, blend);
     const bool copied =
-        SDL_RenderCopyExF(renderer_, texture, &src, &dst, angle, nullptr, flip) == 0;
+        SDL_RenderCopyExF(renderer_, texture, &part, &dst, angle, nullptr, flip) == 0;
     // Batched geometry carries its colour in the vertices.
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
@@ -830,6 +1005,7 @@ bool SdlRenderer::copyTurned(SDL_Texture* texture, const AffineTransform& t, con
 void SdlRenderer::flush() {
     if (indices_.empty()) {
         vertices_.clear();
+        batchHasFan_ = false;
         return;
     }
     ++stats_.geometryCalls;
@@ -837,6 +1013,7 @@ void SdlRenderer::flush() {
         Op op;
         op.texture = batch_.texture;
         op.blend = batch_.blend;
+        op.quadsOnly = !batchHasFan_;
         Recording& r = frameRecord_;
         op.firstVertex = static_cast<std::uint32_t>(r.vertices.size());
         op.vertexCount = static_cast<std::uint32_t>(vertices_.size());
@@ -854,6 +1031,7 @@ void SdlRenderer::flush() {
         r.ops.push_back(op);
         vertices_.clear();
         indices_.clear();
+        batchHasFan_ = false;
         return;
     }
     if (batch_.texture != nullptr) {
@@ -871,6 +1049,7 @@ void SdlRenderer::flush() {
     }
     vertices_.clear();
     indices_.clear();
+    batchHasFan_ = false;
 }
 
 void SdlRenderer::pushClip(const SDL_Rect& rect) {
@@ -920,11 +1099,12 @@ const SdlRenderer::CachedTexture* SdlRenderer::cachedTexture(const std::string& 
             entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
             entry.width = surface->w;
             entry.height = surface->h;
-            SDL_FreeSurface(surface);
             if (entry.texture != nullptr) {
                 SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
                 SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+                opaque_[entry.texture] = opaqueRect(surface);
             }
+            SDL_FreeSurface(surface);
         }
         // A picture that cannot be read is remembered as such and not tried every frame.
         it = textures_.emplace(fullPath, entry).first;

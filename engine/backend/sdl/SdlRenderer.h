@@ -82,6 +82,12 @@ class SdlRenderer : public Renderer {
     // On by default. Off, every frame is cleared and drawn whole straight into the window (the
     // reference damage is checked against).
     void setDamageTracking(bool on);
+    // The window's own target keeps what was drawn into it between frames (a software
+    // renderer's surface in memory): damage is drawn straight into it, with no kept texture.
+    void setTargetKeepsFrame(bool keeps) {
+        targetKeeps_ = keeps;
+        lastValid_ = false;
+    }
     // The last render() drew something new.
     bool frameChanged() const { return changed_; }
     // The pixels drawn again by the last render() (empty when nothing changed).
@@ -89,6 +95,7 @@ class SdlRenderer : public Renderer {
     // The kept frame copied to the window again (its contents were lost: exposed, presented).
     void showKeptFrame();
     const Stats& getStats() const { return stats_; }
+    SDL_Renderer* sdlRenderer() const { return renderer_; }
 
     // Writes the frame last rendered as a PNG (the kept frame, or the window's target after
     // render and before present).
@@ -122,6 +129,7 @@ class SdlRenderer : public Renderer {
     // arrays) or a picture copied on its own; `clip` in force, `bounds` the pixels it touches.
     struct Op {
         bool copy = false;
+        bool quadsOnly = true;  // a batch of whole quads (6 indices each), no fan
         SDL_Texture* texture = nullptr;
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
         SDL_Rect clip{0, 0, 0, 0};
@@ -171,7 +179,9 @@ class SdlRenderer : public Renderer {
     void renderWhole(Scene* running);
     // The rectangle covering what differs between the last frame drawn and the recording.
     SDL_Rect damage() const;
-    void replay(const SDL_Rect& damage);
+    // Draws the recording's damage onto the current target; false without a scratch frame.
+    bool replay(const SDL_Rect& damage);
+    SDL_Texture* scratchFrame();
     void recordCopy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, double angle,
                     SDL_RendererFlip flip, SDL_Color color, SDL_BlendMode blend);
     void stampClip(Op& op) const;
@@ -205,11 +215,13 @@ class SdlRenderer : public Renderer {
 
     std::unordered_map<std::string, CachedTexture> textures_;
     std::unordered_map<std::string, CachedText> texts_;
+    std::unordered_map<SDL_Texture*, SDL_Rect> opaque_;  // pictures' non-transparent parts
     std::unordered_map<std::string, CachedTexture> prescaled_;
     TtfFaces faces_;
     std::string defaultFont_;  // defaultFontPath(), from the first label that needs it
     bool defaultFontResolved_ = false;
     bool damageTracking_ = true;
+    bool targetKeeps_ = false;
     bool recording_ = false;  // flush() and single copies record instead of drawing
     bool changed_ = false;
     bool lastValid_ = false;  // last_ is what the kept frame shows
@@ -218,6 +230,10 @@ class SdlRenderer : public Renderer {
     Recording last_;
     std::vector<SDL_FPoint> boundsScratch_;
     SDL_Texture* kept_ = nullptr;
+    SDL_Texture* scratch_ = nullptr;
+    int scratchW_ = 0, scratchH_ = 0;
+    std::vector<int> replayIndices_;
+    bool batchHasFan_ = false;
     int keptW_ = 0, keptH_ = 0;
     SDL_Texture* outTarget_ = nullptr;
     int outTargetW_ = 0, outTargetH_ = 0;

@@ -4,6 +4,9 @@
 #include <SDL_ttf.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "engine/backend/sdl/SdlInput.h"
 #include "engine/backend/sdl/SdlRenderer.h"
@@ -22,6 +25,37 @@ Size drawableSize(SDL_Renderer* renderer) {
     int h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+bool isSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+// An "accelerated" GL renderer that rasterises on the CPU (Mesa's llvmpipe and softpipe, as on
+// Xvfb or a machine without a GPU driver) pays for every pixel of every frame it shows, as
+// SDL's own software renderer does, but cannot show a part of a frame: there the software
+// renderer, which updates only the damaged rectangle of the window, is cheaper.
+bool rasterisesOnCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr ||
+        std::strncmp(info.name, "opengl", 6) != 0) {
+        return false;
+    }
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto* getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+    if (name == nullptr) {
+        return false;
+    }
+    const std::string renderer_name(reinterpret_cast<const char*>(name));
+    for (const char* cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+        if (renderer_name.find(cpu) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 Size windowSize(SDL_Window* window) {
@@ -80,6 +114,14 @@ bool SdlSession::open(std::pair<int, int> size, Uint32 windowFlags, Uint32 rende
     }
     if (rendererFlags != 0) {
         renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
+        // A driver the user named is kept.
+        if (renderer_ != nullptr && std::getenv("SDL_RENDER_DRIVER") == nullptr &&
+            rasterisesOnCpu(renderer_)) {
+            SDL_DestroyRenderer(renderer_);
+            // The window's pixels in plain memory, not in a GL texture drawn on the CPU again.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            renderer_ = nullptr;
+        }
     }
     if (renderer_ == nullptr) {
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -102,10 +144,12 @@ void SdlSession::launched() {
     mapping_.setOutput(drawableSize(renderer_), windowSize(window_));
     drawing_ = std::make_unique<SdlRenderer>(renderer_);
     drawing_->setMapping(mapping_);
-    if (SDL_RendererInfo info;
-        SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+    if (isSoftware(renderer_)) {
         // Pictures filtered as the window's GPU renderer filters them (screenshots).
         drawing_->setFilterInSoftware(true);
+        // The window's surface keeps what was drawn: damage goes straight into it.
+        softwareWindow_ = SDL_GetWindowSurface(window_) != nullptr;
+        drawing_->setTargetKeepsFrame(softwareWindow_);
     }
 }
 
@@ -181,6 +225,14 @@ bool SdlSession::present() {
     }
     if (drawing_ && !drawing_->frameChanged()) {
         drawing_->showKeptFrame();
+    }
+    if (softwareWindow_ && !exposed_) {
+        // Only the pixels that changed go to the screen.
+        const SDL_Rect damage = drawing_->getLastDamage();
+        SDL_RenderFlush(renderer_);
+        if (damage.w > 0 && damage.h > 0 && SDL_UpdateWindowSurfaceRects(window_, &damage, 1) == 0) {
+            return true;
+        }
     }
     exposed_ = false;
     SDL_RenderPresent(renderer_);

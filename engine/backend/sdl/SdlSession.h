@@ -57,6 +57,7 @@ class SdlSession {
     SDL_Renderer* renderer_ = nullptr;
     Size frame_;
     bool exposed_ = false;
+    bool softwareWindow_ = false;  // drawn by the software renderer into the window's surface
     ScreenMapping mapping_;
     std::unique_ptr<SdlRenderer> drawing_;
 };
