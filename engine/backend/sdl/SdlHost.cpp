@@ -67,19 +67,88 @@ bool SdlHost::open(Application& app, const HostOptions& options) {
     }
     app.initGLContextAttrs();
     std::pair<int, int> size = defaultFrame();
+    std::optional<WindowState> remembered;
     if (options.window) {
         size = *options.window;
-    } else if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        size = fitWindowToDesktop(usable.w, usable.h);
+    } else {
+        statePath_ = WindowState::defaultPath();
+        remembered = WindowState::load(statePath_);
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            size = fitWindowToDesktop(usable.w, usable.h);
+        }
+        if (remembered) {
+            size = {remembered->width, remembered->height};
+        }
     }
     if (!session_.open(size, SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE,
                        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)) {
         return false;
     }
+    state_.width = size.first;
+    state_.height = size.second;
+    if (remembered) {
+        restoreWindow(*remembered);
+    }
+    session_.setEventFilter([this](const SDL_Event& event) { return windowEvent(event); });
     setUrlOpener(std::make_unique<SdlUrlOpener>());
     setAudioPlayer(MixerAudioPlayer::create());
     observer_ = options.frameObserver;
     return true;
+}
+
+void SdlHost::restoreWindow(const WindowState& state) {
+    SDL_Window* window = session_.window();
+    if (state.positioned) {
+        // Only onto a display that is still there: a window is never put out of reach.
+        const SDL_Rect place{state.x, state.y, state.width, state.height};
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect bounds;
+            if (SDL_GetDisplayBounds(i, &bounds) == 0 &&
+                SDL_HasIntersection(&place, &bounds) == SDL_TRUE) {
+                SDL_SetWindowPosition(window, state.x, state.y);
+                state_.x = state.x;
+                state_.y = state.y;
+                state_.positioned = true;
+                break;
+            }
+        }
+    }
+    if (state.fullscreen) {
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+}
+
+bool SdlHost::windowEvent(const SDL_Event& event) {
+    SDL_Window* window = session_.window();
+    const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (event.type == SDL_KEYDOWN) {
+        const SDL_Keycode key = event.key.keysym.sym;
+        const bool altEnter = (key == SDLK_RETURN || key == SDLK_KP_ENTER) &&
+                              (event.key.keysym.mod & KMOD_ALT) != 0;
+        if (key == SDLK_F11 || altEnter) {
+            if (event.key.repeat == 0) {
+                SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            }
+            swallowRelease_ = key;
+            return true;
+        }
+    } else if (event.type == SDL_KEYUP && event.key.keysym.sym == swallowRelease_) {
+        swallowRelease_ = SDLK_UNKNOWN;
+        return true;
+    } else if (event.type == SDL_WINDOWEVENT && !fullscreen &&
+               (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) == 0) {
+        // The place to come back to is the window's own, not the desktop it filled.
+        if (event.window.event == SDL_WINDOWEVENT_MOVED) {
+            state_.x = event.window.data1;
+            state_.y = event.window.data2;
+            state_.positioned = true;
+        } else if (event.window.event == SDL_WINDOWEVENT_RESIZED) {
+            state_.width = event.window.data1;
+            state_.height = event.window.data2;
+        }
+    }
+    return false;
 }
 
 void SdlHost::launched(KeyBindings* bindings) {
@@ -169,6 +238,17 @@ bool SdlHost::screenshot(const std::string& file, std::string* error) {
 }
 
 void SdlHost::close() {
+    if (SDL_Window* window = session_.window(); !statePath_.empty() && window != nullptr) {
+        const Uint32 flags = SDL_GetWindowFlags(window);
+        state_.fullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if ((flags & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED |
+                      SDL_WINDOW_MAXIMIZED)) == 0) {
+            SDL_GetWindowPosition(window, &state_.x, &state_.y);
+            SDL_GetWindowSize(window, &state_.width, &state_.height);
+            state_.positioned = true;
+        }
+        state_.save(statePath_);
+    }
     session_.close();
 }
 

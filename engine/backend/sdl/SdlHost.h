@@ -15,6 +15,7 @@
 #include "engine/backend/sdl/FramePacer.h"
 #include "engine/backend/sdl/SdlInput.h"
 #include "engine/backend/sdl/SdlSession.h"
+#include "engine/backend/sdl/WindowState.h"
 
 namespace engine {
 
@@ -33,7 +34,16 @@ class SdlHost final : public Host {
     void close() override;
 
   private:
+    // F11 and Alt+Enter toggle desktop fullscreen; moves and sizes of the window (not
+    // fullscreen) are kept for the next run. True for the events it takes.
+    bool windowEvent(const SDL_Event& event);
+    void restoreWindow(const WindowState& state);
+
     SdlSession session_;
+    // The window's place, remembered between runs unless --window chose the size.
+    std::string statePath_;
+    WindowState state_;
+    SDL_Keycode swallowRelease_ = SDLK_UNKNOWN;  // the toggle key's release goes nowhere
     std::optional<SdlInput> input_;
     FrameTiming frame_;
     double presentTook_ = 0.0;

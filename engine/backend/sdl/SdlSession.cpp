@@ -163,6 +163,9 @@ void SdlSession::updateMapping() {
 void SdlSession::pumpEvents(const std::function<void(HostEvent)>& report, SdlInput* input) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
+        if (filter_ && filter_(event)) {
+            continue;
+        }
         switch (event.type) {
             case SDL_QUIT:
                 report(HostEvent::Quit);

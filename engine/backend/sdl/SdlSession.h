@@ -48,6 +48,12 @@ class SdlSession {
     void close();
 
     SdlRenderer& renderer() { return *drawing_; }
+    SDL_Window* window() const { return window_; }
+    // Sees every event first; true keeps it from the session and the input (the window
+    // host's own keys, its bookkeeping of the window's place).
+    void setEventFilter(std::function<bool(const SDL_Event&)> filter) {
+        filter_ = std::move(filter);
+    }
 
   private:
     void updateMapping();
@@ -57,6 +63,7 @@ class SdlSession {
     SDL_Renderer* renderer_ = nullptr;
     Size frame_;
     bool exposed_ = false;
+    std::function<bool(const SDL_Event&)> filter_;
     bool softwareWindow_ = false;  // drawn by the software renderer into the window's surface
     ScreenMapping mapping_;
     std::unique_ptr<SdlRenderer> drawing_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/backend/host/Host.h"
+#include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/SettingsStore.h"
@@ -27,6 +28,7 @@ class RecordingHost final : public Host {
     bool headless = true;
     bool shotFails = false;
     std::vector<std::string> calls;
+    std::vector<double> idles;  // what idle() was told, frame by frame
     // Called by the pump at each frame, before its events.
     std::function<void(int frame)> onFrame;
 
@@ -51,6 +53,7 @@ class RecordingHost final : public Host {
     void cancelInput() override { calls.push_back("cancel"); }
     std::optional<float> frameTime() override { return kFrameStep; }
     void present() override { calls.push_back("present"); }
+    void idle(double seconds) override { idles.push_back(seconds); }
     void pace() override { calls.push_back("pace"); }
     bool screenshot(const std::string& file, std::string* error) override {
         calls.push_back("shot " + file);
@@ -70,10 +73,15 @@ class RecordingApp final : public Application {
   public:
     bool launches = true;
     std::vector<std::string> told;
+    std::vector<std::string> focus;  // its focus moves
     std::function<void()> onBackground;
+    std::function<void()> onLaunch;
 
     bool applicationDidFinishLaunching() override {
         told.push_back("launched");
+        if (onLaunch) {
+            onLaunch();
+        }
         return launches;
     }
     void applicationDidEnterBackground() override {
@@ -83,6 +91,8 @@ class RecordingApp final : public Application {
         }
     }
     void applicationWillEnterForeground() override { told.push_back("foreground"); }
+    void applicationDidLoseFocus() override { focus.push_back("lost"); }
+    void applicationDidGainFocus() override { focus.push_back("gained"); }
 };
 
 using Calls = std::vector<std::string>;
@@ -208,6 +218,61 @@ TEST_F(HostLoopTest, GoingToTheBackgroundCommitsTheStore) {
     host.events[1] = {HostEvent::Background};
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(seenInTheBackground, 5);
+}
+
+// The player leaving the window (focus lost, minimised) is told once per move, to the
+// application and, at once, to the focus listeners of the scene on stage.
+TEST_F(HostLoopTest, LeavingTheWindowIsToldOncePerMove) {
+    Calls scene;
+    host.onFrame = [&](int frame) {
+        if (frame == 2) {  // the first tick put the scene on stage
+            Scene* running = Director::getInstance()->getRunningScene();
+            ASSERT_NE(running, nullptr);
+            auto* away = EventListenerFocus::create();
+            away->onFocusLost = [&scene] { scene.push_back("lost"); };
+            away->onFocusGained = [&scene] { scene.push_back("gained"); };
+            running->getEventDispatcher()->addEventListenerWithSceneGraphPriority(away, running);
+        }
+    };
+    app.onLaunch = [] { Director::getInstance()->runWithScene(Scene::create()); };
+    host.headless = false;
+    host.quitAfter = 4;
+    host.events[2] = {HostEvent::FocusLost, HostEvent::FocusLost, HostEvent::Background};
+    host.events[3] = {HostEvent::Foreground, HostEvent::FocusGained, HostEvent::FocusGained};
+    host.events[4] = {HostEvent::Background};
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(app.told, (Calls{"launched", "background", "foreground", "background"}));
+    EXPECT_EQ(app.focus, (Calls{"lost", "gained", "lost"}));
+    EXPECT_EQ(scene, (Calls{"lost", "gained", "lost"}));
+}
+
+// Between frames the host hears how long nothing on stage can change: nothing while an action
+// runs, the time to the next timer otherwise, and nothing at all while a script needs frames.
+TEST_F(HostLoopTest, TheHostHearsHowLongNothingIsDue) {
+    RefPtr<Node> node;
+    app.onLaunch = [&node] {
+        Scene* scene = Scene::create();
+        node = RefPtr<Node>(Node::create());
+        scene->addChild(node.get());
+        node->runAction(DelayTime::create(0.05f));
+        node->schedule([](float) {}, "later", 1.0f, kRepeatForever, 1.0f);
+        Director::getInstance()->runWithScene(scene);
+    };
+    host.headless = false;
+    host.quitAfter = 6;
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(host.idles.size(), 6u);
+    EXPECT_EQ(host.idles[0], 0.0);  // the delay runs for three frames
+    EXPECT_EQ(host.idles[1], 0.0);
+    // Past it, the timer is due one second after it was scheduled.
+    EXPECT_NEAR(host.idles[5], 1.0 - 6 * kFrameStep, 1e-4);
+
+    SetUp();
+    host = RecordingHost();
+    host.headless = false;
+    host.quitAfter = 3;
+    EXPECT_EQ(run("wait 10\n"), 0);
+    EXPECT_EQ(host.idles, (std::vector<double>{0.0, 0.0, 0.0}));
 }
 
 }  // namespace
