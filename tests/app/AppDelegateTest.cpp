@@ -268,6 +268,53 @@ TEST_F(AppDelegateTest, BackgroundAndForeground) {
     }
 }
 
+// Leaving the window pauses the music that played, and coming back plays it again; music the
+// game had paused (a game on stage) or sound switched off meanwhile stays quiet.
+TEST_F(AppDelegateTest, LeavingTheWindowPausesTheMusicThatPlayed) {
+    ASSERT_TRUE(launchOn(640, 1136));
+    PlayerPrefs prefs;
+    prefs.sound(true);
+    audio_->playBackgroundMusic("music.wav", true);
+    app_->applicationDidLoseFocus();
+    EXPECT_TRUE(audio_->isBackgroundMusicPaused());
+    app_->applicationDidGainFocus();
+    EXPECT_TRUE(audio_->isBackgroundMusicPlaying());
+
+    audio_->pauseBackgroundMusic();  // as the game screen does
+    app_->applicationDidLoseFocus();
+    app_->applicationDidGainFocus();
+    EXPECT_TRUE(audio_->isBackgroundMusicPaused());
+
+    audio_->resumeBackgroundMusic();
+    app_->applicationDidLoseFocus();
+    prefs.sound(false);
+    app_->applicationDidGainFocus();
+    EXPECT_TRUE(audio_->isBackgroundMusicPaused());
+}
+
+// The desktop's preferred locales decide the language until the player picks one in the
+// options; the pick holds at the next start whatever the desktop prefers.
+TEST_F(AppDelegateTest, TheDesktopsLocalesChooseTheLanguageUntilThePlayerDoes) {
+    engine::clearLanguageOverride();
+    std::vector<std::string> preferred = {"es_ES", "en_GB"};
+    engine::setSystemLocaleSource([&preferred] { return preferred; });
+    LanguageManager::resetInstance();
+    ASSERT_TRUE(launchOn(640, 1136));
+    EXPECT_EQ(LanguageManager::currentLanguageCode(), "es");
+
+    preferred = {"en_US"};
+    LanguageManager::resetInstance();
+    ASSERT_TRUE(launchOn(640, 1136));
+    EXPECT_EQ(LanguageManager::currentLanguageCode(), "en");
+
+    PlayerPrefs().setLanguage("es");  // what the options' language row stores
+    LanguageManager::resetInstance();
+    ASSERT_TRUE(launchOn(640, 1136));
+    EXPECT_EQ(LanguageManager::currentLanguageCode(), "es");
+    engine::setSystemLocaleSource(nullptr);
+    LanguageManager::resetInstance();
+}
+
 // Run in a freshly started copy of this program (the threadsafe style re-executes it), so the
 // state checked is what the static initialisers of every linked unit left behind.
 TEST(AppDelegateDeathTest, NothingDrawsBeforeMainSeedsTheEngine) {

@@ -225,6 +225,22 @@ TEST_F(BonusTest, TheCountOfTapsToBreakTheBoxFollowsEveryTap) {
     }
 }
 
+// The countdown does not run against a player who left the window.
+TEST_F(BonusTest, TheCountdownWaitsWhileTheWindowIsLeft) {
+    openBox(Setup{Origin::Store, true, 10, 3});
+    advance(1.0f);
+    const float dial0 = dial()->getPercentage();
+    engine::Director::getInstance()->notifyFocus(false);
+    advance(10.0f);
+    EXPECT_FLOAT_EQ(dial()->getPercentage(), dial0);
+    EXPECT_TRUE(box()->isEnabled());
+    engine::Director::getInstance()->notifyFocus(true);
+    advance(1.0f);
+    EXPECT_LT(dial()->getPercentage(), dial0);
+    advance(5.0f);
+    EXPECT_EQ(result()->getString(), text("Loser"));
+}
+
 TEST_F(BonusTest, ATapAfterTheTimeOutDoesNothing) {
     Bonus* bonus = openBox(Setup{Origin::Store, true, 10, 3});
     tapBox(5);

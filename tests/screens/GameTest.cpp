@@ -363,6 +363,48 @@ TEST_F(GameTest, BackKeyDoesNothingInTheCountdownPausesInPlayAndResumesWhenPause
     EXPECT_FALSE(paused());
 }
 
+// A player who leaves the window finds the pause menu on return and lost no time: at once
+// during a mini-game; left during the countdown, the first mini-game starts paused.
+TEST_F(GameTest, LeavingTheWindowPausesTheGame) {
+    auto* director = engine::Director::getInstance();
+    quick();
+    until(kPlayStart + 0.3f);
+    director->notifyFocus(false);
+    EXPECT_TRUE(paused());
+    const float clock = timer("RadialTimer")->getPercentage();
+    until(now() + 2.0f * mini().time);
+    director->notifyFocus(true);
+    EXPECT_TRUE(paused());  // the menu stays up until the player resumes
+    EXPECT_EQ(timer("RadialTimer")->getPercentage(), clock);
+    EXPECT_EQ(game_->getGameplay().lives, 3);
+    director->notifyFocus(false);  // left again while paused: nothing changes
+    director->notifyFocus(true);
+    pressBack();
+    EXPECT_FALSE(paused());
+
+    TearDown();
+    SetUp();
+    quick();
+    until(1.0f);
+    director = engine::Director::getInstance();
+    director->notifyFocus(false);
+    EXPECT_FALSE(paused());  // nothing to pause in the countdown
+    untilPlaying();
+    EXPECT_TRUE(paused());
+    EXPECT_TRUE(game_->getGameplay().paused);
+
+    // Back before the first mini-game: it starts as usual.
+    TearDown();
+    SetUp();
+    quick();
+    until(1.0f);
+    director = engine::Director::getInstance();
+    director->notifyFocus(false);
+    director->notifyFocus(true);
+    untilPlaying();
+    EXPECT_FALSE(paused());
+}
+
 TEST_F(GameTest, PauseButtonOpensTheMenuAndContinueResumes) {
     quick();
     until(kPlayStart + 0.2f);
