@@ -14,6 +14,10 @@ namespace engine {
 
 namespace {
 
+// A screen whose idle animations never stop is shot this long after it came on stage: longer
+// than any entrance (the menu's splash takes 2.3 s).
+constexpr double kLongestEntrance = 3.0;
+
 // The loop's state between set-up and teardown: the background flag, the script and the
 // exit status.
 class Run {
@@ -43,6 +47,9 @@ class Run {
     bool quit_ = false;
     bool inBackground_ = false;
     bool focused_ = true;
+    // For a screenshot without a script: the scene on stage and how long it has been.
+    const Scene* shown_ = nullptr;
+    double shownFor_ = 0.0;
     bool first_ = true;
 };
 
@@ -101,10 +108,20 @@ bool Run::frame() {
         }
         return false;
     }
-    if (!runner_ && (host_.endsWithScript() || (first_ && !options_.screenshot.empty()))) {
-        // Nothing scripted: a headless run, or one asked for a screenshot, ends with its first
-        // frame.
-        finishWithScreenshot();
+    if (!runner_ && !options_.screenshot.empty()) {
+        // Asked for a screenshot and nothing scripted: the first settled screen is shot (the
+        // first scene after its entrance), not the first frame.
+        if (director_->getRunningScene() != shown_) {
+            shown_ = director_->getRunningScene();
+            shownFor_ = 0.0;
+        }
+        shownFor_ += *dt;
+        if (director_->isSettled() || shownFor_ >= kLongestEntrance) {
+            finishWithScreenshot();
+            quit_ = true;
+        }
+    } else if (!runner_ && host_.endsWithScript()) {
+        // Nothing scripted: a headless run ends with its first frame.
         quit_ = true;
     }
     host_.present();

@@ -20,11 +20,41 @@ std::unique_ptr<MixerAudioPlayer> MixerAudioPlayer::create() {
     return std::unique_ptr<MixerAudioPlayer>(new MixerAudioPlayer());
 }
 
+namespace {
+
+// ALSA reports every step of a failed open on stderr (eight lines with no sound card) before
+// SDL says why in one; ours is the line that stays. The library is reached as SDL reaches it,
+// loaded at run time, so it adds no link dependency; without it there is nothing to quiet.
+extern "C" void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsa() {
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    // Kept loaded for the rest of the run: the handler is set in the library's own state.
+    void* alsa = SDL_LoadObject("libasound.so.2");
+    if (alsa == nullptr) {
+        SDL_ClearError();
+        return;
+    }
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto* set = reinterpret_cast<SetHandler>(SDL_LoadFunction(alsa, "snd_lib_error_set_handler"))) {
+        set(quietAlsa);
+    }
+    SDL_ClearError();
+}
+
+}  // namespace
+
 bool MixerAudioPlayer::openDevice() {
     if (state_ != State::Closed) {
         return state_ == State::Open;
     }
     state_ = State::Failed;
+    silenceAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "audio: no sound device (%s); playing silently\n", SDL_GetError());
         return false;

@@ -92,6 +92,13 @@ bool SdlSession::start() {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    // With neither an X nor a Wayland display named, a Wayland probe can only fail, and says
+    // so on stderr ("XDG_RUNTIME_DIR is invalid ...") before the game's own line: the probe is
+    // left out. A driver the user or the host named is kept.
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr && SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr &&
+        std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen,dummy");
+    }
     started_ = true;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "%s: cannot start the video system: %s\n", logPrefix(),

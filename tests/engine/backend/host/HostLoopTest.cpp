@@ -2,6 +2,7 @@
 // a script, headless or windowed), the exit status, and the lifecycle the application is told.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -273,6 +274,42 @@ TEST_F(HostLoopTest, TheHostHearsHowLongNothingIsDue) {
     host.quitAfter = 3;
     EXPECT_EQ(run("wait 10\n"), 0);
     EXPECT_EQ(host.idles, (std::vector<double>{0.0, 0.0, 0.0}));
+}
+
+// A screenshot without a script shows the first settled screen: the frame after the
+// entrance's last action, or, for a screen whose animations never stop, its state a while
+// after it came on stage.
+TEST_F(HostLoopTest, AScreenshotWithoutAScriptWaitsForTheScreenToSettle) {
+    struct Case {
+        const char* what;
+        float entrance;  // seconds of the entrance action; 0: one that never ends
+        int frames;      // frames run before the shot
+    };
+    for (const Case& c : {Case{"an entrance of half a second", 0.5f, 31},
+                          Case{"an endless idle animation", 0.0f, 180}}) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        host = RecordingHost();
+        options = HostOptions();
+        options.screenshot = "a.png";
+        app.onLaunch = [&c] {
+            Scene* scene = Scene::create();
+            Node* node = Node::create();
+            scene->addChild(node);
+            if (c.entrance > 0.0f) {
+                node->runAction(DelayTime::create(c.entrance));
+            } else {
+                node->runAction(RepeatForever::create(RotateBy::create(1.0f, 90.0f)));
+            }
+            Director::getInstance()->runWithScene(scene);
+        };
+        host.quitAfter = 1000;
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "shot a.png"), 1);
+        EXPECT_EQ(host.calls.back(), "close");
+        const auto shot = std::find(host.calls.begin(), host.calls.end(), "shot a.png");
+        EXPECT_NEAR(std::count(host.calls.begin(), shot, "events"), c.frames, 1);
+    }
 }
 
 }  // namespace

@@ -72,6 +72,29 @@ class MixerAudioPlayerTest : public ::testing::Test {
     MixerAudioPlayer* mixer_ = nullptr;
 };
 
+// A sound device that cannot be opened costs one line of the game's, not ALSA's own report of
+// every step that failed.
+TEST(MixerAudioPlayerNoDevice, SaysSoInOneLine) {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const std::string keep = driver != nullptr ? driver : "";
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("AUDIODEV", "no-such-card-here", 1);
+    auto mixer = MixerAudioPlayer::create();
+    ::testing::internal::CaptureStderr();
+    const bool opened = mixer->openDevice();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    mixer.reset();
+    unsetenv("AUDIODEV");
+    if (driver != nullptr) {
+        setenv("SDL_AUDIODRIVER", keep.c_str(), 1);
+    } else {
+        unsetenv("SDL_AUDIODRIVER");
+    }
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(said.rfind("audio: no sound device", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
 TEST_F(MixerAudioPlayerTest, MusicPlaysPausesResumesAndStops) {
     player_->playBackgroundMusic(music_, true);
     EXPECT_TRUE(player_->isBackgroundMusicPlaying());
