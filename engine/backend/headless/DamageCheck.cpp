@@ -13,8 +13,8 @@ DamageCheck::DamageCheck(SdlRenderer& tracked) : tracked_(tracked) {
     }
     window_ = SDL_CreateWindow("reference", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                width_, height_, SDL_WINDOW_HIDDEN);
-    renderer_ = window_ != nullptr ? SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE)
-                                   : nullptr;
+    renderer_ =
+        window_ != nullptr ? SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE) : nullptr;
     if (renderer_ == nullptr) {
         return;
     }

@@ -124,8 +124,8 @@ bool SdlHost::windowEvent(const SDL_Event& event) {
     const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (event.type == SDL_KEYDOWN) {
         const SDL_Keycode key = event.key.keysym.sym;
-        const bool altEnter = (key == SDLK_RETURN || key == SDLK_KP_ENTER) &&
-                              (event.key.keysym.mod & KMOD_ALT) != 0;
+        const bool altEnter =
+            (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT) != 0;
         if (key == SDLK_F11 || altEnter) {
             if (event.key.repeat == 0) {
                 SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -241,8 +241,8 @@ void SdlHost::close() {
     if (SDL_Window* window = session_.window(); !statePath_.empty() && window != nullptr) {
         const Uint32 flags = SDL_GetWindowFlags(window);
         state_.fullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        if ((flags & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED |
-                      SDL_WINDOW_MAXIMIZED)) == 0) {
+        if ((flags &
+             (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) == 0) {
             SDL_GetWindowPosition(window, &state_.x, &state_.y);
             SDL_GetWindowSize(window, &state_.width, &state_.height);
             state_.positioned = true;

@@ -49,8 +49,8 @@ class SdlHost final : public Host {
     double presentTook_ = 0.0;
     Uint64 last_ = 0;  // the performance counter when the last frame's time was taken
     bool ticked_ = false;
-    double idleFor_ = 0.0;      // told by idle() before pace()
-    float allowance_ = 0.0f;    // game time a frame may advance beyond the stall limit
+    double idleFor_ = 0.0;    // told by idle() before pace()
+    float allowance_ = 0.0f;  // game time a frame may advance beyond the stall limit
     FramePacer pacer_;
     std::function<void(const FrameTiming&)> observer_;
 };

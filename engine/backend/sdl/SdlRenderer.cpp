@@ -335,10 +335,9 @@ SDL_Rect boundsOf(It first, It last) {
 }
 
 bool sameVertex(const SDL_Vertex& a, const SDL_Vertex& b) {
-    return a.position.x == b.position.x && a.position.y == b.position.y &&
-           a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b &&
-           a.color.a == b.color.a && a.tex_coord.x == b.tex_coord.x &&
-           a.tex_coord.y == b.tex_coord.y;
+    return a.position.x == b.position.x && a.position.y == b.position.y && a.color.r == b.color.r &&
+           a.color.g == b.color.g && a.color.b == b.color.b && a.color.a == b.color.a &&
+           a.tex_coord.x == b.tex_coord.x && a.tex_coord.y == b.tex_coord.y;
 }
 
 bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
@@ -454,8 +453,8 @@ SDL_Texture* SdlRenderer::scratchFrame() {
         scratch_ = nullptr;
     }
     if (scratch_ == nullptr) {
-        scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_TARGET, keptW_, keptH_);
+        scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                     keptW_, keptH_);
         scratchW_ = keptW_;
         scratchH_ = keptH_;
         if (scratch_ != nullptr) {
@@ -503,8 +502,7 @@ bool SdlRenderer::replay(const SDL_Rect& damage) {
             SDL_SetTextureColorMod(op.texture, op.color.r, op.color.g, op.color.b);
             SDL_SetTextureAlphaMod(op.texture, op.color.a);
             SDL_SetTextureBlendMode(op.texture, op.blend);
-            SDL_RenderCopyExF(renderer_, op.texture, &op.src, &op.dst, op.angle, nullptr,
-                              op.flip);
+            SDL_RenderCopyExF(renderer_, op.texture, &op.src, &op.dst, op.angle, nullptr, op.flip);
             SDL_SetTextureColorMod(op.texture, 255, 255, 255);
             SDL_SetTextureAlphaMod(op.texture, 255);
             continue;

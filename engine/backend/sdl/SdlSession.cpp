@@ -240,7 +240,8 @@ bool SdlSession::present() {
         // Only the pixels that changed go to the screen.
         const SDL_Rect damage = drawing_->getLastDamage();
         SDL_RenderFlush(renderer_);
-        if (damage.w > 0 && damage.h > 0 && SDL_UpdateWindowSurfaceRects(window_, &damage, 1) == 0) {
+        if (damage.w > 0 && damage.h > 0 &&
+            SDL_UpdateWindowSurfaceRects(window_, &damage, 1) == 0) {
             return true;
         }
     }

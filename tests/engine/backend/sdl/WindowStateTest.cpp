@@ -27,8 +27,8 @@ TEST(WindowStateTest, ReadsSizePlaceAndFullscreenAndRefusesWhatIsNoWindow) {
     ASSERT_TRUE(sized);
     EXPECT_FALSE(sized->positioned);
     EXPECT_FALSE(sized->fullscreen);
-    for (const char* text : {"", "position 1 2\n", "size 0 700\n", "size 400\n",
-                             "size 20000 700\n", "size -5 -5\n", "\x01\x02garbage"}) {
+    for (const char* text : {"", "position 1 2\n", "size 0 700\n", "size 400\n", "size 20000 700\n",
+                             "size -5 -5\n", "\x01\x02garbage"}) {
         EXPECT_FALSE(WindowState::parse(text)) << text;
     }
 }
