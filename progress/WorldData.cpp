@@ -10,6 +10,7 @@
 
 #include "engine/platform/Json.h"
 #include "progress/GUIColor.h"
+#include "progress/LevelId.h"
 #include "puzzle/Gameplay.h"
 
 namespace json = engine::json;
@@ -17,7 +18,7 @@ namespace json = engine::json;
 namespace {
 
 // Level ids carry the world and level numbers in two digits each.
-constexpr std::size_t kMaxNumbered = 99;
+constexpr std::size_t kMaxNumbered = LevelId::kMaxNumber;
 
 // A text from the file in double quotes, with anything that would garble a terminal line
 // escaped.
@@ -36,12 +37,6 @@ std::string quoted(std::string_view text) {
         }
     }
     return out + "\"";
-}
-
-std::string twoDigits(std::size_t n) {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%02zu", n);
-    return buffer;
 }
 
 // What a value is, for "must be ..., not <this>".
@@ -71,11 +66,6 @@ std::string describe(const rapidjson::Value& value) {
         return text;
     }
     return json::typeName(value);  // null, true, false
-}
-
-bool isFourDigits(std::string_view id) {
-    return id.size() == 4 &&
-           std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool isTypeListWord(std::string_view word) {
@@ -366,7 +356,8 @@ class WorldDataReader {
     void readLevel(const rapidjson::Value& level, const Place& place, LevelData& out) {
         std::string expected;
         if (place.world < kMaxNumbered && place.level < kMaxNumbered) {
-            expected = twoDigits(place.world + 1) + twoDigits(place.level + 1);
+            expected = LevelId(static_cast<int>(place.world) + 1, static_cast<int>(place.level) + 1)
+                           .format();
         }
         std::optional<std::string_view> id = json::getString(level, "id");
         std::string where = id && *id == expected
@@ -449,7 +440,7 @@ class WorldDataReader {
         if (!hasId) {
             return;
         }
-        if (!isFourDigits(out.id)) {
+        if (!LevelId::parse(out.id)) {
             report(where, idMember, quoted(out.id) + " is not four digits");
             return;
         }

@@ -80,7 +80,8 @@ class WorldData {
     // Unlocked unless some requirement's "puntos" is above the stored score of its "id"; every
     // requirement is tested.
     static bool isLevelUnlocked(const LevelData& level, const ScoreLookup& scoreOf);
-    // Levels of this world cost no energy.
+    // The name the free world carries in the file. Whether a level is free is its id's to say
+    // (LevelId::isFree); the check holds this name to the first world, whose ids begin "01".
     static bool isFreeWorld(std::string_view nombre) { return nombre == kFreeWorldName; }
     // Picture of an unlocked level's entry, "" for none (a type list of several keywords
     // without "MIX"); a locked entry shows kLockedIcon instead.

@@ -44,10 +44,9 @@ struct GameResult {
     bool nextUnlocked = false;
     // A quick game above the best score stored before it.
     bool newBest = false;
-    // The open level after a won one, and whether its world is free; with playNext, which
-    // restarts the game beneath with it, the screen offers it.
+    // The open level after a won one; with playNext, which restarts the game beneath with it,
+    // the screen offers it.
     bool hasNextLevel = false;
-    bool nextLevelFree = false;
     GameStart nextLevel{};
     std::function<void(const GameStart&)> playNext{};
 };

@@ -10,6 +10,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/FileUtils.h"
+#include "progress/LevelId.h"
 #include "progress/WorldData.h"
 #include "screens/Navigation.h"
 #include "tests/screens/HeadlessGame.h"
@@ -62,13 +63,9 @@ const bool kBuildScreensRegistered = [] {
 
 // --- the level browser with more worlds ------------------------------------------------------
 
-std::string twoDigits(std::size_t n) {
-    return (n < 10 ? "0" : "") + std::to_string(n);
-}
-
 // The level id of a generated world: the shipped level's number in world `world` (1-based).
 std::string levelId(std::size_t world, const std::string& shippedId) {
-    return twoDigits(world) + shippedId.substr(2);
+    return LevelId(static_cast<int>(world), LevelId::parseOrQuick(shippedId).level()).format();
 }
 
 // A world file of `count` worlds made of the shipped ones over and over, each copy with its
@@ -101,7 +98,9 @@ std::string generatedWorldFile(const WorldData& shipped, std::size_t count) {
                    ", \"vidas\": " + std::to_string(level.vidas) + ", \"necesario\": [";
             std::vector<LevelRequirement> needs = level.necesario;
             for (LevelRequirement& need : needs) {
-                need.id = levelId(std::stoul(need.id.substr(0, 2)) + shift, need.id);
+                need.id = levelId(
+                    static_cast<std::size_t>(LevelId::parseOrQuick(need.id).world()) + shift,
+                    need.id);
             }
             // A copy of the first world opens with the last level of the world before it,
             // at the score the second world asks of the first.

@@ -15,6 +15,7 @@
 #include "engine/platform/Audio.h"
 #include "engine/ui/Image.h"
 #include "progress/Energy.h"
+#include "progress/LevelId.h"
 #include "progress/WorldData.h"
 #include "ui/StringObject.h"
 #include "ui/Utilities.h"
@@ -540,15 +541,7 @@ void Game::resumeButton() {
 }
 
 bool Game::inFreeWorld() const {
-    if (!start_.adventure || levelCode_.size() < 2) {
-        return false;
-    }
-    const char tens = levelCode_[0];
-    const char units = levelCode_[1];
-    if (tens < '0' || tens > '9' || units < '0' || units > '9') {
-        return false;
-    }
-    return (tens - '0') * 10 + (units - '0') == 1;
+    return start_.adventure && LevelId::isFree(levelCode_);
 }
 
 void Game::resetGameButton() {
@@ -1081,12 +1074,10 @@ void Game::openGameOver() {
         const WorldData worlds = result.winner ? WorldData::load() : WorldData();
         const LevelData* played = nullptr;
         const LevelData* next = nullptr;
-        bool nextFree = false;
         for (const WorldInfo& world : worlds.getWorlds()) {
             for (const LevelData& level : world.niveles) {
                 if (played != nullptr && next == nullptr) {
                     next = &level;
-                    nextFree = WorldData::isFreeWorld(world.nombre);
                 }
                 if (level.id == levelCode_) {
                     played = &level;
@@ -1109,7 +1100,6 @@ void Game::openGameOver() {
         if (next != nullptr && next->valid && WorldData::isLevelUnlocked(*next, scoreOf)) {
             result.nextUnlocked = !nextWasOpen;
             result.hasNextLevel = true;
-            result.nextLevelFree = nextFree;
             result.nextLevel = GameStart::ofLevel(*next);
             result.playNext = [this](const GameStart& start) {
                 start_ = start;

@@ -1,7 +1,6 @@
 #include "screens/gameover/GameOver.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "app/LanguageManager.h"
 #include "engine/core/Actions.h"
@@ -13,14 +12,6 @@
 #include "ui/Utilities.h"
 
 namespace {
-
-// The leading decimal number of text; non-digits end it and an empty number reads 0.
-int leadingNumber(std::string_view text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    (void)end;
-    return error == std::errc() ? value : 0;
-}
 
 void setText(engine::BitmapText* label, const std::string& text) {
     if (label != nullptr) {
@@ -47,7 +38,6 @@ void GameOver::setResult(const GameResult& result) {
     nextUnlocked_ = result.winner && result.nextUnlocked;
     newBest_ = !result.adventureMode && result.newBest;
     hasNextLevel_ = result.winner && result.hasNextLevel && static_cast<bool>(result.playNext);
-    nextLevelFree_ = result.nextLevelFree;
     nextLevel_ = result.nextLevel;
     playNext_ = result.playNext;
     // Quick games carry no level code; only an adventure's is ever read.
@@ -56,18 +46,11 @@ void GameOver::setResult(const GameResult& result) {
 }
 
 void GameOver::splitLevelAndWorld() {
-    if (levelCode_.size() < 2) {
-        worldNumber_ = 0;
-        worldLevel_ = 0;
-        return;
-    }
-    const std::string_view code = levelCode_;
-    worldNumber_ = leadingNumber(code.substr(0, 2));
-    worldLevel_ = leadingNumber(code.substr(2));
+    level_ = LevelId::parseOrQuick(levelCode_);
 }
 
 bool GameOver::isFreeRetry() const {
-    return adventureMode_ && worldNumber_ == 1;
+    return adventureMode_ && level_.isFree();
 }
 
 // --- building -------------------------------------------------------------------------------
@@ -286,7 +269,7 @@ void GameOver::nextLevelButton() {
     if (!hasNextLevel_ || !playNext_) {
         return;
     }
-    if (nextLevelFree_) {
+    if (LevelId::isFree(nextLevel_.levelCode)) {
         playNextLevel();
         return;
     }
@@ -296,7 +279,8 @@ void GameOver::nextLevelButton() {
 }
 
 void GameOver::playNextLevel() {
-    if (Energy::spendBatteryToStart(prefs_, nextLevelFree_) == Energy::StartResult::OpenShop) {
+    if (Energy::spendBatteryToStart(prefs_, LevelId::parseOrQuick(nextLevel_.levelCode)) ==
+        Energy::StartResult::OpenShop) {
         Navigation::openShop();
         return;
     }
@@ -355,7 +339,7 @@ void GameOver::onBack() {
 }
 
 ScoreSharing::SharedResult GameOver::sharedResult() const {
-    return {finalScore_, levelReached_, adventureMode_, worldNumber_, worldLevel_};
+    return {finalScore_, levelReached_, adventureMode_, level_.world(), level_.level()};
 }
 
 void GameOver::twitterButton() {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "progress/LevelId.h"
 #include "screens/Navigation.h"
 #include "screens/gameover/ScoreSharing.h"
 #include "ui/Screen.h"
@@ -50,8 +51,8 @@ class GameOver : public Screen {
     void showInterstitial();
     void enableDescription();
     void disableDescription();
-    // World and level numbers from the level code ("0205": world 2, level 5). A code
-    // shorter than two characters reads as world 0, which is never free.
+    // World and level numbers from the level code ("0205": world 2, level 5). A code that
+    // is not four digits reads as world 0, which is never free.
     void splitLevelAndWorld();
     bool isFreeRetry() const;
 
@@ -59,8 +60,8 @@ class GameOver : public Screen {
     void updateWinnings();
     void animateStars();
     void nextLevelButton();
-    // A battery unless the next level's world is free (the shop when there is none), then the
-    // game beneath restarts with it.
+    // A battery unless the next level is free (the shop when there is none), then the game
+    // beneath restarts with it.
     void playNextLevel();
     void tryAgainButton();
     void yesButton();
@@ -74,15 +75,14 @@ class GameOver : public Screen {
     int finalScore_ = 0;
     int levelReached_ = 0;
     std::string levelCode_;
-    int worldLevel_ = 0;
-    int worldNumber_ = 0;
+    // World and level numbers of levelCode_.
+    LevelId level_;
     bool adventureMode_ = false;
     bool winner_ = false;
     int stars_ = 0;
     bool nextUnlocked_ = false;
     bool newBest_ = false;
     bool hasNextLevel_ = false;
-    bool nextLevelFree_ = false;
     GameStart nextLevel_;
     std::function<void(const GameStart&)> playNext_;
     // The battery popup is open for the next level rather than for try again.

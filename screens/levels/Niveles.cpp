@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "app/LanguageManager.h"
@@ -11,6 +11,7 @@
 #include "engine/ui/Clone.h"
 #include "progress/Energy.h"
 #include "progress/GUIColor.h"
+#include "progress/LevelId.h"
 #include "screens/Navigation.h"
 #include "ui/StringObject.h"
 #include "ui/Utilities.h"
@@ -659,8 +660,7 @@ void Niveles::openPanel(const Entry& data) {
     engine::Image* icon = engine::Image::create(picture);
     icon->setTag(mix ? 2 : 1);
     imageIcon_->setTag(mix ? 1 : 2);
-    Utilities::setFittedText(energiaNecesaria_,
-                             WorldData::isFreeWorld(data.worldName) ? "x0" : "x1");
+    Utilities::setFittedText(energiaNecesaria_, LevelId::isFree(level.id) ? "x0" : "x1");
     icon->setOpacity(255);
     imageIcon_->setAnchorPoint({0.5f, 0.5f});
     icon->setAnchorPoint({0.5f, 0.5f});
@@ -670,11 +670,9 @@ void Niveles::openPanel(const Entry& data) {
     Utilities::stretchNodeToFitParent(icon, 20.0f, false);
 
     // The world and level numbers from the id, and the level's length.
-    const std::string& id = level.id;
-    if (id.size() == 4) {
-        Utilities::setFittedText(mundo_, std::to_string(std::atoi(id.substr(0, 2).c_str())) +
-                                             " - " +
-                                             std::to_string(std::atoi(id.substr(2).c_str())));
+    if (const std::optional<LevelId> id = LevelId::parse(level.id)) {
+        Utilities::setFittedText(mundo_,
+                                 std::to_string(id->world()) + " - " + std::to_string(id->level()));
     }
     Utilities::setFittedText(pruebas_, std::to_string(level.pruebas));
 
@@ -751,8 +749,8 @@ void Niveles::onBack() {
 }
 
 void Niveles::checkAndPlayButton() {
-    const bool free = WorldData::isFreeWorld(selected_.worldName);
-    if (Energy::spendBatteryToStart(prefs_, free) == Energy::StartResult::OpenShop) {
+    if (Energy::spendBatteryToStart(prefs_, LevelId::parseOrQuick(selected_.levelId)) ==
+        Energy::StartResult::OpenShop) {
         Navigation::openShop();
         return;
     }
