@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 
@@ -69,15 +68,7 @@ std::string describe(const rapidjson::Value& value) {
 }
 
 bool isTypeListWord(std::string_view word) {
-    if (word == "MIX") {
-        return true;
-    }
-    try {
-        MiniGame::parseType(std::string(word));
-        return true;
-    } catch (const std::runtime_error&) {
-        return false;
-    }
+    return word == "MIX" || MiniGame::findType(word).has_value();
 }
 
 // The first word of text that is neither a type keyword nor the marker, or "".
@@ -113,27 +104,21 @@ std::vector<MINIGAME_ANSWERS_TYPE> readTypeList(const std::string& tipo, std::st
         }
         return {};
     }
-    std::vector<MINIGAME_ANSWERS_TYPE> types;
-    try {
-        types = MiniGame::parseTypeList(tipo);
-    } catch (const std::runtime_error& error) {
-        static constexpr std::string_view kRemaining = "Invalid remaining type: [";
-        std::string what = error.what();
-        std::size_t at = what.find(kRemaining);
-        if (at == std::string::npos || what.back() != ']') {
-            problem = "no type keyword in " + quoted(tipo);
-        } else {
-            std::size_t begin = at + kRemaining.size();
-            problem = "malformed type list " + quoted(tipo) + std::string(kMalformed) +
-                      " (left over: " + quoted(what.substr(begin, what.size() - 1 - begin)) + ")";
-        }
+    MiniGame::TypeListReading reading = MiniGame::readTypeList(tipo);
+    if (!reading.leftOver.empty()) {
+        problem = "malformed type list " + quoted(tipo) + std::string(kMalformed) +
+                  " (left over: " + quoted(reading.leftOver) + ")";
+        return {};
+    }
+    if (reading.types.empty()) {
+        problem = "no type keyword in " + quoted(tipo);
         return {};
     }
     if (tipo.front() == ' ' || tipo.back() == ' ' || tipo.find("  ") != std::string::npos) {
         problem = "malformed type list " + quoted(tipo) + std::string(kMalformed);
         return {};
     }
-    return types;
+    return std::move(reading.types);
 }
 
 // Level values brought within the check's bounds, so that a reference score never overflows
@@ -382,9 +367,8 @@ class WorldDataReader {
         out.tipo = readString(level, "tipo", where, tipoMember);
         std::optional<MiniGame::CommandKeyword> command;
         if (hasComando) {
-            try {
-                command = MiniGame::parseCommand(out.comando);
-            } catch (const std::runtime_error&) {
+            command = MiniGame::findCommand(out.comando);
+            if (!command) {
                 report(where, comandoMember,
                        out.comando == "QUESTION"
                            ? "\"QUESTION\" is reserved and cannot be played"

@@ -11,6 +11,7 @@
 
 #include "app/LanguageManager.h"
 #include "engine/core/Actions.h"
+#include "engine/core/Context.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Audio.h"
 #include "engine/ui/Image.h"
@@ -444,7 +445,8 @@ void Game::resetGame() {
 }
 
 void Game::reportBadLevel(const std::exception& error) const {
-    std::fprintf(stderr, "velomind: level %s: %s\n", levelCode_.c_str(), error.what());
+    std::fprintf(stderr, "%s: level %s: %s\n", engine::logPrefix(), levelCode_.c_str(),
+                 error.what());
 }
 
 void Game::abandonLevel(const std::exception& error) {

@@ -135,30 +135,30 @@ void Niveles::setGUIPointers() {
     touchPanel_ = require<engine::Panel>("TouchPanel");
     arrowLeft_ = require<engine::Panel>("ArrowLeft");
     arrowRight_ = require<engine::Panel>("ArrowRight");
-    atras_ = require<engine::Panel>("Panel_Atras");
-    puntu_ = require<engine::Panel>("Panel_Puntu");
+    backButton_ = require<engine::Panel>("Panel_Atras");
+    pointsPanel_ = require<engine::Panel>("Panel_Puntu");
     noWorlds_ = require<engine::Panel>("Panel_NoWorlds");
     noWorldsText_ = require<engine::Text>("Text_NoWorlds");
     moreLevels_ = require<engine::BitmapText>("Text_MoreLevels");
 
     infoLevel_ = require<engine::Panel>("Panel_InfoLevel");
     imageIcon_ = require<engine::Panel>("Panel_Image_Icon");
-    puntuacion_ = require<engine::BitmapText>("Texto_Puntuacion");
+    scoreLabel_ = require<engine::BitmapText>("Texto_Puntuacion");
     panelStars_[0] = require<engine::Panel>("Panel_Estrella1");
     panelStars_[1] = require<engine::Panel>("Panel_Estrella2");
     panelStars_[2] = require<engine::Panel>("Panel_Estrella3");
-    energiaNecesaria_ = require<engine::BitmapText>("Texto_Energia_Necesaria");
-    tienesEnergia_ = require<engine::BitmapText>("Texto_Tienes_Energia");
-    tiempo_ = require<engine::Text>("Texto_Tiempo");
-    mundo_ = require<engine::BitmapText>("Texto_Mundo");
-    pruebas_ = require<engine::BitmapText>("Texto_Pruebas");
-    jugar_ = require<engine::Panel>("Panel_Jugar");
-    cancelar_ = require<engine::Panel>("Panel_Cancelar");
+    energyNeededLabel_ = require<engine::BitmapText>("Texto_Energia_Necesaria");
+    energyOwnedLabel_ = require<engine::BitmapText>("Texto_Tienes_Energia");
+    countdownLabel_ = require<engine::Text>("Texto_Tiempo");
+    worldLevelLabel_ = require<engine::BitmapText>("Texto_Mundo");
+    testsLabel_ = require<engine::BitmapText>("Texto_Pruebas");
+    playButton_ = require<engine::Panel>("Panel_Jugar");
+    cancelButton_ = require<engine::Panel>("Panel_Cancelar");
     help_ = require<engine::Panel>("Panel_Help");
     tutorialBackdrop_ = require<engine::Panel>("Panel_Tutorial");
-    tutorialNiveles_ = require<engine::Panel>("Panel_Tutorial_Niveles");
-    tutorialPrueba_ = require<engine::Panel>("Panel_Tutorial_Prueba");
-    energy_.bind(getRoot(), tienesEnergia_, tiempo_,
+    listTutorial_ = require<engine::Panel>("Panel_Tutorial_Niveles");
+    panelTutorial_ = require<engine::Panel>("Panel_Tutorial_Prueba");
+    energy_.bind(getRoot(), energyOwnedLabel_, countdownLabel_,
                  require<engine::BitmapText>("Texto_Proxima_Pila"));
 }
 
@@ -354,7 +354,7 @@ void Niveles::localizeGUI() {
 }
 
 void Niveles::adjustGUI() {
-    tiempo_->setString("");
+    countdownLabel_->setString("");
     if (lastReachablePage_ >= 0) {
         setCurrentTheme(currentPage_);
     }
@@ -391,8 +391,8 @@ void Niveles::adjustGUI() {
 
     beforeLevelHide(false);
     hideNode(tutorialBackdrop_);
-    hideNode(tutorialNiveles_);
-    hideNode(tutorialPrueba_);
+    hideNode(listTutorial_);
+    hideNode(panelTutorial_);
     if (lastReachablePage_ < 0) {
         showNoWorlds();
     }
@@ -411,9 +411,9 @@ void Niveles::showNoWorlds() {
 }
 
 void Niveles::addListeners() {
-    bindButton(atras_, Sound::Back, [] { Screen::back(); });
-    bindButton(cancelar_, Sound::Back, [this] { closePanel(); });
-    bindButton(jugar_, [this] { checkAndPlayButton(); });
+    bindButton(backButton_, Sound::Back, [] { Screen::back(); });
+    bindButton(cancelButton_, Sound::Back, [this] { closePanel(); });
+    bindButton(playButton_, [this] { checkAndPlayButton(); });
     bindButton(help_, [this] { helpButton(); });
     tutorialBackdrop_->addTouchEventListener([this](engine::Ref*, TouchType type) {
         if (type != TouchType::ENDED) {
@@ -421,8 +421,8 @@ void Niveles::addListeners() {
         }
         buttonSound();
         hideNode(tutorialBackdrop_);
-        hideNode(tutorialPrueba_);
-        hideNode(tutorialNiveles_);
+        hideNode(panelTutorial_);
+        hideNode(listTutorial_);
     });
     arrowLeft_->addTouchEventListener([this](engine::Ref*, TouchType type) {
         if (type == TouchType::BEGAN && currentPage_ > 0) {
@@ -645,7 +645,7 @@ void Niveles::lightStars(engine::Node* star1, engine::Node* star2, engine::Node*
 
 void Niveles::openPanel(const Entry& data) {
     const LevelData& level = data.level;
-    Utilities::setFittedText(puntuacion_, std::to_string(prefs_.getScoreByLevel(level.id)));
+    Utilities::setFittedText(scoreLabel_, std::to_string(prefs_.getScoreByLevel(level.id)));
 
     std::string picture;
     const bool mix = isMix(level.tipo);
@@ -660,7 +660,7 @@ void Niveles::openPanel(const Entry& data) {
     engine::Image* icon = engine::Image::create(picture);
     icon->setTag(mix ? 2 : 1);
     imageIcon_->setTag(mix ? 1 : 2);
-    Utilities::setFittedText(energiaNecesaria_, LevelId::isFree(level.id) ? "x0" : "x1");
+    Utilities::setFittedText(energyNeededLabel_, LevelId::isFree(level.id) ? "x0" : "x1");
     icon->setOpacity(255);
     imageIcon_->setAnchorPoint({0.5f, 0.5f});
     icon->setAnchorPoint({0.5f, 0.5f});
@@ -671,10 +671,10 @@ void Niveles::openPanel(const Entry& data) {
 
     // The world and level numbers from the id, and the level's length.
     if (const std::optional<LevelId> id = LevelId::parse(level.id)) {
-        Utilities::setFittedText(mundo_,
+        Utilities::setFittedText(worldLevelLabel_,
                                  std::to_string(id->world()) + " - " + std::to_string(id->level()));
     }
-    Utilities::setFittedText(pruebas_, std::to_string(level.pruebas));
+    Utilities::setFittedText(testsLabel_, std::to_string(level.pruebas));
 
     lightStars(panelStars_[0], panelStars_[1], panelStars_[2], prefs_.getScoreByLevel(level.id),
                data.referenceScore);
@@ -707,20 +707,21 @@ void Niveles::beforeLevelShow(bool skip) {
         return;
     }
     showNode(infoLevel_);
-    showNode(jugar_);
-    showNode(cancelar_);
+    showNode(playButton_);
+    showNode(cancelButton_);
     if (!prefs_.getBoolTutorialDone(kPanelTutorialKey)) {
         tutorial(false);
     }
     energy_.beforeShow();
-    Utilities::setFittedText(tienesEnergia_, "x " + std::to_string(Energy::totalEnergy(prefs_)));
+    Utilities::setFittedText(energyOwnedLabel_, "x " + std::to_string(Energy::totalEnergy(prefs_)));
 }
 
 void Niveles::beforeLevelHide(bool skip) {
     if (skip) {
         return;
     }
-    for (engine::Widget* node : {static_cast<engine::Widget*>(infoLevel_), jugar_, cancelar_}) {
+    for (engine::Widget* node :
+         {static_cast<engine::Widget*>(infoLevel_), playButton_, cancelButton_}) {
         node->setEnabled(false);
         node->setOpacity(0);
     }
@@ -739,7 +740,7 @@ void Niveles::onBack() {
     if (isPanelOpen()) {
         // The back key closes no help, and the panel's help would be left over the list: it
         // waits for the tap that closes the help.
-        if (tutorialPrueba_->isEnabled()) {
+        if (panelTutorial_->isEnabled()) {
             return;
         }
         closePanel();
@@ -773,6 +774,6 @@ void Niveles::helpButton() {
 }
 
 void Niveles::tutorial(bool list) {
-    Screen::tutorial(tutorialBackdrop_, list ? tutorialNiveles_ : tutorialPrueba_,
+    Screen::tutorial(tutorialBackdrop_, list ? listTutorial_ : panelTutorial_,
                      list ? kListTutorialKey : kPanelTutorialKey);
 }
