@@ -18,6 +18,7 @@
 #include "progress/Energy.h"
 #include "progress/LevelId.h"
 #include "progress/WorldData.h"
+#include "screens/Navigation.h"
 #include "ui/StringObject.h"
 #include "ui/Utilities.h"
 
@@ -301,8 +302,18 @@ bool Game::startGame(bool adventure, int answeredTests, int difficulty, int diff
     tests_ = tests;
     testsDone_ = 0;
     timerRanOut_ = false;
-    start_ = GameStart{adventure, answeredTests, difficulty, difficultyStep, command,
-                       types,     lives,         tests,      time,           levelCode};
+    start_ = GameStart{
+        .adventure = adventure,
+        .answeredTests = answeredTests,
+        .difficulty = difficulty,
+        .difficultyStep = difficultyStep,
+        .command = command,
+        .types = types,
+        .lives = lives,
+        .tests = tests,
+        .time = time,
+        .levelCode = levelCode,
+    };
     try {
         gameplay_->newGame(adventure ? GAME_MODE::ADVENTURE : GAME_MODE::QUICK_GAME, answeredTests,
                            difficulty, difficultyStep, command, types, lives, time);
@@ -1046,8 +1057,6 @@ void Game::endGame() {
 }
 
 void Game::gameOverAnimation() {
-    endScore_ = gameplay_->score;
-    endAnsweredTests_ = gameplay_->answeredTests;
     radialTimer_->stopAllActions();
     writeCounters();
     colourChangeLevel_ = 0;
@@ -1067,55 +1076,66 @@ void Game::gameOverAnimation() {
     }));
 }
 
-void Game::openGameOver() {
-    GameResult result;
-    if (gameplay_->mode == GAME_MODE::ADVENTURE) {
-        result.adventureMode = true;
-        result.levelCode = levelCode_;
-        result.winner = testsDone_ >= tests_;
-        const WorldData worlds = result.winner ? WorldData::load() : WorldData();
-        const LevelData* played = nullptr;
-        const LevelData* next = nullptr;
-        for (const WorldInfo& world : worlds.getWorlds()) {
-            for (const LevelData& level : world.niveles) {
-                if (played != nullptr && next == nullptr) {
-                    next = &level;
-                }
-                if (level.id == levelCode_) {
-                    played = &level;
-                }
+GameResult Game::endResult() const {
+    const bool adventure = gameplay_->mode == GAME_MODE::ADVENTURE;
+    return GameResult{
+        .finalScore = gameplay_->score,
+        .levelReached = gameplay_->answeredTests,
+        .levelCode = adventure ? levelCode_ : std::string(),
+        .adventureMode = adventure,
+        .winner = adventure && testsDone_ >= tests_,
+    };
+}
+
+void Game::storeLevelResult(GameResult& result) {
+    const LevelId id = LevelId::parseOrQuick(result.levelCode);
+    const WorldData worlds = result.winner ? WorldData::load() : WorldData();
+    const LevelData* played = nullptr;
+    const LevelData* next = nullptr;
+    for (const WorldInfo& world : worlds.getWorlds()) {
+        for (const LevelData& level : world.niveles) {
+            if (played != nullptr && next == nullptr) {
+                next = &level;
+            }
+            if (level.id == result.levelCode) {
+                played = &level;
             }
         }
-        const WorldData::ScoreLookup scoreOf = [this](const std::string& id) {
-            return prefs_.getScoreByLevel(id);
-        };
-        const bool nextWasOpen = next != nullptr && WorldData::isLevelUnlocked(*next, scoreOf);
-        // The stored score is the level's best: a weaker replay keeps the record (and the
-        // levels it unlocks).
-        if (result.winner && levelCode_ != "0000" &&
-            endScore_ > prefs_.getScoreByLevel(levelCode_)) {
-            prefs_.setScoreByLevel(levelCode_, endScore_);
-        }
-        if (played != nullptr) {
-            result.stars = WorldData::litStars(endScore_, WorldData::referenceScore(*played));
-        }
-        if (next != nullptr && next->valid && WorldData::isLevelUnlocked(*next, scoreOf)) {
-            result.nextUnlocked = !nextWasOpen;
-            result.hasNextLevel = true;
-            result.nextLevel = GameStart::ofLevel(*next);
-            result.playNext = [this](const GameStart& start) {
-                start_ = start;
-                colourChangeLevel_ = 0;
-                resetGame();
-            };
-        }
-    } else {
-        result.newBest = endScore_ > prefs_.getGeneralScore();
-        prefs_.setMaxLevel(endAnsweredTests_);
-        prefs_.setGeneralScore(endScore_);
     }
-    result.finalScore = endScore_;
-    result.levelReached = endAnsweredTests_;
+    const WorldData::ScoreLookup scoreOf = [this](const std::string& levelId) {
+        return prefs_.getScoreByLevel(levelId);
+    };
+    const bool nextWasOpen = next != nullptr && WorldData::isLevelUnlocked(*next, scoreOf);
+    // The stored score is the level's best: a weaker replay keeps the record (and the
+    // levels it unlocks).
+    if (result.winner && !id.isQuickGame() &&
+        result.finalScore > prefs_.getScoreByLevel(id.storeKey())) {
+        prefs_.setScoreByLevel(id.storeKey(), result.finalScore);
+    }
+    if (played != nullptr) {
+        result.stars = WorldData::litStars(result.finalScore, WorldData::referenceScore(*played));
+    }
+    if (next != nullptr && next->valid && WorldData::isLevelUnlocked(*next, scoreOf)) {
+        result.nextUnlocked = !nextWasOpen;
+        result.hasNextLevel = true;
+        result.nextLevel = GameStart::ofLevel(*next);
+        result.playNext = [this](const GameStart& start) {
+            start_ = start;
+            colourChangeLevel_ = 0;
+            resetGame();
+        };
+    }
+}
+
+void Game::openGameOver() {
+    GameResult result = endResult();
+    if (result.adventureMode) {
+        storeLevelResult(result);
+    } else {
+        result.newBest = result.finalScore > prefs_.getGeneralScore();
+        prefs_.setMaxLevel(result.levelReached);
+        prefs_.setGeneralScore(result.finalScore);
+    }
     Navigation::openGameOver(result);
 }
 

@@ -13,7 +13,7 @@
 #include "engine/core/Ref.h"
 #include "engine/ui/ProgressTimer.h"
 #include "puzzle/Gameplay.h"
-#include "screens/Navigation.h"
+#include "screens/GameTypes.h"
 #include "screens/game/AnswerPanels.h"
 #include "ui/Screen.h"
 
@@ -104,6 +104,11 @@ class Game : public Screen {
     void gameOverAnimation();
     void endGame();
     void openGameOver();
+    // The result of the game that just ended, from the rules' state.
+    GameResult endResult() const;
+    // Stores a level's best score and adds what the level earned to its result: the stars,
+    // and the level after it when that is open.
+    void storeLevelResult(GameResult& result);
     // Seconds the solution takes to show for the current mini-game (0 when not shown).
     float solutionSeconds(bool shown) const;
     void writeCounters();
@@ -162,8 +167,6 @@ class Game : public Screen {
     // The command text's scale in this screen's ring, before any text shrinks it.
     float gameTextScale_ = 1.0f;
     std::int16_t countdown_ = 0;
-    int endScore_ = 0;
-    int endAnsweredTests_ = 0;
     int colourChangeLevel_ = 0;
     std::string solutionToShow_;
     bool showingSolution_ = false;

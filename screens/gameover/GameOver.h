@@ -5,11 +5,9 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <string>
 
 #include "progress/LevelId.h"
-#include "screens/Navigation.h"
+#include "screens/GameTypes.h"
 #include "screens/gameover/ScoreSharing.h"
 #include "ui/Screen.h"
 
@@ -72,19 +70,10 @@ class GameOver : public Screen {
     void facebookButton();
     ScoreSharing::SharedResult sharedResult() const;
 
-    int finalScore_ = 0;
-    int levelReached_ = 0;
-    std::string levelCode_;
-    // World and level numbers of levelCode_.
+    // What the game that ended gave this screen to show.
+    GameResult result_;
+    // World and level numbers of its level code.
     LevelId level_;
-    bool adventureMode_ = false;
-    bool winner_ = false;
-    int stars_ = 0;
-    bool nextUnlocked_ = false;
-    bool newBest_ = false;
-    bool hasNextLevel_ = false;
-    GameStart nextLevel_;
-    std::function<void(const GameStart&)> playNext_;
     // The battery popup is open for the next level rather than for try again.
     bool askingForNext_ = false;
 
@@ -118,7 +107,7 @@ class GameOver : public Screen {
     engine::BitmapText* yesLabel_ = nullptr;
     engine::Widget* no_ = nullptr;
     engine::BitmapText* noLabel_ = nullptr;
-    engine::Node* result_ = nullptr;
+    engine::Node* resultPanel_ = nullptr;
     engine::Node* starsRow_ = nullptr;
     std::array<engine::Node*, 3> starNodes_{};
     engine::BitmapText* noteLabel_ = nullptr;
