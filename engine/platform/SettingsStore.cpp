@@ -31,6 +31,8 @@ constexpr const char* kSchema =
     "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) "
     "WITHOUT ROWID";
 
+void (*flushObserver)() = nullptr;
+
 std::string& dataDirectoryOverride() {
     static std::string folder;
     return folder;
@@ -524,7 +526,14 @@ bool SettingsStore::flush() {
     }
     failureReported_ = false;
     writeFailed_ = false;
+    if (flushObserver != nullptr && !path_.empty()) {
+        flushObserver();
+    }
     return true;
+}
+
+void SettingsStore::setFlushObserver(void (*observer)()) {
+    flushObserver = observer;
 }
 
 bool SettingsStore::replayPending() {
