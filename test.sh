@@ -2,7 +2,8 @@
 # Checks the formatting of every C++ file; builds everything in Debug with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs clang-tidy on the C++ files of the change; runs every
 # test; builds every fuzz target with clang and runs each briefly on its seeds, so no target
-# can rot. Installs missing packages first.
+# can rot. Installs missing packages first. With VELOMIND_WEB=1 it also builds the page for
+# browsers and plays it in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
@@ -13,6 +14,11 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELOMIND_ASAN=ON -DVE
 cmake --build "$build"
 scripts/check-tidy.sh "$build"
 ./fuzz.sh "${VELOMIND_TEST_FUZZ_SECONDS:-5}"
+# VELOMIND_WEB=1: the page too (scripts/web-build.sh), which the browser test then plays.
+if [[ ${VELOMIND_WEB:-0} == 1 ]]; then
+    scripts/web-build.sh --test
+    export VELOMIND_WEB_SITE=$PWD/build-web-test/site
+fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -5,13 +5,14 @@
 #
 # Installs Debian's emscripten and what the build needs (adding deb-src entries made from the
 # machine's own apt sources when there are none), builds SDL2, SDL2_image, SDL2_ttf,
-# SDL2_mixer, SQLite and FreeType statically for wasm from Debian's source packages once into a
-# cache outside the tree (VELOMIND_WEB_CACHE, default ~/.cache/velomind-web; later builds and CI
-# reuse it), then the game. OUT (default build-web/site) is a folder any static web server can
-# serve: index.html, velomind.js, velomind.wasm, velomind.data.
+# SDL2_mixer, SQLite and FreeType statically for wasm from Debian's source packages once into
+# a cache outside the tree (VELOMIND_WEB_CACHE, default ~/.cache/velomind-web; later builds and
+# CI reuse it), then the game. OUT (default build-web/site) is a folder any static web server
+# can serve: index.html, velomind.js, velomind.wasm, velomind.data.
 #
-# --test builds the page with its test hook (the browser test needs it; players never get it).
-# Set VELOMIND_WEB_JOBS to change the build's parallelism (default 5).
+# --test: the page with its test hook, in build-web-test/site, and Chromium and
+# python3-websockets installed for the browser test (players never get this page).
+# VELOMIND_WEB_JOBS sets the build's parallelism (default 5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tree=$PWD
@@ -22,7 +23,7 @@ for arg in "$@"; do
     case $arg in
         --test) test_build=ON ;;
         -h | --help)
-            sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
+            sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
             exit 0
             ;;
         -*)
@@ -32,7 +33,12 @@ for arg in "$@"; do
         *) out=$arg ;;
     esac
 done
-build=${VELOMIND_WEB_BUILD_DIR:-$tree/build-web}
+# The test build has its own folder: its page is never the one players get.
+if [[ $test_build == ON ]]; then
+    build=${VELOMIND_WEB_BUILD_DIR:-$tree/build-web-test}
+else
+    build=${VELOMIND_WEB_BUILD_DIR:-$tree/build-web}
+fi
 out=${out:-$build/site}
 jobs=${VELOMIND_WEB_JOBS:-5}
 cache=${VELOMIND_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velomind-web}
@@ -45,6 +51,10 @@ for tool in emcc:emscripten cmake:cmake ninja:ninja-build dpkg-source:dpkg-dev t
     pkg-config:pkg-config; do
     command -v "${tool%%:*}" >/dev/null || need+=("${tool#*:}")
 done
+if [[ $test_build == ON ]]; then
+    command -v chromium >/dev/null || need+=(chromium)
+    /usr/bin/python3 -c 'import websockets' 2>/dev/null || need+=(python3-websockets)
+fi
 if ((${#need[@]})); then
     log "installing ${need[*]}"
     apt-get update -qq
@@ -65,11 +75,21 @@ add_deb_src() {
     : >"$list.new"
     for file in /etc/apt/sources.list.d/*.sources; do
         [[ $file == "$list" ]] && continue
-        awk 'BEGIN { RS = ""; ORS = "\n\n" } /(^|\n)Types:[^\n]*\<deb\>/ {
-                 sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); sub(/^\n/, ""); print }' \
+        awk 'BEGIN { RS = ""; ORS = "\n\n"; FS = "\n" }
+            { out = ""; keep = 0
+              for (i = 1; i <= NF; i++) {
+                  line = $i
+                  if (line ~ /^Types:/) {
+                      n = split(line, word, /[ \t]+/)
+                      for (j = 2; j <= n; j++) if (word[j] == "deb") keep = 1
+                      line = "Types: deb-src"
+                  }
+                  out = out (i > 1 ? "\n" : "") line
+              }
+              if (keep) print out }' \
             "$file" >>"$list.new"
     done
-    if [[ -f /etc/apt/sources.list ]]; then
+    if [[ -f /etc/apt/sources.list ]] && grep -q '^deb ' /etc/apt/sources.list; then
         sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list >/etc/apt/sources.list.d/velomind-deb-src.list
     fi
     mv "$list.new" "$list"
@@ -184,12 +204,16 @@ start=$SECONDS
 for pkg in "${packages[@]}"; do
     build_lib "$pkg"
 done
-((SECONDS - start > 1)) && log "libraries built in $((SECONDS - start)) s"
+if ((SECONDS - start > 1)); then
+    log "libraries built in $((SECONDS - start)) s"
+    # Only what the game links stays in the cache.
+    rm -rf "$prefix/src" "$prefix/build"
+fi
 
 # --- the game ------------------------------------------------------------------------------
 log "building the game into $out"
 mkdir -p "$build"
-emcmake cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+emcmake cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DVELOMIND_BUILD_TESTS=OFF -DVELOMIND_WEB_PREFIX="$prefix" -DVELOMIND_WEB_TEST="$test_build" \
     -DVELOMIND_WEB_SITE="$out" >"$build/configure.log" 2>&1 ||
     { cat "$build/configure.log" >&2; exit 1; }

@@ -15,7 +15,9 @@ target_link_libraries(velomind_web PRIVATE vm_app_main vm_screens vm_app vm_back
   vm_engine_ads vm_engine_platform)
 target_compile_definitions(velomind_web PRIVATE VELOMIND_VERSION="${PROJECT_VERSION}")
 file(GLOB_RECURSE _velomind_web_resources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*)
-set_property(TARGET velomind_web PROPERTY LINK_DEPENDS ${_velomind_web_resources})
+# Relinked (and the page copied again) when a resource or the page changes.
+set_property(TARGET velomind_web PROPERTY LINK_DEPENDS ${_velomind_web_resources}
+  ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/library-functions.json)
 target_link_options(velomind_web PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sENVIRONMENT=web -lidbfs.js
   # SDL's audio resumes the browser's audio context on the first touch, click or key.

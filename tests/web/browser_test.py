@@ -250,14 +250,15 @@ async def run(args, chromium, site):
                     f.write(base64.b64decode(shot["data"]))
                 print(f"{args.shot}: menu's first frame {seconds:.2f} s after navigation")
             elif args.timing:
-                times = []
+                first, ready = [], []
                 for _ in range(args.timing):
                     # A new document each time; the files come from the browser's cache after
                     # the first.
-                    times.append(await page.open(url))
-                    await page.wait_for_menu()
+                    first.append(await page.open(url))
+                    ready.append(first[-1] + await page.wait_for_menu())
                 print("navigation to the menu's first frame: " +
-                      ", ".join(f"{t:.2f}" for t in times) + " s")
+                      ", ".join(f"{t:.2f}" for t in first) + " s; to the menu taking touches "
+                      "(after its splash): " + ", ".join(f"{t:.2f}" for t in ready) + " s")
             else:
                 await play(page, url)
             page.reader.cancel()
