@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -33,7 +35,9 @@ void expectSameAsFromChars(const std::string& text) {
     if (std::isnan(expected)) {
         EXPECT_TRUE(std::isnan(actual)) << '"' << text << '"';
     } else {
-        EXPECT_EQ(std::memcmp(&expected, &actual, sizeof(T)), 0)
+        // The same bits: -0 and 0, or two neighbouring values, are told apart.
+        using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
+        EXPECT_EQ(std::bit_cast<Bits>(actual), std::bit_cast<Bits>(expected))
             << '"' << text << "\": " << actual << " for " << expected;
     }
 }
