@@ -14,10 +14,18 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELOMIND_ASAN=ON -DVE
 cmake --build "$build"
 scripts/check-tidy.sh "$build"
 ./fuzz.sh "${VELOMIND_TEST_FUZZ_SECONDS:-5}"
-# VELOMIND_WEB=1: the page too (scripts/web-build.sh), which the browser test then plays.
+# VELOMIND_WEB=1: the page too (scripts/web-build.sh), which the browser test then plays. A
+# machine that cannot get the toolchain (exit 3) runs the rest, the browser test skipping.
 if [[ ${VELOMIND_WEB:-0} == 1 ]]; then
-    scripts/web-build.sh --test
     export VELOMIND_WEB_SITE=$PWD/build-web-test/site
+    web=0
+    scripts/web-build.sh --test || web=$?
+    if ((web == 3)); then
+        echo "test.sh: no web toolchain here; the browser test skips"
+        export VELOMIND_WEB_SITE=$PWD/build-web-test/no-site
+    elif ((web != 0)); then
+        exit "$web"
+    fi
 fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}

@@ -12,7 +12,9 @@
 #
 # --test: the page with its test hook, in build-web-test/site, and Chromium and
 # python3-websockets installed for the browser test (players never get this page).
-# VELOMIND_WEB_JOBS sets the build's parallelism (default 5).
+# VELOMIND_WEB_JOBS sets the build's parallelism (default 5). Exits 3 when the packages or the
+# source packages cannot be had (no toolchain: ./test.sh then skips the browser test), 1 when
+# a build fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tree=$PWD
@@ -23,7 +25,7 @@ for arg in "$@"; do
     case $arg in
         --test) test_build=ON ;;
         -h | --help)
-            sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
+            sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
             exit 0
             ;;
         -*)
@@ -44,6 +46,10 @@ jobs=${VELOMIND_WEB_JOBS:-5}
 cache=${VELOMIND_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velomind-web}
 
 log() { echo "web-build: $*" >&2; }
+unavailable() {
+    log "$*"
+    exit 3
+}
 
 # --- tools -------------------------------------------------------------------------------
 need=()
@@ -57,8 +63,9 @@ if [[ $test_build == ON ]]; then
 fi
 if ((${#need[@]})); then
     log "installing ${need[*]}"
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
+    apt-get update -qq || unavailable "apt-get update failed"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null ||
+        unavailable "cannot install ${need[*]}"
 fi
 # Debian's emscripten runs on Debian's node modules, whatever node is first on PATH.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
@@ -101,7 +108,8 @@ fi
 if ! have_sources; then
     log "adding deb-src entries from the apt sources of this machine"
     add_deb_src
-    apt-get update -qq
+    apt-get update -qq || unavailable "apt-get update failed"
+    have_sources || unavailable "apt knows no source packages, even with deb-src entries"
 fi
 
 versions=""
@@ -110,14 +118,15 @@ for pkg in "${packages[@]}"; do
 done
 key=$(printf '%s emcc=%s web-build=3' "$versions" "$emver" | sha256sum | cut -c1-16)
 prefix=$cache/$key
-mkdir -p "$prefix/src"
+mkdir -p "$prefix"
 
 fetch() {  # fetch PACKAGE: its unpacked source folder in the cache
     local pkg=$1 dir
+    mkdir -p "$prefix/src"
     dir=$(find "$prefix/src" -maxdepth 1 -type d -name "$pkg-[0-9]*" | head -1)
     if [[ -z $dir ]]; then
-        (cd "$prefix/src" && apt-get source -qq "$pkg" >/dev/null 2>&1 ||
-            { log "cannot fetch the source package $pkg"; exit 1; })
+        (cd "$prefix/src" && apt-get source -qq "$pkg" >/dev/null 2>&1) ||
+            unavailable "cannot fetch the source package $pkg"
         dir=$(find "$prefix/src" -maxdepth 1 -type d -name "$pkg-[0-9]*" | head -1)
     fi
     echo "$dir"
@@ -194,7 +203,8 @@ build_lib() {
 
 # RapidJSON is headers only: the machine's own (rapidjson-dev) serve the wasm build too.
 if [[ ! -d /usr/include/rapidjson ]]; then
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq rapidjson-dev >/dev/null
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq rapidjson-dev >/dev/null ||
+        unavailable "cannot install rapidjson-dev"
 fi
 mkdir -p "$prefix/include"
 rm -rf "$prefix/include/rapidjson"
