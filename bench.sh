@@ -30,7 +30,7 @@ done
 
 scripts/setup.sh
 build=build-bench
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELOMIND_BUILD_BENCH=ON >/dev/null
+cmake --preset bench -B "$build" >/dev/null
 
 mapfile -t programs < <(grep -rhE '^[[:space:]]*velomind_benchmark\(' bench --include=CMakeLists.txt |
   sed -E 's/^[[:space:]]*velomind_benchmark\(([A-Za-z0-9_]+).*/\1/' | sort -u)

@@ -16,10 +16,7 @@ fi
 scripts/setup.sh --fuzz
 build=${VELOMIND_FUZZ_BUILD_DIR:-build-fuzz}
 scripts/fresh-cache.sh "$build" .
-flags="-fsanitize=fuzzer-no-link -fsanitize-ignorelist=$PWD/fuzz/ubsan-ignorelist.txt"
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVELOMIND_BUILD_FUZZ=ON -DVELOMIND_BUILD_TESTS=OFF -DVELOMIND_ASAN=ON -DVELOMIND_UBSAN=ON \
-    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+cmake --preset fuzz -B "$build" >/dev/null
 
 targets=()
 for dir in fuzz/*/; do

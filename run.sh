@@ -7,8 +7,7 @@ root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/fresh-cache.sh" "$root/build-release" "$root"
 # Configure quietly unless it fails; the build shows its progress and, on failure, its errors.
-if ! log=$(cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DVELOMIND_BUILD_TESTS=OFF 2>&1); then
+if ! log=$(cmake -S "$root" --preset release -B "$root/build-release" 2>&1); then
   printf '%s\n' "$log" >&2
   echo "run.sh: configuring the build failed" >&2
   exit 1

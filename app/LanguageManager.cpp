@@ -27,7 +27,10 @@ void LanguageManager::resetInstance() {
 }
 
 LanguageManager::LanguageManager(std::string fileName) : fileName_(std::move(fileName)) {
-    engine::json::ParseResult parsed = engine::json::parseFile(fileName_);
+    // A key given twice keeps its first text (a line names it), as the lookup always said:
+    // refusing the whole file would lose every text of the game over one slip.
+    engine::json::ParseResult parsed =
+        engine::json::parseFile(fileName_, engine::json::Duplicates::ReaderChecks);
     if (parsed.status == engine::json::ParseResult::Status::Missing) {
         std::cerr << fileName_
                   << ": not found along the resource search paths; texts show their keys\n";
@@ -49,7 +52,10 @@ LanguageManager::LanguageManager(std::string fileName) : fileName_(std::move(fil
         if (std::optional<std::string_view> value = engine::json::asString(member.value)) {
             text.emplace(*value);
         }
-        texts_.try_emplace(std::move(name), std::move(text));
+        if (!texts_.try_emplace(name, std::move(text)).second) {
+            std::cerr << fileName_ << ": \"" << engine::json::printable(name)
+                      << "\" is given twice; the first text is kept\n";
+        }
     }
 }
 

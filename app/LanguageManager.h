@@ -18,8 +18,8 @@ class LanguageManager {
     // getInstance()->getStringForKey(key).
     static std::string getString(const std::string& key);
 
-    // The text of the top-level member named exactly key (a file naming one twice is refused
-    // whole, like any broken file). A key the file lacks, or whose value is not a string,
+    // The text of the first top-level member named exactly key (a key given twice is named in
+    // one line when the file is read). A key the file lacks, or whose value is not a string,
     // gives the key itself, so a missing text shows up on screen as its key, not as a blank.
     std::string getStringForKey(const std::string& key) const;
 

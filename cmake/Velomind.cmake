@@ -3,7 +3,12 @@
 add_library(velomind_options INTERFACE)
 target_compile_features(velomind_options INTERFACE cxx_std_20)
 target_compile_options(velomind_options INTERFACE
-  -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual -Werror)
+  -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual)
+# Warnings stop the developers' and CI builds (./test.sh, the presets); a user's or a packager's
+# build with another compiler still builds and shows them.
+if(VELOMIND_WERROR)
+  target_compile_options(velomind_options INTERFACE -Werror)
+endif()
 # GCC 12 at -O2/-O3 reports -Wrestrict falsely inside std::string (GCC bug 105651); with
 # -Werror that breaks Release builds of correct code.
 target_compile_options(velomind_options INTERFACE

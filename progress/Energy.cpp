@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/WallClock.h"
+#include "progress/Exchange.h"
 #include "progress/PlayerPrefs.h"
 
 namespace Energy {
@@ -12,6 +13,7 @@ constexpr int kMinutesPerPeriod = kSecondsPerBattery / 60;
 }
 
 Countdown timerToNewBattery(PlayerPrefs& prefs) {
+    Exchange exchange(prefs);
     const auto now = static_cast<int>(engine::wallClock().nowSeconds());
     const bool regenerating = prefs.getEnergy() < kMaxRegenerating;
     if (!regenerating) {
@@ -43,6 +45,7 @@ Countdown timerToNewBattery(PlayerPrefs& prefs) {
         result.minutes = elapsed;
         result.seconds = hundredths * 59 / 99;
     }
+    exchange.commit();
     return result;
 }
 
@@ -59,10 +62,13 @@ StartResult spendBatteryToStart(PlayerPrefs& prefs, bool freeStart) {
     if (freeStart) {
         return StartResult::Start;
     }
+    // The countdown's start and the battery go together.
+    Exchange exchange(prefs);
     if (totalEnergy(prefs) == kMaxRegenerating) {
         prefs.setTime(1);
     }
     if (totalEnergy(prefs) < 1) {
+        exchange.commit();
         return StartResult::OpenShop;
     }
     if (prefs.getPurchasedEnergy() >= 1) {
@@ -70,6 +76,7 @@ StartResult spendBatteryToStart(PlayerPrefs& prefs, bool freeStart) {
     } else {
         prefs.addOrSubstractEnergy(-1);
     }
+    exchange.commit();
     return StartResult::Start;
 }
 

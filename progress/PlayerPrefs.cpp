@@ -6,6 +6,7 @@
 
 #include "engine/core/WallClock.h"
 #include "engine/platform/SettingsStore.h"
+#include "progress/Exchange.h"
 #include "progress/GUIColor.h"
 #include "progress/WorldData.h"
 
@@ -32,6 +33,7 @@ constexpr const char* kMaxLevel = "maxLevel";
 constexpr const char* kResetNumber = "ResetNumber";
 constexpr const char* kResetNumberWP = "ResetNumberWP";
 constexpr const char* kAdmob = "admob";
+constexpr const char* kPurchasedBoxes = "purchasedBoxes";
 
 constexpr int kFirstRunEnergy = 5;
 constexpr int kFirstRunPurchasedEnergy = 15;
@@ -48,32 +50,70 @@ PlayerPrefs::PlayerPrefs() : PlayerPrefs(*engine::SettingsStore::getInstance()) 
 
 PlayerPrefs::PlayerPrefs(engine::SettingsStore& store) : store_(&store) {}
 
-void PlayerPrefs::setInt(const char* key, int value) {
-    store_->setIntegerForKey(key, value);
-    store_->flush();
+int PlayerPrefs::readInt(std::string_view key) const {
+    if (const Exchange::Value* staged = Exchange::find(*store_, key)) {
+        // A key read with another type than it was set with gives the default, as in the store.
+        return staged->isBool ? 0 : staged->value;
+    }
+    return store_->getIntegerForKey(key, 0);
 }
 
-void PlayerPrefs::setBool(const char* key, bool value) {
-    store_->setBoolForKey(key, value);
-    store_->flush();
+bool PlayerPrefs::readBool(std::string_view key) const {
+    if (const Exchange::Value* staged = Exchange::find(*store_, key)) {
+        return staged->isBool && staged->value != 0;
+    }
+    return store_->getBoolForKey(key, false);
+}
+
+void PlayerPrefs::putInt(std::string_view key, int value) {
+    if (Exchange* exchange = Exchange::innermostOn(*store_)) {
+        exchange->set(key, {false, value});
+    } else {
+        store_->setIntegerForKey(key, value);
+    }
+}
+
+void PlayerPrefs::putBool(std::string_view key, bool value) {
+    if (Exchange* exchange = Exchange::innermostOn(*store_)) {
+        exchange->set(key, {true, value ? 1 : 0});
+    } else {
+        store_->setBoolForKey(key, value);
+    }
+}
+
+void PlayerPrefs::save() {
+    // Inside an exchange its commit is the one flush.
+    if (Exchange::innermostOn(*store_) == nullptr) {
+        store_->flush();
+    }
+}
+
+void PlayerPrefs::setInt(std::string_view key, int value) {
+    putInt(key, value);
+    save();
+}
+
+void PlayerPrefs::setBool(std::string_view key, bool value) {
+    putBool(key, value);
+    save();
 }
 
 bool PlayerPrefs::getShowSolutions() const {
-    return store_->getBoolForKey(kShowSolutions, false);
+    return readBool(kShowSolutions);
 }
 void PlayerPrefs::setShowSolutions(bool show) {
     setBool(kShowSolutions, show);
 }
 
 bool PlayerPrefs::getSound() const {
-    return store_->getBoolForKey(kSound, false);
+    return readBool(kSound);
 }
 void PlayerPrefs::sound(bool on) {
     setBool(kSound, on);
 }
 
 int PlayerPrefs::getEnergy() const {
-    return store_->getIntegerForKey(kEnergy, 0);
+    return readInt(kEnergy);
 }
 void PlayerPrefs::setEnergy(int energy) {
     setInt(kEnergy, energy);
@@ -83,7 +123,7 @@ void PlayerPrefs::addOrSubstractEnergy(int delta) {
 }
 
 int PlayerPrefs::getTime() const {
-    return store_->getIntegerForKey(kLastTimeSaved, 0);
+    return readInt(kLastTimeSaved);
 }
 void PlayerPrefs::setTime(int t) {
     setInt(kLastTimeSaved, t == 1 ? nowSeconds() : t);
@@ -93,14 +133,14 @@ int PlayerPrefs::getDifferenceTime() const {
 }
 
 int PlayerPrefs::getPurchasedEnergy() const {
-    return store_->getIntegerForKey(kPurchasedEnergy, 0);
+    return readInt(kPurchasedEnergy);
 }
 void PlayerPrefs::addPurchasedEnergy(int delta) {
     setInt(kPurchasedEnergy, std::min(getPurchasedEnergy() + delta, kMaxPurchasedEnergy));
 }
 
 int PlayerPrefs::getNeurons() const {
-    return store_->getIntegerForKey(kNeurons, 0);
+    return readInt(kNeurons);
 }
 void PlayerPrefs::addOrSubstractNeurons(int delta) {
     setNeurons(getNeurons() + delta);
@@ -116,45 +156,44 @@ void PlayerPrefs::setColor(int index) {
 void PlayerPrefs::reColor() {
     // A stored index outside the table (a damaged store) keeps the theme in force rather
     // than reading past the table.
-    const int index = store_->getIntegerForKey(kLastColor2, 0);
+    const int index = readInt(kLastColor2);
     if (GUIColorTheme::isValidCombinationIndex(index)) {
         GUIColorTheme::currentColors =
             GUIColorTheme::validGUIColorCombinations[static_cast<std::size_t>(index)];
     }
-    store_->flush();
+    save();
 }
 
 int PlayerPrefs::getAdventureLastVisitedPage() const {
-    return store_->getIntegerForKey(kLastVisitedPage, 0);
+    return readInt(kLastVisitedPage);
 }
 void PlayerPrefs::setAdventureLastVisitedPage(int page) {
     setInt(kLastVisitedPage, page);
 }
 
 bool PlayerPrefs::getReturnPlace() const {
-    return store_->getBoolForKey(kShowPause, false);
+    return readBool(kShowPause);
 }
 void PlayerPrefs::setReturnPlace(bool showPause) {
     setBool(kShowPause, showPause);
 }
 
 int PlayerPrefs::getUnlockLevel() const {
-    return store_->getIntegerForKey(kLastLevelUnlocked, 0);
+    return readInt(kLastLevelUnlocked);
 }
 void PlayerPrefs::setUnlockLevel(int level) {
     setInt(kLastLevelUnlocked, level);
 }
 
 int PlayerPrefs::getScoreByLevel(const std::string& id) const {
-    return store_->getIntegerForKey(id, 0);
+    return readInt(id);
 }
 void PlayerPrefs::setScoreByLevel(const std::string& id, int score) {
-    store_->setIntegerForKey(id, score);
-    store_->flush();
+    setInt(id, score);
 }
 
 int PlayerPrefs::getGeneralScore() const {
-    return store_->getIntegerForKey(kScoreQuick, 0);
+    return readInt(kScoreQuick);
 }
 void PlayerPrefs::setGeneralScore(int score) {
     if (score > getGeneralScore()) {
@@ -163,7 +202,7 @@ void PlayerPrefs::setGeneralScore(int score) {
 }
 
 int PlayerPrefs::getMaxLevel() const {
-    return store_->getIntegerForKey(kMaxLevel, 0);
+    return readInt(kMaxLevel);
 }
 void PlayerPrefs::setMaxLevel(int level) {
     if (level > getMaxLevel()) {
@@ -172,11 +211,10 @@ void PlayerPrefs::setMaxLevel(int level) {
 }
 
 bool PlayerPrefs::getBoolTutorialDone(const std::string& key) const {
-    return store_->getBoolForKey(key, false);
+    return readBool(key);
 }
 void PlayerPrefs::setBoolTutorialDone(const std::string& key, bool done) {
-    store_->setBoolForKey(key, done);
-    store_->flush();
+    setBool(key, done);
 }
 
 void PlayerPrefs::resetTutorial() {
@@ -186,7 +224,7 @@ void PlayerPrefs::resetTutorial() {
 }
 
 int PlayerPrefs::getResetNumber() const {
-    return store_->getIntegerForKey(kResetNumber, 0);
+    return readInt(kResetNumber);
 }
 void PlayerPrefs::setResetNumber(int n) {
     setInt(kResetNumber, n);
@@ -198,25 +236,35 @@ void PlayerPrefs::substractResetNumber() {
     }
 }
 
+int PlayerPrefs::getInterstitialRotation() const {
+    return readInt(kAdmob);
+}
+void PlayerPrefs::setInterstitialRotation(int shown) {
+    setInt(kAdmob, shown);
+}
+
 void PlayerPrefs::resetAllLevels() {
     const WorldData worlds = WorldData::load();
     if (!worlds.isParsed()) {
         return;
     }
     for (const std::string& id : worlds.getLevelIds()) {
-        store_->setIntegerForKey(id, 0);
+        putInt(id, 0);
     }
-    store_->setIntegerForKey(kLastLevelUnlocked, 0);
-    store_->setIntegerForKey(kLastWorldUnlocked, 0);
-    store_->setIntegerForKey(kScoreQuick, 0);
-    store_->setIntegerForKey(kMaxLevel, 0);
+    putInt(kLastLevelUnlocked, 0);
+    putInt(kLastWorldUnlocked, 0);
+    putInt(kScoreQuick, 0);
+    putInt(kMaxLevel, 0);
     setAdventureLastVisitedPage(0);
-    store_->flush();
+    save();
 }
 
 // A fresh install has no such key, and a deliberate re-run stores false. A value of another
 // type or a failed read is never taken for either: that would wipe the player's progress.
 bool PlayerPrefs::isUnsetOrFalse(const char* key) {
+    if (const Exchange::Value* staged = Exchange::find(*store_, key)) {
+        return !(staged->isBool && staged->value != 0);
+    }
     switch (store_->presenceOf(key)) {
         case engine::SettingsStore::Presence::Absent:
             return true;
@@ -229,39 +277,52 @@ bool PlayerPrefs::isUnsetOrFalse(const char* key) {
 }
 
 void PlayerPrefs::firstTime() {
+    // A kill halfway through must not leave half a first run (or half a reset) behind.
+    Exchange exchange(*this);
     if (isUnsetOrFalse(kFirst)) {
         resetTutorial();
         resetAllLevels();
         setShowSolutions(true);
         sound(true);
-        store_->setIntegerForKey(kEnergy, kFirstRunEnergy);
-        store_->setIntegerForKey(kPurchasedEnergy, kFirstRunPurchasedEnergy);
-        store_->setIntegerForKey(kNeurons, kFirstRunNeurons);
-        store_->setIntegerForKey(kLastColor, 0);
-        store_->setIntegerForKey(kLastColor2, 0);
-        store_->setIntegerForKey(kLastVisitedPage, 0);
-        store_->setIntegerForKey(kAdmob, 0);
+        putInt(kEnergy, kFirstRunEnergy);
+        putInt(kPurchasedEnergy, kFirstRunPurchasedEnergy);
+        putInt(kNeurons, kFirstRunNeurons);
+        putInt(kLastColor, 0);
+        putInt(kLastColor2, 0);
+        putInt(kLastVisitedPage, 0);
+        putInt(kAdmob, 0);
         setResetNumber(kFirstRunResetNumber);
-        store_->setIntegerForKey(kResetNumberWP, kFirstRunResetNumber);
-        store_->setIntegerForKey(kNeuronsReset, 1);
-        store_->setIntegerForKey(kEnergyReset, 1);
-        store_->setBoolForKey(kFirst, true);
-        store_->flush();
+        putInt(kResetNumberWP, kFirstRunResetNumber);
+        putInt(kNeuronsReset, 1);
+        putInt(kEnergyReset, 1);
+        putBool(kFirst, true);
+        save();
     }
     if (isUnsetOrFalse(kUpdate)) {
-        store_->setIntegerForKey(kEnergy, kFirstRunEnergy);
-        store_->setIntegerForKey(kPurchasedEnergy, kFirstRunPurchasedEnergy);
-        store_->setBoolForKey(kUpdate, true);
-        store_->flush();
+        putInt(kEnergy, kFirstRunEnergy);
+        putInt(kPurchasedEnergy, kFirstRunPurchasedEnergy);
+        putBool(kUpdate, true);
     }
+    exchange.commit();
 }
 
 void PlayerPrefs::resetGame() {
+    // All of it or nothing: a kill halfway must neither keep the old progress with the first
+    // run's batteries and Rodude nor leave the reset half done.
+    Exchange exchange(*this);
     setBool(kFirst, false);
     firstTime();
-    store_->setIntegerForKey(kEnergy, 0);
-    store_->setIntegerForKey(kPurchasedEnergy, 0);
-    store_->setIntegerForKey(kNeurons, 0);
-    store_->flush();
+    putInt(kEnergy, 0);
+    putInt(kPurchasedEnergy, 0);
+    putInt(kNeurons, 0);
+    putInt(kPurchasedBoxes, 0);
     setTime(1);
+    exchange.commit();
+}
+
+int PlayerPrefs::getPurchasedBoxes() const {
+    return readInt(kPurchasedBoxes);
+}
+void PlayerPrefs::addPurchasedBoxes(int delta) {
+    setInt(kPurchasedBoxes, std::max(getPurchasedBoxes() + delta, 0));
 }

@@ -1,9 +1,11 @@
 // Typed access to everything the player's progress consists of. Holds no state of its own:
 // every read goes to the settings store and every setter writes and flushes at once, so any
-// number of PlayerPrefs values (one per screen) see the same progress.
+// number of PlayerPrefs values (one per screen) see the same progress. Inside an Exchange
+// (progress/Exchange.h) the setters keep their values for its one commit instead.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace engine {
 class SettingsStore;
@@ -13,6 +15,8 @@ class PlayerPrefs {
   public:
     PlayerPrefs();
     explicit PlayerPrefs(engine::SettingsStore& store);
+
+    engine::SettingsStore& store() const { return *store_; }
 
     bool getShowSolutions() const;
     void setShowSolutions(bool show);
@@ -40,6 +44,11 @@ class PlayerPrefs {
     int getNeurons() const;
     void addOrSubstractNeurons(int delta);
     void setNeurons(int neurons);
+
+    // Surprise boxes paid for in the shop and not opened yet: a box survives a kill between
+    // paying and opening it. Never below 0.
+    int getPurchasedBoxes() const;
+    void addPurchasedBoxes(int delta);
 
     // Stored theme index ("lastColor2"); reColor makes that theme current.
     void setColor(int index);
@@ -72,6 +81,9 @@ class PlayerPrefs {
     int getResetNumber() const;
     void setResetNumber(int n);
     void substractResetNumber();
+    // Interstitials shown from the first network since the last one from the second ("admob").
+    int getInterstitialRotation() const;
+    void setInterstitialRotation(int shown);
 
     // Sets the score of every level of the world data file to 0 and clears the quick-game
     // records; does nothing when the file cannot be parsed.
@@ -92,8 +104,15 @@ class PlayerPrefs {
   private:
     // Whether a flag key is absent or holds false (never for another type or a failed read).
     bool isUnsetOrFalse(const char* key);
-    void setInt(const char* key, int value);
-    void setBool(const char* key, bool value);
+    // Reads see what an open exchange set; puts go to it, or to the store unflushed; save()
+    // flushes unless an exchange is open.
+    int readInt(std::string_view key) const;
+    bool readBool(std::string_view key) const;
+    void putInt(std::string_view key, int value);
+    void putBool(std::string_view key, bool value);
+    void save();
+    void setInt(std::string_view key, int value);
+    void setBool(std::string_view key, bool value);
 
     engine::SettingsStore* store_;
 };

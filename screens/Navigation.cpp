@@ -18,7 +18,17 @@ namespace {
 struct ScreenEntry {
     std::string name;
     engine::Scene* (*create)();
+    // What the screen's leaving expects beneath it, when that is more than the screen that
+    // opened it.
+    engine::Scene* (*beneath)() = nullptr;
 };
+
+// A quick game, counting down.
+engine::Scene* quickGameScene() {
+    Game* game = Screen::createScreen<Game>();
+    return game != nullptr && game->startGame(GameStart::quickGame()) ? Screen::sceneFor(game)
+                                                                      : nullptr;
+}
 
 // A surprise box told where it was opened from, before it enters the stage.
 Bonus* createBonus(Navigation::BoxOrigin origin) {
@@ -34,24 +44,19 @@ const std::vector<ScreenEntry>& screenTable() {
     static const std::vector<ScreenEntry> table = {
         {"menu", &MenuPrincipal::createScene},
         {"levels", [] { return Screen::createScene<Niveles>(); }},
-        // A quick game, counting down.
-        {"game",
-         [] {
-             Game* game = Screen::createScreen<Game>();
-             return game != nullptr && game->startGame(GameStart::quickGame())
-                        ? Screen::sceneFor(game)
-                        : nullptr;
-         }},
+        {"game", &quickGameScene},
         {"stuff", [] { return Screen::createScene<Stuff>(); }},
         {"shop", [] { return Screen::createScene<Store>(); }},
         // A box bought in the shop.
         {"bonus", [] { return Screen::sceneFor(createBonus(Navigation::BoxOrigin::Store)); }},
         {"options", [] { return Screen::createScene<Opciones>(); }},
-        // A quick game that ended at level 7 with 1250 points.
+        // A quick game that ended at level 7 with 1250 points, over that game: its menu
+        // button removes the game as well.
         {"gameover",
          [] {
              return GameOver::createScene({1250, 7, "", false, false});
-         }},
+         },
+         &quickGameScene},
     };
     return table;
 }
@@ -119,6 +124,26 @@ engine::Scene* createScreenScene(std::string_view name) {
         }
     }
     return nullptr;
+}
+
+bool openScreen(std::string_view name) {
+    for (const ScreenEntry& entry : screenTable()) {
+        if (entry.name != name) {
+            continue;
+        }
+        engine::Scene* scene = entry.create();
+        engine::Scene* beneath = entry.beneath != nullptr ? entry.beneath() : nullptr;
+        if (scene == nullptr || (entry.beneath != nullptr && beneath == nullptr)) {
+            return false;
+        }
+        if (beneath != nullptr) {
+            // Never on stage until the screen over it leaves to it.
+            Screen::pushWithoutTransition(beneath);
+        }
+        Screen::pushWithoutTransition(scene);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace Navigation

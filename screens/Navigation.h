@@ -63,5 +63,9 @@ const std::vector<std::string>& screenNames();
 // opened from the shop, the game as a quick game, the game-over screen after a quick game);
 // nullptr for an unknown name or a screen that could not be built.
 engine::Scene* createScreenScene(std::string_view name);
+// Pushes that scene without a transition over the running one, with what its leaving expects
+// beneath it (the game-over screen: the game that ended, which its menu button removes too);
+// false for an unknown name or a screen that could not be built.
+bool openScreen(std::string_view name);
 
 }  // namespace Navigation

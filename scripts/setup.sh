@@ -2,7 +2,9 @@
 # Installs every Debian package the build needs that is not yet present; silent and fast when
 # all are there. `--tools` adds what the asset generators in tools/ need, `--fuzz` clang's
 # fuzzer runtime, `--bench` the benchmark helpers, `--lint` the format and static checkers
-# (clang-tidy 16 parses the C++20 the tree uses, which 14 does not).
+# (clang-tidy 16 parses the C++20 the tree uses, which 14 does not), `--package` what
+# `cpack -G DEB` and the desktop metadata's check need. ./test.sh asks for all its stages at
+# once, so a machine without root is told every missing package in one message.
 set -euo pipefail
 
 packages=(cmake ninja-build pkg-config g++ libgtest-dev libgmock-dev libbenchmark-dev
@@ -13,6 +15,7 @@ for arg in "$@"; do
     --fuzz) packages+=(clang libclang-rt-dev) ;;
     --bench) packages+=(hyperfine) ;;
     --lint) packages+=(clang-format clang-tidy-16) ;;
+    --package) packages+=(file dpkg-dev appstream) ;;
     *) echo "setup.sh: unknown option $arg" >&2; exit 2 ;;
   esac
 done
@@ -28,7 +31,7 @@ sudo=()
 if [[ $(id -u) -ne 0 ]]; then
   if ! command -v sudo >/dev/null 2>&1; then
     echo "setup.sh: these Debian packages are missing: ${missing[*]}" >&2
-    echo "setup.sh: as root, run: apt-get update && apt-get install ${missing[*]}" >&2
+    echo "setup.sh: as root, run: apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
     exit 1
   fi
   sudo=(sudo)

@@ -4,17 +4,17 @@
 # committed, so building or playing the game never needs these tools.
 #
 #   tools/make-assets.sh            everything
-#   tools/make-assets.sh fonts      only one part: fonts, images or audio (several allowed)
+#   tools/make-assets.sh fonts      only one part: fonts, images, audio or icons (several allowed)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 parts=("$@")
-[[ ${#parts[@]} -gt 0 ]] || parts=(fonts images audio)
+[[ ${#parts[@]} -gt 0 ]] || parts=(fonts images audio icons)
 for p in "${parts[@]}"; do
   case "$p" in
-    fonts | images | audio) ;;
-    *) echo "make-assets: unknown part '$p' (fonts, images or audio)" >&2; exit 2 ;;
+    fonts | images | audio | icons) ;;
+    *) echo "make-assets: unknown part '$p' (fonts, images, audio or icons)" >&2; exit 2 ;;
   esac
 done
 
@@ -26,6 +26,7 @@ for p in "${parts[@]}"; do
     fonts) tools/assets/make-fonts.sh ;;
     images) python3 tools/assets/render_images.py ;;
     audio) tools/assets/audio/make-audio.sh ;;
+    icons) tools/assets/make-icons.sh ;;
   esac
 done
 

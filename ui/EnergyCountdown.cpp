@@ -4,6 +4,7 @@
 #include "engine/ui/BitmapText.h"
 #include "engine/ui/Text.h"
 #include "progress/Energy.h"
+#include "progress/Exchange.h"
 
 EnergyCountdown::~EnergyCountdown() {
     if (timerNode_) {
@@ -23,15 +24,20 @@ void EnergyCountdown::bind(engine::Node* timerNode, engine::Node* batteryLabel,
 
 void EnergyCountdown::beforeShow() {
     refreshBatteryLabel();
-    if (prefs_.getEnergy() >= Energy::kMaxRegenerating) {
-        prefs_.setTime(0);
-        hideCountdown();
+    {
+        // The periods counted off the reference time and the batteries they earn go together.
+        Exchange exchange(prefs_);
+        if (prefs_.getEnergy() >= Energy::kMaxRegenerating) {
+            prefs_.setTime(0);
+            hideCountdown();
+        }
+        const Energy::Countdown countdown = Energy::timerToNewBattery(prefs_);
+        minutes_ = countdown.minutes;
+        seconds_ = countdown.seconds;
+        pending_ = countdown.newBatteries;
+        checkNewBattery(pending_);
+        exchange.commit();
     }
-    const Energy::Countdown countdown = Energy::timerToNewBattery(prefs_);
-    minutes_ = countdown.minutes;
-    seconds_ = countdown.seconds;
-    pending_ = countdown.newBatteries;
-    checkNewBattery(pending_);
     if (Energy::totalEnergy(prefs_) < Energy::kMaxRegenerating && timerNode_) {
         updateTime();
         timerNode_->unschedule(kTimerKey);
@@ -47,6 +53,7 @@ void EnergyCountdown::stop() {
 }
 
 void EnergyCountdown::checkNewBattery(int count) {
+    Exchange exchange(prefs_);
     pending_ = Energy::timerToNewBattery(prefs_).newBatteries;
     const int before = prefs_.getEnergy();
     if (before < Energy::kMaxRegenerating && count > 0) {
@@ -63,6 +70,7 @@ void EnergyCountdown::checkNewBattery(int count) {
         prefs_.setEnergy(Energy::kMaxRegenerating);
         hideCountdown();
     }
+    exchange.commit();
     if (prefs_.getEnergy() != before) {
         refreshBatteryLabel();
     }

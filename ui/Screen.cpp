@@ -1,6 +1,7 @@
 #include "ui/Screen.h"
 
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 #include "engine/core/Director.h"
@@ -90,6 +91,10 @@ void Screen::bindButton(engine::Widget* button, std::function<void()> action,
     }
     button->addTouchEventListener([this, button, action = std::move(action), options](
                                       engine::Ref*, engine::Widget::TouchEventType type) {
+        // A touch that began before the screen started leaving ends as a cancelled one.
+        if (isLeaving() && type == engine::Widget::TouchEventType::ENDED) {
+            type = engine::Widget::TouchEventType::CANCELED;
+        }
         if (!pressedLook(button, type, !options.keepPressed)) {
             return;
         }
@@ -110,6 +115,10 @@ void Screen::bindButton(engine::Widget* button, std::function<void()> action,
 }
 
 void Screen::onEnter() {
+    if (leavingBlocker_ != nullptr) {
+        leavingBlocker_->removeFromParent();
+        leavingBlocker_ = nullptr;
+    }
     if (load_ == LayoutLoad::OnEnter && root_ != nullptr) {
         root_->removeFromParent();
         root_ = nullptr;
@@ -121,9 +130,29 @@ void Screen::onEnter() {
 }
 
 void Screen::onKeyReleased(engine::KeyCode code, engine::Event* /*event*/) {
-    if (code == engine::KeyCode::Escape || code == engine::KeyCode::Backspace) {
-        onBack();
+    if (code != engine::KeyCode::Escape && code != engine::KeyCode::Backspace) {
+        return;
     }
+    if (isLeaving() || getParent() != engine::Director::getInstance()->getRunningScene()) {
+        return;
+    }
+    onBack();
+}
+
+void Screen::beginLeaving() {
+    if (isLeaving()) {
+        return;
+    }
+    engine::Director* director = engine::Director::getInstance();
+    // Touch-enabled and swallowing, it takes every touch before the screen's own widgets and
+    // listeners; it draws nothing.
+    leavingBlocker_ = engine::Widget::create();
+    leavingBlocker_->setName("leavingBlocker");
+    leavingBlocker_->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+    leavingBlocker_->setPosition(director->getVisibleOrigin());
+    leavingBlocker_->setContentSize(director->getVisibleSize());
+    leavingBlocker_->setTouchEnabled(true);
+    addChild(leavingBlocker_, std::numeric_limits<int>::max());
 }
 
 void Screen::adjustGUI() {

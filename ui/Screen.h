@@ -68,8 +68,10 @@ class Screen : public engine::Layer {
     // The start-up and every screen install it; installing again changes nothing.
     static void installLayoutHook();
 
+    // Shown again: a screen that was on its way out is an ordinary screen once more.
     void onEnter() override;
-    // Only the back keys reach onBack(); every other key is ignored.
+    // Only the back keys reach onBack(), and only while the screen is the one on stage and not
+    // on its way out; every other key is ignored.
     void onKeyReleased(engine::KeyCode code, engine::Event* event) final;
 
     engine::Node* getRoot() const { return root_; }
@@ -119,6 +121,13 @@ class Screen : public engine::Layer {
 
     void buttonSound() const;
     void backSound() const;
+
+    // The screen is on its way out (a timed move to another screen, or the end of the
+    // application): until it enters the stage again it takes no back key and no new touch,
+    // and a button touched before ends as a cancelled touch, so nothing can start a second
+    // way out or cover the screen.
+    void beginLeaving();
+    bool isLeaving() const { return leavingBlocker_ != nullptr; }
 
     // The overlay of a tutorial: the backdrop at opacity 170, the page shown, and the key
     // recorded as seen ("" records nothing, for screens that record it on dismissal).
@@ -199,5 +208,7 @@ class Screen : public engine::Layer {
     std::string layoutFile_;
     LayoutLoad load_;
     engine::Node* root_ = nullptr;  // held by the tree
+    // Over everything while the screen is leaving; held by the layer.
+    engine::Widget* leavingBlocker_ = nullptr;
     bool buildingFailed_ = false;
 };

@@ -14,6 +14,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/GameIdentity.h"
+#include "app/LanguageManager.h"
 #include "app/main/GalleryScene.h"
 #include "app/main/LayoutPreview.h"
 #include "app/main/Options.h"
@@ -30,9 +31,9 @@
 #include "engine/platform/Language.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/script/Script.h"
+#include "progress/GUIColor.h"
 #include "progress/WorldData.h"
 #include "screens/Navigation.h"
-#include "ui/Screen.h"
 
 // A browser runs the frames after main has returned: there the run's objects outlive it.
 #ifdef __EMSCRIPTEN__
@@ -136,6 +137,38 @@ engine::Scene* createFirstScene(const velomind::Options& options) {
         return velomind::createGalleryScene();
     }
     return Navigation::createMenuScene();
+}
+
+// The desktop's adverts in the game's look (docs/look.md): a card in the theme's primary colour
+// on its ground, the caption font for the title, the body font for the words, the digital
+// face for the countdown, the words in the player's language.
+engine::LocalAds::Look adsLook() {
+    engine::LocalAds::Look look;
+    look.titleFont = "caption_64.fnt";
+    look.textFont = "fonts/Quicksand-Medium.ttf";
+    look.digitsFont = "digit_72.fnt";
+    look.cardPicture = "panel_redondeado.png";
+    look.cardInset = 32.0f;
+    look.palette = [] {
+        const GUIColor& theme = GUIColorTheme::currentColors;
+        return engine::LocalAds::Palette{theme.secondary, theme.primary};
+    };
+    look.text = [](const std::string& key) {
+        if (key == "advert") {
+            return LanguageManager::getString("AdTitle");
+        }
+        if (key == "tapToClose") {
+            return LanguageManager::getString("AdTapToClose");
+        }
+        if (key == "videoStartsIn") {
+            return LanguageManager::getString("AdVideoStartsIn");
+        }
+        if (key == "video") {
+            return LanguageManager::getString("AdVideo");
+        }
+        return std::string();
+    };
+    return look;
 }
 
 }  // namespace
@@ -243,26 +276,23 @@ static int run(int argc, char** argv) {
         engine::SettingsStore::setDataDirectory(options.dataDir);
     }
     // Two games on one data folder would overwrite each other's progress.
-    if (const std::string folder = engine::SettingsStore::dataDirectory();
-        !engine::SettingsStore::lockDataDirectory(folder)) {
-        std::fprintf(stderr, "velomind: another game is running on the data folder %s\n",
-                     folder.c_str());
+    if (std::string why;
+        !engine::SettingsStore::lockDataDirectory(engine::SettingsStore::dataDirectory(), &why)) {
+        std::fprintf(stderr, "velomind: %s\n", why.c_str());
         return 1;
     }
     // A seed replays a game; without one every launch deals new puzzles and a new first theme.
     engine::seedRandom(options.seed ? *options.seed : std::random_device{}());
     // The desktop's advertising: local overlays, nothing fetched.
-    engine::setAds(std::make_unique<engine::LocalAds>());
+    auto localAds = std::make_unique<engine::LocalAds>();
+    localAds->setLook(adsLook());
+    engine::setAds(std::move(localAds));
     engine::ads().setInterstitialsEnabled(!options.noAds);
 
     // --open pushes its screen over the first scene, as the screen's opener would.
     std::function<bool()> afterLaunch;
     if (!options.open.empty()) {
-        afterLaunch = [name = options.open] {
-            engine::Scene* scene = Navigation::createScreenScene(name);
-            Screen::pushWithoutTransition(scene);
-            return scene != nullptr;
-        };
+        afterLaunch = [name = options.open] { return Navigation::openScreen(name); };
     }
     // --play starts its game over the first scene at once, as the main menu pushes one.
     if (play) {

@@ -53,7 +53,6 @@ void ActionInstant::step(float) {
 ActionManager::~ActionManager() {
     std::vector<Action*> held;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        restoreCopy(i);
         const Entry& entry = entries_[i];
         if (entry.action != nullptr) {
             entry.action->entry_ = Action::kNoEntry;
@@ -63,7 +62,6 @@ ActionManager::~ActionManager() {
         }
     }
     entries_.clear();
-    copies_.clear();
     held.insert(held.end(), released_.begin(), released_.end());
     released_.clear();
     // Releasing may destroy nodes; they no longer point into this manager.
@@ -77,9 +75,7 @@ void ActionManager::addAction(Action* action, Node* target) {
     action->entry_ = static_cast<std::uint32_t>(entries_.size());
     action->guardTarget_ = !action->runsOnlyEngineCode();
     const bool stepOnly = action->endless_ && !action->guardTarget_;
-    entries_.push_back({action, target, StepCopies::timedPartOf(*action),
-                        static_cast<std::uint32_t>(frame_ + 1), stepOnly});
-    copies_.push();
+    entries_.push_back({action, target, static_cast<std::uint32_t>(frame_ + 1), stepOnly});
     target->actions_.push_back(action);
     action->startWithTarget(target);
 }
@@ -91,7 +87,6 @@ void ActionManager::detach(Node* target, std::size_t index) {
         target->actionsDirty_ = true;
         dirty_.push_back(target);
     }
-    restoreCopy(action->entry_);
     entries_[action->entry_].action = nullptr;
     ++emptyEntries_;
     action->entry_ = Action::kNoEntry;
@@ -180,13 +175,6 @@ void ActionManager::update(float dt) {
     const auto startedNow = static_cast<std::uint32_t>(frame_ + 1);
     for (std::size_t i = 0; i < count; ++i) {
         prefetchAhead(i, count);
-        // A copy is only held by a running entry that took a step in an earlier tick.
-        if (const Node* node = copies_.nodeAt(i); node != nullptr) {
-            if (node->held_ || copies_.step(i, dt)) {
-                continue;
-            }
-            restoreCopy(i);  // the time leaves the window in this tick: the objects take it
-        }
         const Entry entry = entries_[i];
         Action* action = entry.action;
         if (action == nullptr || entry.firstFrame == startedNow || entry.node->held_) {
@@ -197,45 +185,20 @@ void ActionManager::update(float dt) {
         } else {
             stepChecked(i, dt);
         }
-        if (entry.timed.interval != nullptr && entries_[i].action == action) {
-            copies_.take(i, entry.timed, entry.node);
-        }
     }
     finish(true);
 }
 
-// The copies stream through the cache in order; the nodes they point at do not. Asking for the
-// node a few entries ahead overlaps those misses. (A node of an emptied entry may be gone: a
-// prefetch of it is harmless.)
+// The entries stream through the cache in order; the actions and nodes they point at do not.
+// Asking for those a few entries ahead overlaps the misses. (An emptied entry's action is null
+// and its node may be gone: a prefetch of either is harmless.)
 void ActionManager::prefetchAhead(std::size_t index, std::size_t count) const {
     constexpr std::size_t kAhead = 16;
     if (index + kAhead < count) {
-        // From the copies when there is one: the entries themselves stay out of the cache then.
-        const Node* node = copies_.nodeAt(index + kAhead);
-        __builtin_prefetch(node != nullptr ? node : entries_[index + kAhead].node);
+        const Entry& ahead = entries_[index + kAhead];
+        __builtin_prefetch(ahead.action);
+        __builtin_prefetch(ahead.node);
     }
-}
-
-void ActionManager::restoreCopy(std::size_t index) {
-    if (ActionInterval* timed = entries_[index].timed.interval; timed != nullptr) {
-        copies_.restore(index, *timed);
-    }
-}
-
-float ActionManager::copiedElapsed(const ActionInterval* timed) const {
-    for (const Action* action : timed->getTarget()->actions_) {
-        if (action != nullptr && action->entry_ != Action::kNoEntry) {
-            const std::size_t index = action->entry_;
-            if (entries_[index].timed.interval == timed && copies_.nodeAt(index) != nullptr) {
-                return static_cast<float>(copies_.elapsedAt(index));
-            }
-        }
-    }
-    return static_cast<float>(timed->elapsed_);
-}
-
-float ActionInterval::copiedElapsed() const {
-    return target_->getActionManager()->copiedElapsed(this);
 }
 
 void ActionManager::stepChecked(std::size_t index, float dt) {
@@ -294,13 +257,11 @@ void ActionManager::compact() {
     for (std::size_t i = kept; i < entries_.size(); ++i) {
         if (entries_[i].action != nullptr) {
             entries_[kept] = entries_[i];
-            copies_.move(i, kept);
             entries_[kept].action->entry_ = static_cast<std::uint32_t>(kept);
             ++kept;
         }
     }
     entries_.resize(kept);
-    copies_.resize(kept);
     emptyEntries_ = 0;
 }
 

@@ -8,7 +8,6 @@
 #pragma once
 
 #include "engine/core/Ref.h"
-#include "engine/core/StepCopies.h"
 #include "engine/core/Time.h"
 
 #include <cstddef>
@@ -71,7 +70,6 @@ class Action : public Ref {
     friend class ActionManager;
     friend class ActionInterval;
     friend class Node;
-    friend class StepCopies;
     static constexpr std::uint32_t kNoEntry = ~std::uint32_t{0};
     // First, so that it shares the reference count's 8 bytes.
     std::uint32_t entry_ = kNoEntry;  // its place in the ActionManager's entries while it runs
@@ -83,7 +81,6 @@ class Action : public Ref {
     int tag_ = kInvalidTag;
     bool endless_ = false;
     bool stepsByElapsed_ = false;  // ActionInterval: step() calls advance() (see there)
-    bool copied_ = false;          // an interval whose time the manager's copy holds (StepCopies.h)
     bool guardTarget_ = true;      // the node is retained around each step
     // Subclass state follows; keeping the base small keeps an action's per-tick fields within
     // its first two cache lines.
@@ -103,7 +100,7 @@ class ActionInterval : public FiniteTimeAction {
   public:
     explicit ActionInterval(float duration)
         : FiniteTimeAction(duration), inverseDuration_(duration_ > 0.0f ? 1.0 / duration_ : 0.0) {}
-    float getElapsed() const { return copied_ ? copiedElapsed() : static_cast<float>(elapsed_); }
+    float getElapsed() const { return static_cast<float>(elapsed_); }
     void startWithTarget(Node* target) override;
     // Final so that wrappers step their inner action without a virtual call; subclasses
     // change update() (or advance()).
@@ -132,10 +129,7 @@ class ActionInterval : public FiniteTimeAction {
     virtual void advance(double elapsed);
 
   private:
-    friend class ActionManager;
     friend class Sequence;
-    friend class StepCopies;
-    float copiedElapsed() const;
     double elapsed_ = 0.0;
     double inverseDuration_;
 };
@@ -148,8 +142,7 @@ class ActionInstant : public FiniteTimeAction {
 };
 
 // The running actions. One vector holds every running action with its node, in the order
-// the actions were started, and a parallel one the copies of running steps (StepCopies.h);
-// the tick walks them front to back. Each node also lists its own actions
+// the actions were started; the tick walks it front to back. Each node also lists its own actions
 // for the lookups by tag. Actions stopped while an operation runs are released after it, so an
 // action may stop itself, others, or have its node removed from inside its own update.
 class ActionManager {
@@ -184,18 +177,11 @@ class ActionManager {
     struct Entry {
         Action* action;  // nullptr once removed; compacted by finish()
         Node* node;
-        // Whose time a copy may hold (StepCopies::timedPartOf); its interval is null when none.
-        StepCopies::Timed timed;
         // Low 32 bits of the tick it was started in, plus one: it takes no step in that tick.
         std::uint32_t firstFrame;
         bool stepOnly;  // endless and not guarded: the tick only calls step()
     };
-    friend class ActionInterval;
     void prefetchAhead(std::size_t index, std::size_t count) const;
-    // Hands the objects the entry's copy back and drops it.
-    void restoreCopy(std::size_t index);
-    // The elapsed time of an interval whose time a copy holds.
-    float copiedElapsed(const ActionInterval* timed) const;
     // The step of an action that may end or runs outside code.
     void stepChecked(std::size_t index, float dt);
     void detach(Node* target, std::size_t index);
@@ -206,7 +192,6 @@ class ActionManager {
     void compact();
 
     std::vector<Entry> entries_;
-    StepCopies copies_;               // parallel to entries_
     std::vector<Node*> dirty_;        // nodes whose own lists have empty places
     std::vector<Action*> released_;   // stopped, released by finish()
     std::vector<Action*> releasing_;  // the batch finish() is releasing (kept for its capacity)

@@ -2,7 +2,6 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/ProgrammingError.h"
-#include "engine/core/StepCopies.h"
 #include "engine/core/Time.h"
 
 #include <algorithm>
@@ -216,8 +215,7 @@ Sequence::Sequence(std::span<FiniteTimeAction* const> actions)
       steps_(actions.size(), [&actions, end = 0.0](std::size_t i) mutable {
           const double start = end;
           end += actions[i]->getDuration();
-          return Step{RefPtr<FiniteTimeAction>(actions[i]), start, end,
-                      StepCopies::kindOf(*actions[i])};
+          return Step{RefPtr<FiniteTimeAction>(actions[i]), start, end};
       }) {
     setStepsByElapsed();
 }
@@ -226,14 +224,12 @@ void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     current_ = 0;
     running_ = nullptr;
-    runningCopyKind_ = StepCopies::kNone;
 }
 
 void Sequence::stop() {
     if (running_ != nullptr) {
         FiniteTimeAction* step = running_;
         running_ = nullptr;
-        runningCopyKind_ = StepCopies::kNone;
         step->stop();
     }
     ActionInterval::stop();
@@ -279,7 +275,6 @@ void Sequence::advanceTo(double time, bool atEnd) {
             // sequence is not over.
             runningEnd_ = std::min(step.end, static_cast<double>(duration_));
             runningInverseLength_ = step.end > step.start ? 1.0 / (step.end - step.start) : 0.0;
-            runningCopyKind_ = step.copyKind;
             action->startWithTarget(target_);
         }
         if (!atEnd && time + kTimeEpsilon < step.end) {
@@ -292,7 +287,6 @@ void Sequence::advanceTo(double time, bool atEnd) {
             return;  // the step stopped this sequence
         }
         running_ = nullptr;
-        runningCopyKind_ = StepCopies::kNone;
         action->stop();
         ++current_;
     }
@@ -314,7 +308,7 @@ Spawn* Spawn::create(std::span<FiniteTimeAction* const> actions) {
 
 Spawn::Spawn(std::span<FiniteTimeAction* const> actions)
     : ActionInterval(longestDuration(actions)), members_(actions.size(), [&actions](std::size_t i) {
-          return Member{RefPtr<FiniteTimeAction>(actions[i]), StepCopies::kindOf(*actions[i])};
+          return Member{RefPtr<FiniteTimeAction>(actions[i])};
       }) {}
 
 void Spawn::startWithTarget(Node* target) {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "engine/core/Action.h"
+#include "engine/core/ActionNumbers.h"
 #include "engine/core/SlabPool.h"
-#include "engine/core/StepNumbers.h"
 #include "engine/core/Types.h"
 
 #include <array>
@@ -25,7 +25,6 @@ class MoveTo : public ActionInterval {
     bool runsOnlyEngineCode() const override { return isExactly<MoveTo>(); }
 
   private:
-    friend class StepCopies;
     MoveToNumbers numbers_;
 };
 
@@ -40,7 +39,6 @@ class MoveBy : public ActionInterval {
     bool runsOnlyEngineCode() const override { return isExactly<MoveBy>(); }
 
   private:
-    friend class StepCopies;
     MoveByNumbers numbers_;
 };
 
@@ -54,7 +52,6 @@ class RotateTo : public ActionInterval {
     bool runsOnlyEngineCode() const override { return isExactly<RotateTo>(); }
 
   private:
-    friend class StepCopies;
     RotateToNumbers numbers_;
 };
 
@@ -67,7 +64,6 @@ class RotateBy : public ActionInterval {
     bool runsOnlyEngineCode() const override { return isExactly<RotateBy>(); }
 
   private:
-    friend class StepCopies;
     RotateByNumbers numbers_;
 };
 
@@ -82,7 +78,6 @@ class ScaleTo : public ActionInterval {
     bool runsOnlyEngineCode() const override { return isExactly<ScaleTo>(); }
 
   private:
-    friend class StepCopies;
     ScaleToNumbers numbers_;
 };
 
@@ -95,7 +90,6 @@ class FadeTo : public ActionInterval {
     bool runsOnlyEngineCode() const override { return isExactly<FadeTo>(); }
 
   private:
-    friend class StepCopies;
     FadeToNumbers numbers_;
 };
 
@@ -109,7 +103,6 @@ class ProgressFromTo : public ActionInterval {
     void update(float t) override;
 
   private:
-    friend class StepCopies;
     ProgressNumbers numbers_;
 };
 
@@ -118,10 +111,6 @@ class DelayTime : public ActionInterval {
     static DelayTime* create(float duration);
     explicit DelayTime(float duration) : ActionInterval(duration) {}
     bool runsOnlyEngineCode() const override { return isExactly<DelayTime>(); }
-
-  private:
-    friend class StepCopies;
-    DelayNumbers numbers_;
 };
 
 // Calls the function once, when it is reached.
@@ -164,12 +153,10 @@ class Sequence : public ActionInterval {
     void advance(double elapsed) override;
 
   private:
-    friend class StepCopies;
     struct Step {
         RefPtr<FiniteTimeAction> action;
         double start;
         double end;
-        StepCopies::Kind copyKind;  // what the tick's copy can stand in for (StepCopies::kindOf)
     };
     void advanceTo(double time, bool atEnd);
 
@@ -179,9 +166,8 @@ class Sequence : public ActionInterval {
     double runningEnd_ = 0.0;
     double runningStart_ = 0.0;
     double runningInverseLength_ = 0.0;
-    StepCopies::Kind runningCopyKind_ = StepCopies::kNone;  // kNone also while no step runs
-    std::uint32_t current_ = 0;                             // the first step that has not finished
-    PoolArray<Step> steps_;                                 // fixed at construction
+    std::uint32_t current_ = 0;  // the first step that has not finished
+    PoolArray<Step> steps_;      // fixed at construction
 };
 
 // Runs its actions side by side; it lasts as long as the longest.
@@ -206,11 +192,9 @@ class Spawn : public ActionInterval {
     bool runsOnlyEngineCode() const override;
 
   private:
-    friend class StepCopies;
     struct Member {
         RefPtr<FiniteTimeAction> action;
-        StepCopies::Kind copyKind;  // what the tick's copy can stand in for (StepCopies::kindOf)
-        bool finished = true;       // also before the spawn starts
+        bool finished = true;  // also before the spawn starts
     };
     PoolArray<Member> members_;  // fixed at construction
 };
@@ -244,12 +228,11 @@ class ActionEase : public ActionInterval {
     virtual float ease(float t) const = 0;
 
   protected:
-    // The engine's own easings name their curve; the tick's copies use it in place of ease().
+    // The engine's own easings name their curve.
     ActionEase(ActionInterval* inner, EaseNumbers curve);
     float curve(float t) const { return curve_.apply(t); }
 
   private:
-    friend class StepCopies;
     RefPtr<ActionInterval> inner_;
     EaseNumbers curve_;
 };

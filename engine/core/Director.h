@@ -4,7 +4,8 @@
 // tick(dt) runs one frame, in this order:
 //   1. a running transition advances, and ends if its time is up;
 //   2. the scene-stack change requested since the last tick is applied;
-//   3. input queued since the last tick is delivered (queueTouch, queueKey);
+//   3. input queued since the last tick is delivered (queueTouch, queueKey); once a handler
+//      has changed the stack or ended the application, the rest of it goes nowhere;
 //   4. every action steps; 5. timers fire; 6. the autorelease pool is drained;
 //   7. the renderer, if one is attached, draws the running scene.
 // While the frame loop is stopped (stopAnimation) or after end() a tick does nothing.
@@ -101,6 +102,9 @@ class Director final : public Service {
     // `location` in design coordinates.
     void queueTouch(TouchPhase phase, int id, Vec2 location);
     void queueKey(KeyCode code, bool released);
+    // Scrolling at `location` by `steps` wheel notches (fractions from touchpads): y > 0
+    // turned away from the player (towards the top of a list), x > 0 to the right.
+    void queueScroll(Vec2 location, Vec2 steps);
 
     EventDispatcher* getEventDispatcher() { return &eventDispatcher_; }
     Scheduler* getScheduler() { return &scheduler_; }
@@ -118,12 +122,14 @@ class Director final : public Service {
     void shutDown() override { teardown(); }
 
     struct QueuedInput {
-        bool isKey = false;
+        enum class Kind { Touch, Key, Scroll };
+        Kind kind = Kind::Touch;
         TouchPhase phase = TouchPhase::Began;
         int id = 0;
         Vec2 location;
         KeyCode key = KeyCode::Unknown;
         bool released = false;
+        Vec2 steps;
     };
 
     bool isOnStack(const Scene* scene) const;

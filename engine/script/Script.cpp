@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/DecimalParse.h"
+#include "engine/platform/Json.h"
 #include "engine/script/NodeProperties.h"
 #include "engine/script/TextLines.h"
 
@@ -72,7 +73,8 @@ constexpr float kMaxSeconds = 3600.0f;
 }  // namespace
 
 std::string ScriptError::describe() const {
-    return "script:" + std::to_string(line) + ": " + message;
+    // A script's words reach the terminal only escaped, as the data readers' errors do.
+    return "script:" + std::to_string(line) + ": " + json::printable(message);
 }
 
 std::optional<KeyCode> keyCodeForName(std::string_view name) {
@@ -129,6 +131,10 @@ ScriptParseResult parseScript(std::string_view text) {
         };
 
         std::optional<ScriptError> error;
+        if (!commands.empty() && commands.back().op == ScriptCommand::Op::Ends) {
+            failure = ScriptError{lineNo, "nothing may follow 'ends'"};
+            return false;
+        }
         if (verb == "wait") {
             cmd.op = ScriptCommand::Op::Wait;
             if (!(error = wantArgs(1, "wait SECONDS")) && !(error = numbers({&cmd.seconds}))) {
@@ -172,6 +178,11 @@ ScriptParseResult parseScript(std::string_view text) {
         } else if (verb == "dump") {
             cmd.op = ScriptCommand::Op::Dump;
             error = wantArgs(0, "dump");
+        } else if (verb == "ends") {
+            cmd.op = ScriptCommand::Op::Ends;
+            if (!(error = wantArgs(1, "ends SECONDS")) && !(error = numbers({&cmd.seconds}))) {
+                error = seconds();
+            }
         } else if (verb == "quit") {
             cmd.op = ScriptCommand::Op::Quit;
             error = wantArgs(0, "quit");
@@ -195,7 +206,8 @@ ScriptParseResult parseScript(std::string_view text) {
         } else {
             error = ScriptError{lineNo, "unknown command " + quote(verb)};
         }
-        if (!error && (cmd.op == ScriptCommand::Op::Wait || cmd.op == ScriptCommand::Op::Drag)) {
+        if (!error && (cmd.op == ScriptCommand::Op::Wait || cmd.op == ScriptCommand::Op::Drag ||
+                       cmd.op == ScriptCommand::Op::Ends)) {
             totalSeconds += cmd.seconds;
             if (totalSeconds > kMaxScriptSeconds) {
                 error = ScriptError{lineNo, "the waits add up to more than 3600 seconds"};

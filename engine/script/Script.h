@@ -10,7 +10,11 @@
 //   dump                          print the running scene's node tree
 //   expect NODE_NAME PROPERTY VALUE   stop with status 1 unless the property reads VALUE
 //   quit                          end the run
+//   ends SECONDS                  the game must end by itself within SECONDS; nothing may
+//                                 follow it
 //
+// A game that ends before its script has run out fails the run at the line it was on, unless
+// that line is `ends`.
 // Blank lines and lines starting with '#' are ignored. VALUE is the rest of the line; "" is
 // the empty text.
 #pragma once
@@ -27,10 +31,10 @@
 namespace engine {
 
 struct ScriptCommand {
-    enum class Op { Wait, Tap, Touch, Drag, Key, Shot, Dump, Expect, Quit };
+    enum class Op { Wait, Tap, Touch, Drag, Key, Shot, Dump, Expect, Quit, Ends };
     Op op = Op::Quit;
     int line = 0;
-    float seconds = 0.0f;  // wait, drag
+    float seconds = 0.0f;  // wait, drag, ends
     float x1 = 0, y1 = 0;  // touch, drag start
     float x2 = 0, y2 = 0;  // drag end
     std::string node;      // tap, expect
@@ -43,7 +47,8 @@ struct ScriptCommand {
 struct ScriptError {
     int line = 0;
     std::string message;
-    // "script:LINE: message", the form every script error is printed in.
+    // "script:LINE: message", the form every script error is printed in; control bytes of the
+    // message come out as \xNN and a backslash doubled.
     std::string describe() const;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "engine/core/Director.h"
 #include "engine/script/NodeLookup.h"
@@ -28,6 +29,12 @@ ScriptRunner::Status ScriptRunner::step(float dt) {
         }
         waitLeft_ = 0.0f;
     }
+    if (ends_ != nullptr) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(ends_->seconds));
+        fail(*ends_, std::string("ends: the game is still running after ") + seconds + " s");
+        return status_;
+    }
     if (drag_ != nullptr && advanceDrag(dt)) {
         return status_;
     }
@@ -38,6 +45,7 @@ ScriptRunner::Status ScriptRunner::step(float dt) {
     }
     while (status_ == Status::Running && next_ < commands_.size()) {
         const ScriptCommand& cmd = commands_[next_++];
+        current_ = &cmd;
         if (run(cmd)) {
             return status_;
         }
@@ -45,6 +53,28 @@ ScriptRunner::Status ScriptRunner::step(float dt) {
     if (status_ == Status::Running) {
         status_ = Status::Finished;
     }
+    return status_;
+}
+
+ScriptRunner::Status ScriptRunner::gameEnded() {
+    if (status_ != Status::Running) {
+        return status_;
+    }
+    if (ends_ != nullptr) {
+        status_ = Status::Finished;
+        return status_;
+    }
+    // The line in progress (a wait, a drag, a key still down) or, between commands, the next;
+    // none when the last command was what ended the game.
+    const bool busy = waitLeft_ > 0.0f || drag_ != nullptr || boundKeyDown_.has_value();
+    const ScriptCommand* at = busy                       ? current_
+                              : next_ < commands_.size() ? &commands_[next_]
+                                                         : nullptr;
+    if (at == nullptr) {
+        status_ = Status::Finished;
+        return status_;
+    }
+    fail(*at, "the game ended here, before the end of the script");
     return status_;
 }
 
@@ -109,6 +139,10 @@ bool ScriptRunner::run(const ScriptCommand& cmd) {
             }
             return false;
         }
+        case ScriptCommand::Op::Ends:
+            ends_ = &cmd;
+            waitLeft_ = std::max(cmd.seconds, kWaitEpsilon * 2.0f);
+            return true;
         case ScriptCommand::Op::Quit:
             next_ = commands_.size();
             quit_ = true;

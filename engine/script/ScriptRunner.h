@@ -34,6 +34,9 @@ class ScriptRunner {
     ScriptRunner(std::vector<ScriptCommand> commands, Hooks hooks);
 
     Status step(float dt);
+    // The game has ended: finished when the script was waiting for that (`ends`) or had run
+    // out, failed at the line it was on otherwise.
+    Status gameEnded();
     Status status() const { return status_; }
     // 0 after the last command or quit, 1 after a failure.
     int exitCode() const { return status_ == Status::Failed ? 1 : 0; }
@@ -59,6 +62,8 @@ class ScriptRunner {
     std::string failure_;
     bool quit_ = false;
     float waitLeft_ = 0.0f;
+    const ScriptCommand* ends_ = nullptr;     // the `ends` waited on
+    const ScriptCommand* current_ = nullptr;  // the command last started
     std::optional<KeyCode> boundKeyDown_;
     const ScriptCommand* drag_ = nullptr;
     float dragElapsed_ = 0.0f;

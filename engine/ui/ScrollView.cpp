@@ -2,8 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "engine/core/Actions.h"
 
 namespace engine {
+namespace {
+
+constexpr int kGlideTag = 0x5c011;
+constexpr float kGlideEaseRate = 2.0f;
+
+}  // namespace
 
 ScrollView* ScrollView::create() {
     return makeAutoreleased<ScrollView>();
@@ -81,11 +90,92 @@ void ScrollView::dragBy(Vec2 delta) {
     inner_->setPosition(target);
 }
 
+Vec2 ScrollView::offsetCentring(const Node* child) const {
+    Vec2 offset = inner_->getPosition();
+    if (child == nullptr || child->getParent() != inner_.get()) {
+        return offset;
+    }
+    const Rect box = child->getBoundingBox();
+    const Size view = getContentSize();
+    const Vec2 centred{view.width * 0.5f - box.midX(), view.height * 0.5f - box.midY()};
+    if (direction_ == Direction::HORIZONTAL || direction_ == Direction::BOTH) {
+        offset.x = centred.x;
+    }
+    if (direction_ == Direction::VERTICAL || direction_ == Direction::BOTH) {
+        offset.y = centred.y;
+    }
+    return clamped(offset);
+}
+
+Node* ScrollView::getCentredChild() const {
+    Node* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    const Vec2 now = inner_->getPosition();
+    for (Node* child : inner_->getChildren()) {
+        const float distance = offsetCentring(child).distance(now);
+        if (distance < best) {
+            best = distance;
+            nearest = child;
+        }
+    }
+    return nearest;
+}
+
+void ScrollView::scrollToChild(const Node* child, float seconds) {
+    glideTo(offsetCentring(child), seconds);
+}
+
+void ScrollView::glideTo(Vec2 offset, float seconds) {
+    inner_->stopActionByTag(kGlideTag);
+    if (seconds <= 0.0f) {
+        inner_->setPosition(offset);
+        return;
+    }
+    Action* glide = EaseOut::create(MoveTo::create(seconds, offset), kGlideEaseRate);
+    glide->setTag(kGlideTag);
+    inner_->runAction(glide);
+}
+
+// Where a drag that let go settles: on the child nearest the centre, or, after a swipe that
+// would fall back on the child it began on, on the next one in its direction.
+void ScrollView::dragEnded() {
+    if (!snapToChildren_ || direction_ == Direction::NONE || inner_->getChildren().empty()) {
+        return;
+    }
+    const Vec2 now = inner_->getPosition();
+    const Vec2 moved = now - dragStartOffset_;
+    Vec2 target = offsetCentring(getCentredChild());
+    const float along = moved.length();
+    constexpr float kSame = 0.5f;
+    if (along >= snapFlickDistance_ && (target - dragStartSnap_).length() < kSame) {
+        const Vec2 direction{moved.x / along, moved.y / along};
+        float nearest = std::numeric_limits<float>::max();
+        for (const Node* child : inner_->getChildren()) {
+            const Vec2 centring = offsetCentring(child);
+            const Vec2 ahead = centring - dragStartSnap_;
+            const float step = ahead.x * direction.x + ahead.y * direction.y;
+            if (step > kSame && step < nearest) {
+                nearest = step;
+                target = centring;
+            }
+        }
+    }
+    glideTo(target, kSnapSeconds);
+}
+
+void ScrollView::beginDrag(const Touch& touch, Vec2 from) {
+    dragTouchId_ = touch.id;
+    lastDragLocation_ = from;
+    // The finger takes the content where it is, gliding or not.
+    inner_->stopActionByTag(kGlideTag);
+    dragStartOffset_ = inner_->getPosition();
+    dragStartSnap_ = offsetCentring(getCentredChild());
+}
+
 bool ScrollView::onTouchBegan(Touch* touch, Event* event) {
     const bool claimed = Panel::onTouchBegan(touch, event);
     if (claimed) {
-        dragTouchId_ = touch->id;
-        lastDragLocation_ = touch->location;
+        beginDrag(*touch, touch->location);
         scrolling_ = false;
     }
     return claimed;
@@ -106,18 +196,37 @@ void ScrollView::onTouchMoved(Touch* touch, Event* event) {
 
 void ScrollView::onTouchEnded(Touch* touch, Event* event) {
     Panel::onTouchEnded(touch, event);
-    if (touch->id == dragTouchId_) {
-        dragTouchId_ = -1;
-        scrolling_ = false;
-    }
+    endDrag(*touch);
 }
 
 void ScrollView::onTouchCancelled(Touch* touch, Event* event) {
     Panel::onTouchCancelled(touch, event);
-    if (touch->id == dragTouchId_) {
-        dragTouchId_ = -1;
-        scrolling_ = false;
+    endDrag(*touch);
+}
+
+void ScrollView::endDrag(const Touch& touch) {
+    if (touch.id != dragTouchId_) {
+        return;
     }
+    dragTouchId_ = -1;
+    const bool dragged = scrolling_;
+    scrolling_ = false;
+    if (dragged) {
+        dragEnded();
+    }
+}
+
+bool ScrollView::onScroll(Vec2 steps) {
+    const bool horizontal = direction_ == Direction::HORIZONTAL || direction_ == Direction::BOTH;
+    const bool vertical = direction_ == Direction::VERTICAL || direction_ == Direction::BOTH;
+    const bool along = (horizontal && steps.x != 0.0f) || (vertical && steps.y != 0.0f);
+    if (!along || dragTouchId_ >= 0) {
+        return along;  // a finger dragging the content keeps it
+    }
+    // Turned away from the player shows what is above: the content moves down; to the right
+    // shows what is on the right: the content moves left.
+    dragBy({-steps.x * scrollStep_, -steps.y * scrollStep_});
+    return true;
 }
 
 bool ScrollView::interceptTouchFromChild(TouchPhase phase, Widget*, Touch* touch) {
@@ -133,8 +242,7 @@ bool ScrollView::interceptTouchFromChild(TouchPhase phase, Widget*, Touch* touch
     }
     if (dragTouchId_ != touch->id) {
         // Not yet dragging with it (the list has no claim of its own): scroll from here on.
-        dragTouchId_ = touch->id;
-        lastDragLocation_ = touch->previousLocation;
+        beginDrag(*touch, touch->previousLocation);
     }
     return true;
 }
@@ -144,6 +252,9 @@ Node* ScrollView::newCopy() const {
     copy->copyPanelProperties(*this);
     copy->direction_ = direction_;
     copy->takeOverDistance_ = takeOverDistance_;
+    copy->snapToChildren_ = snapToChildren_;
+    copy->snapFlickDistance_ = snapFlickDistance_;
+    copy->scrollStep_ = scrollStep_;
     return copy;
 }
 

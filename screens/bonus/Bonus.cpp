@@ -9,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/Text.h"
+#include "progress/Exchange.h"
 #include "ui/MusicFade.h"
 #include "ui/StringObject.h"
 #include "ui/Utilities.h"
@@ -20,6 +21,10 @@ constexpr float kCountdownSeconds = 5.0f;
 constexpr float kShakeDegrees = 20.0f;
 constexpr float kShakeStepSeconds = 0.1f;
 constexpr float kShakeRestSeconds = 0.3f;
+constexpr float kBeatScale = 1.2f;
+constexpr float kBeatUpSeconds = 0.06f;
+constexpr float kBeatDownSeconds = 0.12f;
+constexpr int kBeatTag = 0xb0;
 constexpr int kMaxRodude = 4;
 constexpr int kLastPhrase = 12;
 
@@ -76,6 +81,8 @@ void Bonus::setGUIPointers() {
     title_ = require<engine::BitmapText>("Text_Caja_Sorpresa");
     destroyCaption_ = require<engine::BitmapText>("Text_Destruye");
     bonusCaption_ = require<engine::BitmapText>("Text_Bonus");
+    tapsPanel_ = require<engine::Panel>("Panel_Golpes");
+    tapsCaption_ = require<engine::BitmapText>("Text_Golpes");
     result_ = require<engine::Text>("Text_Frase");
     phrase_ = require<engine::Text>("Text_Frase_Sabiduria");
 }
@@ -97,6 +104,7 @@ void Bonus::localizeGUI() {
     backCaption_->setString(text("Back"));
     bonusCaption_->setString(text("Bonus"));
     destroyCaption_->setString(text("Destroy"));
+    tapsCaption_->setString(text("TapsLeft") + ": " + Utilities::to_string(getTapsToBreak()));
 }
 
 void Bonus::adjustGUI() {
@@ -157,10 +165,18 @@ void Bonus::timeOut() {
         return;
     }
     box_->setEnabled(false);
+    usePaidBox();
+    hideNode(tapsPanel_);
     enablePanels(false);
     result_->setOpacity(255);
     result_->setString(text("Loser"));
     addImage("lock");
+}
+
+void Bonus::usePaidBox() {
+    if (boxOrigin_ != kFromGame) {
+        prefs_.addPurchasedBoxes(-1);
+    }
 }
 
 void Bonus::boxButton(engine::Widget::TouchEventType type) {
@@ -179,16 +195,34 @@ void Bonus::boxButton(engine::Widget::TouchEventType type) {
                 engine::DelayTime::create(kShakeRestSeconds)));
             pendingShakes_ = 0;
         }
+        showTapsToBreak();
         return;
     }
     openBox();
 }
 
+void Bonus::showTapsToBreak() {
+    tapsCaption_->stopActionByTag(kBeatTag);
+    Utilities::setFittedText(tapsCaption_,
+                             text("TapsLeft") + ": " + Utilities::to_string(getTapsToBreak()));
+    const float scale = tapsCaption_->getScale();
+    engine::Action* pulse =
+        engine::Sequence::create(engine::ScaleTo::create(kBeatUpSeconds, scale * kBeatScale),
+                                 engine::ScaleTo::create(kBeatDownSeconds, scale));
+    pulse->setTag(kBeatTag);
+    tapsCaption_->runAction(pulse);
+}
+
 void Bonus::openBox() {
     box_->setEnabled(false);
+    hideNode(tapsPanel_);
     timer_->stopAllActions();
     enablePanels(true);
+    // The box paid for and its prize go together.
+    Exchange exchange(prefs_);
+    usePaidBox();
     showResult(drawPrize(boxOrigin_, prizeDraw_));
+    exchange.commit();
     getRoot()->runAction(MusicFade::create(kMusicOutOnOpenSeconds, 0.0f, false));
 }
 

@@ -33,6 +33,8 @@ class Bonus : public Screen {
     static Prize drawPrize(std::string_view origin, int& prizeDraw);
 
     int getTapsLeft() const { return tapsLeft_; }
+    // Taps still needed to break the box: one more than the shakes left.
+    int getTapsToBreak() const { return tapsLeft_ + 1; }
 
     void onEnter() override;
     void onExit() override;
@@ -51,9 +53,13 @@ class Bonus : public Screen {
     void boxButton(engine::Widget::TouchEventType type);
     void openBox();
     void showResult(Prize prize);
+    // A box from the shop is no longer owed once it opens or its time runs out.
+    void usePaidBox();
     void enablePanels(bool withConfetti);
     void disablePanels();
     void addImage(std::string_view kind);
+    // How close the box is to breaking, with a beat on each tap.
+    void showTapsToBreak();
     void atrasButton();
     static void pop();
 
@@ -68,6 +74,8 @@ class Bonus : public Screen {
     engine::BitmapText* title_ = nullptr;
     engine::BitmapText* destroyCaption_ = nullptr;
     engine::BitmapText* bonusCaption_ = nullptr;
+    engine::Panel* tapsPanel_ = nullptr;
+    engine::BitmapText* tapsCaption_ = nullptr;
     engine::Text* result_ = nullptr;
     engine::Text* phrase_ = nullptr;
     engine::ProgressTimer* timer_ = nullptr;  // held by the tree

@@ -4,9 +4,9 @@
 
 #include "app/LanguageManager.h"
 #include "engine/platform/Ads.h"
-#include "engine/platform/SettingsStore.h"
 #include "engine/platform/UrlOpener.h"
 #include "progress/Energy.h"
+#include "progress/Exchange.h"
 #include "screens/gameover/ScoreSharing.h"
 #include "ui/Utilities.h"
 
@@ -148,17 +148,19 @@ void GameOver::showInterstitial() {
         prefs_.substractResetNumber();
         return;
     }
-    engine::SettingsStore* store = engine::SettingsStore::getInstance();
-    if (store->getIntegerForKey(kRotationKey, 0) < 2) {
+    // The rotation and the wait before the next advert move together.
+    Exchange exchange(prefs_);
+    const int rotation = prefs_.getInterstitialRotation();
+    if (rotation < 2) {
         engine::ads().showInterstitial(engine::InterstitialNetwork::First, kFirstNetworkPlacement);
-        store->setIntegerForKey(kRotationKey, store->getIntegerForKey(kRotationKey, 0) + 1);
+        prefs_.setInterstitialRotation(rotation + 1);
     } else {
         engine::ads().showInterstitial(engine::InterstitialNetwork::Second,
                                        kSecondNetworkPlacement);
-        store->setIntegerForKey(kRotationKey, 0);
+        prefs_.setInterstitialRotation(0);
     }
-    store->flush();
     prefs_.setResetNumber(1);
+    exchange.commit();
 }
 
 // --- popup ----------------------------------------------------------------------------------

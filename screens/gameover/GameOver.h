@@ -25,8 +25,6 @@ class GameOver : public Screen {
     // The placements the start-up pre-loads, one per interstitial network.
     static constexpr const char* kFirstNetworkPlacement = "GameOver";
     static constexpr const char* kSecondNetworkPlacement = "VLM_GameOver_static";
-    // Position in the network rotation, kept directly in the settings store.
-    static constexpr const char* kRotationKey = "admob";
 
   protected:
     void setGUIPointers() override;

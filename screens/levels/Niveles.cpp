@@ -737,6 +737,11 @@ void Niveles::closePanel() {
 
 void Niveles::onBack() {
     if (isPanelOpen()) {
+        // The back key closes no help, and the panel's help would be left over the list: it
+        // waits for the tap that closes the help.
+        if (tutorialPrueba_->isEnabled()) {
+            return;
+        }
         closePanel();
         return;
     }

@@ -337,6 +337,9 @@ void MenuPrincipal::playButton() {
         return;
     }
     starting_ = true;
+    // Until the game covers it the menu is on its way out: a back key now would start the
+    // ending, which the game would then hold until the menu came back.
+    beginLeaving();
     // The menu slides up until only its title box's height of it is left, and the game comes
     // in at once. A covered screen holds its actions, so the way back (the logo fading in as
     // the menu slides down, the buttons answering again) plays when the player returns.
@@ -390,10 +393,12 @@ void MenuPrincipal::onBack() {
         hideNode(panelTutorialPrueba_);
         return;
     }
-    if (leaving_) {
+    if (isLeaving()) {
         return;
     }
-    leaving_ = true;
+    // Nothing may cover the menu now: a covered menu would hold its fade and end the game
+    // when it is shown again.
+    beginLeaving();
     disableMenuPanels();
     getRoot()->runAction(engine::FadeTo::create(1.0f, 0));
     getRoot()->runAction(MusicFade::create(1.0f, 0.0f, false));

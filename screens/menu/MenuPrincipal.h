@@ -57,7 +57,6 @@ class MenuPrincipal : public Screen {
     void openOther(void (*open)());
 
     EnergyCountdown energy_;
-    bool leaving_ = false;
     // From play until the menu is back: a second touch of play, which can end before the
     // panel closes, must not spend another battery and push another game.
     bool starting_ = false;

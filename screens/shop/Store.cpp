@@ -1,13 +1,16 @@
 #include "screens/shop/Store.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "app/LanguageManager.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Audio.h"
 #include "progress/Energy.h"
+#include "progress/Exchange.h"
 #include "screens/Navigation.h"
 #include "ui/MusicFade.h"
 #include "ui/Utilities.h"
@@ -55,6 +58,12 @@ constexpr float kScrollBackEaseRate = 5.0f;
 
 constexpr float kPictureMargin = 20.0f;
 
+// The reward card: in, held long enough to read, out.
+constexpr float kRewardIn = 0.25f;
+constexpr float kRewardHold = 1.75f;
+constexpr float kRewardOut = 0.5f;
+constexpr float kRewardPictureMargin = 10.0f;
+
 // What the popup shows of each offer; the margin is per cent of the description's box.
 struct OfferLook {
     const char* offer;
@@ -83,6 +92,11 @@ std::string amountText(int amount) {
 
 std::string text(const char* key) {
     return LanguageManager::getString(key);
+}
+
+// Popup texts read centred, each line on its own.
+void centreLines(engine::BitmapText* label) {
+    label->setAlignment(engine::TextHAlignment::CENTER, label->getVerticalAlignment());
 }
 
 void setVisibleAndEnabled(engine::Widget* widget, bool on) {
@@ -171,6 +185,9 @@ void Store::setGUIPointers() {
     noAdsText2 = require<engine::BitmapText>("Text_NoAds_2");
     noAdsButtonPanel = require<engine::Panel>("Button_NoAds");
     noAdsButtonText = require<engine::BitmapText>("Text_Button_NoAds");
+    rewardPanel = require<engine::Panel>("Panel_Reward");
+    rewardPicture = require<engine::Image>("Image_Reward");
+    rewardText = require<engine::BitmapText>("Text_Reward");
 }
 
 void Store::localizeGUI() {
@@ -218,8 +235,13 @@ void Store::adjustGUI() {
     energyPriceText->setString(amountText(energyPrice));
     energyX3PriceText->setString(amountText(energyX3Price));
 
+    for (engine::BitmapText* label : {tutorialText, notEnoughText, noAdsText, noAdsText2}) {
+        centreLines(label);
+    }
+
     hideNode(tutorialPanel);
     hideNode(tutorialPage);
+    hideNode(rewardPanel);
     setVisibleAndEnabled(noAdsPanel, false);
 
     enableDescription();
@@ -236,11 +258,23 @@ void Store::fitOffersToHeight(float designHeight) {
         return;
     }
     const float scale = height / designHeight;
-    for (engine::Node* offer : inner->getChildren()) {
+    const std::vector<engine::Node*>& offers = inner->getChildren();
+    if (offers.empty()) {
+        return;
+    }
+    for (engine::Node* offer : offers) {
         offer->setScale(offer->getScaleX() * scale, offer->getScaleY() * scale);
         offer->setPosition(offer->getPositionX() * scale, offer->getPositionY() * scale);
     }
-    scrollView->setInnerContainerSize({width * scale, height});
+    // Room before the first card and after the last, so that each can be centred.
+    const float middle = scrollView->getContentSize().width * 0.5f;
+    const float shift = middle - offers.front()->getBoundingBox().midX();
+    for (engine::Node* offer : offers) {
+        offer->setPositionX(offer->getPositionX() + shift);
+    }
+    const float end = offers.back()->getBoundingBox().midX() + middle;
+    scrollView->setInnerContainerSize({std::max(end, width * scale), height});
+    scrollView->setSnapToChildren(true);
 }
 
 void Store::addListeners() {
@@ -259,6 +293,11 @@ void Store::addListeners() {
     bindButton(freeNeuronsOffer, [this] { freeNeuronsButton(); });
     noAdsButtonPanel->addTouchEventListener(
         [this](engine::Ref*, engine::Widget::TouchEventType type) { noAdsButton(type); });
+    rewardPanel->addTouchEventListener([this](engine::Ref*, engine::Widget::TouchEventType type) {
+        if (type == engine::Widget::TouchEventType::ENDED) {
+            hideReward();
+        }
+    });
 
     // The last building step: a first visit opens on the tutorial, with the list shifted so
     // that handing it back shows it scrolls.
@@ -290,6 +329,14 @@ void Store::onEnterTransitionDidFinish() {
     Screen::onEnterTransitionDidFinish();
     if (prefs_.getSound()) {
         engine::audio().resumeBackgroundMusic();
+    }
+    // A box paid for and never opened (the game ended before it was) comes first, once per
+    // visit: a box left unopened this visit waits for the next one.
+    if (!owedBoxChecked) {
+        owedBoxChecked = true;
+        if (prefs_.getPurchasedBoxes() > 0 && !boxOnItsWay) {
+            bringBox();
+        }
     }
 }
 
@@ -333,6 +380,7 @@ void Store::openOffer(const std::string& offer) {
     description->setScale(1.0f);
     description->setString(text(look.descriptionKey));
     Utilities::stretchNodeToFitParent(description, look.descriptionMargin, false);
+    centreLines(description);
 
     item->loadTexture(look.picture);
     // A new picture comes at its own size: fit it into its frame as the layout's was.
@@ -361,8 +409,10 @@ void Store::buy(int price, int energy) {
     if (prefs_.getNeurons() < price) {
         showNotEnough();
     } else {
+        Exchange exchange(prefs_);
         prefs_.addOrSubstractNeurons(-price);
         prefs_.addPurchasedEnergy(energy);
+        exchange.commit();
     }
     refreshRodude();
     refreshEnergy();
@@ -372,18 +422,26 @@ void Store::buyBox() {
     if (prefs_.getNeurons() < boxPrice) {
         showNotEnough();
     } else {
+        // The box is owed from the moment it is paid: a kill before it is opened keeps it.
+        Exchange exchange(prefs_);
         prefs_.addOrSubstractNeurons(-boxPrice);
-        // Paid for: the shop stays blocked until the box covers it.
-        boxOnItsWay = true;
-        showBlocker();
-        getRoot()->runAction(engine::Sequence::create(
-            MusicFade::create(kBoxFadeSeconds, 0.0f, false),
-            engine::DelayTime::create(kBoxDelaySeconds), call([this] { boxOpened(); })));
+        prefs_.addPurchasedBoxes(1);
+        exchange.commit();
+        bringBox();
     }
     refreshRodude();
     if (prefs_.getSound()) {
         engine::audio().resumeBackgroundMusic();
     }
+}
+
+void Store::bringBox() {
+    // The shop stays blocked until the box covers it.
+    boxOnItsWay = true;
+    showBlocker();
+    getRoot()->runAction(engine::Sequence::create(MusicFade::create(kBoxFadeSeconds, 0.0f, false),
+                                                  engine::DelayTime::create(kBoxDelaySeconds),
+                                                  call([this] { boxOpened(); })));
 }
 
 void Store::boxOpened() {
@@ -498,6 +556,11 @@ void Store::showAd(const std::string& zone) {
         message->stopAllActions();
     }
 
+    if (ads.isVideoRunning()) {
+        videoCovers();
+        return;
+    }
+
     auto panelIn = call([this] {
         noAdsPanel->setEnabled(true);
         fadeInFromZero(noAdsPanel, kPanelFadeIn);
@@ -523,6 +586,20 @@ void Store::showAd(const std::string& zone) {
         call([this] { blocker->runAction(engine::FadeTo::create(kBlockerFadeOut, 0)); }),
         engine::DelayTime::create(kBlockerFadeDelay),
         call([this] { setVisibleAndEnabled(blocker, false); })));
+}
+
+void Store::videoCovers() {
+    for (engine::Node* message : {noAdsText, noAdsText2}) {
+        message->stopAllActions();
+        message->setVisible(false);
+    }
+    noAdsPanel->stopAllActions();
+    setVisibleAndEnabled(noAdsPanel, false);
+    setVisibleAndEnabled(noAdsButtonPanel, false);
+    loading->stopAllActions();
+    loading->setVisible(false);
+    // The shop stays blocked behind the video, whatever the timeline had done to the blocker.
+    showBlocker();
 }
 
 void Store::hideAd() {
@@ -562,12 +639,18 @@ void Store::noAdsButton(engine::Widget::TouchEventType type) {
 
 void Store::onStarted(const std::string& /*zone*/) {
     getRoot()->runAction(MusicFade::create(kVideoStartFadeSeconds, 0.0f, false));
+    if (videoPending) {
+        videoCovers();
+    }
 }
 
 void Store::onAvailability(const std::string& /*zone*/, bool available) {
     engine::Ads& ads = engine::ads();
     if (available && videoPending && !ads.isVideoRunning()) {
         ads.showZone(pendingZone);
+        if (ads.isVideoRunning()) {
+            videoCovers();
+        }
     }
 }
 
@@ -577,13 +660,48 @@ void Store::onReward(const std::string& /*zone*/, const std::string& currencyNam
     if (amount <= 0) {
         return;
     }
+    Exchange exchange(prefs_);
+    const int before = ownedOf(currencyName);
     if (currencyName == kRodudeCurrency) {
         prefs_.addOrSubstractNeurons(amount);
-        refreshRodude();
     } else if (currencyName == kEnergyCurrency) {
         prefs_.addPurchasedEnergy(amount);
-        refreshEnergy();
     }
+    // What the caps let in, not what the service meant to give.
+    const int credited = ownedOf(currencyName) - before;
+    exchange.commit();
+    refreshRodude();
+    refreshEnergy();
+    showReward(currencyName, credited);
+}
+
+int Store::ownedOf(const std::string& currencyName) const {
+    return currencyName == kRodudeCurrency   ? prefs_.getNeurons()
+           : currencyName == kEnergyCurrency ? prefs_.getPurchasedEnergy()
+                                             : 0;
+}
+
+void Store::showReward(const std::string& currencyName, int amount) {
+    if (amount <= 0) {
+        return;  // nothing was credited
+    }
+    const bool rodude = currencyName == kRodudeCurrency;
+    Utilities::setFittedText(
+        rewardText, "+" + Utilities::to_string(amount) + " " + text(rodude ? "Neurons" : "Energy"));
+    rewardPicture->loadTexture(rodude ? "icono_moneda_250.png" : "icono_pila.png");
+    rewardPicture->setScale(1.0f);
+    Utilities::stretchNodeToFitParent(rewardPicture, kRewardPictureMargin, false);
+    rewardPanel->stopAllActions();
+    setVisibleAndEnabled(rewardPanel, true);
+    rewardPanel->setOpacity(0);
+    rewardPanel->runAction(engine::Sequence::create(
+        engine::FadeTo::create(kRewardIn, 255), engine::DelayTime::create(kRewardHold),
+        engine::FadeTo::create(kRewardOut, 0), call([this] { hideReward(); })));
+}
+
+void Store::hideReward() {
+    rewardPanel->stopAllActions();
+    hideNode(rewardPanel);
 }
 
 void Store::onFinished(const std::string& /*zone*/) {

@@ -59,6 +59,8 @@ class Store : public Screen, public engine::VideoListener {
     // Pays price for that much purchased energy; short of Rodude, spends nothing and says so.
     void buy(int price, int energy);
     void buyBox();
+    // The music fade and the wait, then the surprise box over the shop.
+    void bringBox();
     void showNotEnough();
     void boxOpened();
 
@@ -72,8 +74,16 @@ class Store : public Screen, public engine::VideoListener {
     void refreshRodude();
     void refreshEnergy();
     // The offers keep their proportions: the list, designHeight tall in the layout, is
-    // scaled as a whole to the height the screen gives it.
+    // scaled as a whole to the height the screen gives it, with room at both ends so that
+    // every card can come to rest in the middle.
     void fitOffersToHeight(float designHeight);
+    // A video is on screen: it covers the shop, so the loading panel goes.
+    void videoCovers();
+    // What a video gave, said on a card that closes by itself or on a tap.
+    void showReward(const std::string& currencyName, int amount);
+    // The amount of a reward currency the player holds (0 for another name).
+    int ownedOf(const std::string& currencyName) const;
+    void hideReward();
 
     int energyPrice = 0;
     int boxPrice = 0;
@@ -84,6 +94,8 @@ class Store : public Screen, public engine::VideoListener {
     // From paying for a box until the box screen covers the shop: nothing else may happen in
     // between, or the box paid for would never open.
     bool boxOnItsWay = false;
+    // Whether this visit has looked for a box paid for and not opened.
+    bool owedBoxChecked = false;
 
     // Handles into the layout, held by the tree.
     engine::ScrollView* scrollView = nullptr;
@@ -138,4 +150,7 @@ class Store : public Screen, public engine::VideoListener {
     engine::BitmapText* noAdsText2 = nullptr;
     engine::Panel* noAdsButtonPanel = nullptr;
     engine::BitmapText* noAdsButtonText = nullptr;
+    engine::Panel* rewardPanel = nullptr;
+    engine::Image* rewardPicture = nullptr;
+    engine::BitmapText* rewardText = nullptr;
 };

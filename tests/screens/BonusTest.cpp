@@ -186,6 +186,45 @@ TEST_F(BonusTest, TwentyTapsShakeTheBoxAndTheTwentyFirstOpensIt) {
     EXPECT_NE(result()->getString(), text("Loser"));
 }
 
+// While the player taps, the screen says how many taps the box still needs; a box opened or
+// lost needs none, so the count goes.
+TEST_F(BonusTest, TheCountOfTapsToBreakTheBoxFollowsEveryTap) {
+    struct Case {
+        const char* language;
+        std::string caption;
+        bool timesOut;
+    };
+    for (const Case& c :
+         {Case{"en", "Taps left: ", false}, Case{"es", "Toques restantes: ", true}}) {
+        SCOPED_TRACE(c.language);
+        launch(540.0f, 960.0f, c.language);
+        Bonus* bonus = openBox();
+        auto* count = node<engine::BitmapText>("Text_Golpes");
+        EXPECT_TRUE(seen(count));
+        EXPECT_EQ(count->getString(), c.caption + "21");
+        EXPECT_EQ(bonus->getTapsToBreak(), 21);
+        const float rest = count->getScale();
+        tapBox(1);
+        EXPECT_EQ(bonus->getTapsToBreak(), 20);
+        EXPECT_EQ(count->getString(), c.caption + "20");
+        EXPECT_GT(count->getScale(), rest) << "a beat on the tap";
+        advance(0.3f);
+        EXPECT_FLOAT_EQ(count->getScale(), rest);
+        if (c.timesOut) {
+            advance(5.0f);
+        } else {
+            tapBox(19);
+            EXPECT_EQ(count->getString(), c.caption + "1");
+            EXPECT_LE(count->getBoundingBox().size.width,
+                      count->getParent()->getBoundingBox().size.width);
+            tapBox(1);
+            ASSERT_TRUE(prizePanelShown());
+        }
+        EXPECT_FALSE(seen(count)) << "nothing left to count";
+        EXPECT_FALSE(seen(node("Panel_Golpes")));
+    }
+}
+
 TEST_F(BonusTest, ATapAfterTheTimeOutDoesNothing) {
     Bonus* bonus = openBox(Setup{Origin::Store, true, 10, 3});
     tapBox(5);

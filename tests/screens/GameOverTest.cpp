@@ -28,6 +28,7 @@ constexpr std::int64_t kLongAgo = 1'700'000'000;
 const GameResult kQuickGame{1250, 7, "", false, false};
 const GameResult kWorld1Lost{300, 3, "0103", true, false};
 const GameResult kWorld2Won{950, 5, "0205", true, true};
+const GameResult kWorld1Won{950, 4, "0105", true, true};
 const GameResult kWorld3Lost{410, 2, "0301", true, false};
 
 // The file names of the effects played, in order.
@@ -417,8 +418,7 @@ TEST_F(GameOverTest, ShareLinksCarryTheResultPhraseEncoded) {
                    "Train%20your%20mind%20with%20Velomind%21%20%23Velomind%20"
                    "https%3a%2f%2fvelomind.example%2f",
          feed + "I%20reached%20level%207%20%281250%20points%29%20in%20Quick%20Game" + tail},
-        {"adventure without leading zeros",
-         {950, 4, "0105", true, true},
+        {"adventure without leading zeros", kWorld1Won,
          message + "?text=I%20scored%20950%20points%20in%20level%201%20-%205.%20"
                    "Train%20your%20mind%20with%20Velomind%21%20%23Velomind%20"
                    "https%3a%2f%2fvelomind.example%2f",

@@ -391,6 +391,34 @@ TEST_F(NivelesTest, LastVisitedPageIsKeptAndClamped) {
     }
 }
 
+// The wheel scrolls the list of the page under the pointer, over its entries too; while a
+// level's panel is open the list beneath stays still.
+TEST_F(NivelesTest, TheMouseWheelScrollsTheLevelList) {
+    for (const ScreenShape& shape : kScreenShapes) {
+        launch(shape, "en");
+        Niveles* levels = openLevels();
+        closeHelp();
+        engine::ScrollView* list = levels->getList(0);
+        ASSERT_GT(list->getInnerContainerSize().height, list->getContentSize().height)
+            << "the first world's list is longer than its view at " << shape.name;
+        const float top = list->getInnerContainerPosition().y;
+        const engine::Vec2 pointer = engine::test::centreOf(list);
+        engine::test::wheel(pointer, {0, -2});
+        EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, top + 2 * list->getScrollStep())
+            << shape.name;
+        EXPECT_FALSE(levels->isPanelOpen()) << "a turn of the wheel opens no level";
+        engine::test::wheel(pointer, {0, -1000});
+        EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, 0.0f) << "the foot, " << shape.name;
+        engine::test::wheel(pointer, {0, 1000});
+        EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, top) << "the top, " << shape.name;
+
+        openPanelOf(0, 1);
+        ASSERT_TRUE(levels->isPanelOpen());
+        engine::test::wheel(pointer, {0, -2});
+        EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, top) << shape.name;
+    }
+}
+
 TEST_F(NivelesTest, PanelShowsTheLevel) {
     useSmallWorlds();
     prefs_.setScoreByLevel("0101", 360);  // exactly 80 % of 450: two stars
@@ -626,6 +654,12 @@ void reachPanel() {
     closeHelp();
 }
 
+// A level panel opened for the first time, its help over it.
+void reachPanelHelp() {
+    closeHelp();
+    tapNode(screenNode("PanelLevel1"));
+}
+
 void reachSecondWorld() {
     PlayerPrefs prefs;
     WorldData data = WorldData::load();
@@ -646,6 +680,7 @@ const bool kRegistered = registerRestingStates({"levels",
                                                 {{"help", {}},
                                                  {"page", closeHelp},
                                                  {"panel", reachPanel},
+                                                 {"panel help", reachPanelHelp},
                                                  {"locked world", reachSecondWorld}}});
 
 }  // namespace

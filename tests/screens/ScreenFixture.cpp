@@ -34,9 +34,13 @@ Screen* ScreenFixture::show(engine::Scene* scene) {
 }
 
 Screen* ScreenFixture::open(const std::string& name) {
-    Screen* screen = show(Navigation::createScreenScene(name));
-    EXPECT_NE(screen, nullptr) << "no screen " << name;
-    return screen;
+    const bool opened = Navigation::openScreen(name);
+    EXPECT_TRUE(opened) << "no screen " << name;
+    if (!opened) {
+        return nullptr;
+    }
+    engine::test::tickFrames(2);
+    return runningScreen();
 }
 
 Screen* ScreenFixture::runningScreen() {

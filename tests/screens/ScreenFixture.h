@@ -51,7 +51,7 @@ class ScreenFixture : public ::testing::Test {
     // Pushes scene with no transition and ticks until it is on stage; the screen it holds,
     // nullptr when scene is nullptr.
     Screen* show(engine::Scene* scene);
-    // The navigation unit's scene of that name (Navigation::createScreenScene), shown.
+    // The navigation unit's screen of that name as --open shows it (Navigation::openScreen).
     Screen* open(const std::string& name);
     // The screen of the running scene (the first Screen child), nullptr when there is none.
     static Screen* runningScreen();

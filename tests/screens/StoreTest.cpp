@@ -555,6 +555,141 @@ TEST_F(StoreTest, RewardsAreCreditedByCurrencyName) {
     }
 }
 
+TEST_F(StoreTest, AVideoRewardIsSaidOnACardThatClosesByItselfOrOnATap) {
+    struct Case {
+        const char* language;
+        const char* currency;
+        int amount;
+        const char* says;
+        bool tapped;
+    };
+    for (const Case& c :
+         {Case{"en", "Rodude", 5, "+5 Rodude", false}, Case{"es", "Rodude", 5, "+5 Rodude", true},
+          Case{"en", "Energy", 1, "+1 Energy", true},
+          Case{"es", "Energy", 1, "+1 Energía", false}}) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.currency);
+        launch(720.0f, 1560.0f, c.language);
+        Store* store = openShop();
+        ASSERT_NE(store, nullptr);
+        EXPECT_FALSE(widget("Panel_Reward")->isVisible());
+        store->showAd("energyVideo");
+        ads_->sendReward("energyVideo", c.currency, c.amount);
+        ads_->sendFinished("energyVideo");
+        advance(0.5f);
+        EXPECT_TRUE(shown("Panel_Reward"));
+        EXPECT_EQ(widget("Panel_Reward")->getOpacity(), 255);
+        EXPECT_EQ(text("Text_Reward"), c.says);
+        const float cardWidth = node("Panel_Texto_Reward")->getBoundingBox().size.width;
+        EXPECT_LE(node("Text_Reward")->getBoundingBox().size.width, cardWidth);
+        EXPECT_FALSE(widget("Panel_NoAds")->isVisible()) << "the video's own panel is gone";
+        if (c.tapped) {
+            tapNode(node("Panel_Reward"));
+        } else {
+            advance(2.5f);
+        }
+        EXPECT_FALSE(widget("Panel_Reward")->isVisible());
+        EXPECT_FALSE(widget("Panel_Reward")->isEnabled());
+        tapNode(node("Panel_Contenedor_Energia"));
+        EXPECT_TRUE(shown("Panel_Popup")) << "the shop is the player's again";
+    }
+
+    // The card says what the caps let in; nothing credited, nothing said.
+    launch(640.0f, 1136.0f, "en");
+    Store* store = openShop({9998, 5, 0, true});
+    ASSERT_NE(store, nullptr);
+    store->showAd("energyVideo");
+    ads_->sendReward("energyVideo", "Rodude", 5);
+    advance(0.5f);
+    EXPECT_EQ(text("Text_Reward"), "+1 Rodude");
+    tapNode(node("Panel_Reward"));
+    for (const char* currency : {"Rodude", "Coins"}) {
+        ads_->sendReward("energyVideo", currency, 3);
+    }
+    ads_->sendReward("energyVideo", "Energy", 0);
+    advance(0.5f);
+    EXPECT_FALSE(widget("Panel_Reward")->isVisible());
+}
+
+// The video covers the shop: the loading panel that was to wait for it is not left behind
+// it, whether the video comes at once, becomes available later or starts late.
+TEST_F(StoreTest, AVideoOnScreenHidesTheLoadingPanel) {
+    enum class Comes { AtOnce, WhenAvailable, Started };
+    for (Comes comes : {Comes::AtOnce, Comes::WhenAvailable, Comes::Started}) {
+        SCOPED_TRACE(static_cast<int>(comes));
+        launch(640.0f, 1136.0f, "en");
+        ads_->setZoneStatus("zoneID", 1);
+        Store* store = openShop();
+        ASSERT_NE(store, nullptr);
+        ads_->setVideoRunning(comes == Comes::AtOnce);
+        store->showAd("rodudeVideo");
+        if (comes != Comes::AtOnce) {
+            advance(2.0f);
+            ASSERT_TRUE(shown("Panel_NoAds")) << "waiting for a video";
+            if (comes == Comes::WhenAvailable) {
+                ads_->setVideoStartsWhenShown(true);
+                ads_->sendAvailability("rodudeVideo", true);
+            } else {
+                ads_->sendStarted("rodudeVideo");
+            }
+        }
+        advance(10.0f);  // the whole loading timeline
+        EXPECT_TRUE(store->isVideoPending());
+        EXPECT_FALSE(widget("Panel_NoAds")->isVisible());
+        EXPECT_FALSE(node("Text_NoAds_2")->isVisible()) << "no 'no video' under a video";
+        EXPECT_TRUE(shown("Panel_Bloqueo")) << "the shop stays blocked behind the video";
+        EXPECT_EQ(widget("Panel_Bloqueo")->getOpacity(), 255);
+        ads_->setVideoRunning(false);
+        ads_->sendFinished("rodudeVideo");
+        EXPECT_FALSE(widget("Panel_Bloqueo")->isVisible());
+        EXPECT_FALSE(store->isVideoPending());
+    }
+}
+
+// The cards come to rest centred: the list opens on the first, and a swipe turns to the next.
+TEST_F(StoreTest, TheListOpensOnACentredCardAndSnapsToCards) {
+    const char* cards[] = {"Panel_Contenedor_Energia", "Panel_Contenedor_PlasX3",
+                           "Panel_Contenedor_Caja", "Panel_Contenedor_PowerUp2",
+                           "Panel_Contenedor_PowerUp3"};
+    for (const ScreenShape& shape : kScreenShapes) {
+        SCOPED_TRACE(shape.name);
+        launch(shape, "en");
+        Store* store = openShop();
+        ASSERT_NE(store, nullptr);
+        engine::ScrollView* view = list();
+        const float middle = centreOf(view).x;
+        EXPECT_NEAR(centreOf(node(cards[0])).x, middle, 0.5f);
+        for (std::size_t k = 1; k < std::size(cards); ++k) {
+            engine::test::drag({middle + 60.0f, centreOf(view).y},
+                               {middle - 60.0f, centreOf(view).y}, 0.2f);
+            advance(0.5f);
+            EXPECT_NEAR(centreOf(node(cards[k])).x, middle, 0.5f) << cards[k];
+        }
+        engine::test::drag({middle - 60.0f, centreOf(view).y}, {middle + 60.0f, centreOf(view).y},
+                           0.2f);
+        advance(0.5f);
+        EXPECT_NEAR(centreOf(node(cards[3])).x, middle, 0.5f) << "and back";
+    }
+}
+
+TEST_F(StoreTest, PopupTextsAreCentredLineByLine) {
+    for (const char* language : kLanguages) {
+        SCOPED_TRACE(language);
+        launch(720.0f, 1560.0f, language);
+        Store* store = openShop();
+        ASSERT_NE(store, nullptr);
+        tapNode(node("Panel_Contenedor_Energia"));
+        for (const char* name :
+             {"Text_Tutorial", "Text_NotEnoughRodude", "Text_Description", "Text_NoAds"}) {
+            auto* label = node<engine::BitmapText>(name);
+            EXPECT_EQ(label->getHorizontalAlignment(), engine::TextHAlignment::CENTER) << name;
+            EXPECT_GE(label->getLineCount(), name == std::string("Text_NoAds") ? 1u : 2u)
+                << name << " wraps";
+            // The block sits in the middle of its box.
+            EXPECT_NEAR(centreOf(label).x, centreOf(label->getParent()).x, 1.0f) << name;
+        }
+    }
+}
+
 TEST_F(StoreTest, CancelShowsItsPressInTheBackgroundAndStopsTheVideoFlow) {
     Store* store = openShop();
     ASSERT_NE(store, nullptr);
@@ -698,12 +833,22 @@ const bool kRegistered =
                                  tapNode(screenNode("Panel_Contenedor_Energia"));
                                  tapNode(screenNode("Btn_Si"));
                              }},
-                            {"loading panel", [] {
+                            {"loading panel",
+                             [] {
                                  dismissTutorial();
                                  auto* store = dynamic_cast<Store*>(runningScreenOnStack());
                                  ASSERT_NE(store, nullptr);
                                  store->showAd("energyVideo");
                                  advance(6.0f);
+                             }},
+                            {"reward card", [] {
+                                 dismissTutorial();
+                                 auto* store = dynamic_cast<Store*>(runningScreenOnStack());
+                                 ASSERT_NE(store, nullptr);
+                                 store->showAd("energyVideo");
+                                 store->onReward("energyVideo", "Energy", 1, true);
+                                 store->onFinished("energyVideo");
+                                 advance(0.5f);
                              }}}});
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/GameIdentity.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Json.h"
 #include "progress/WorldData.h"
@@ -364,6 +365,9 @@ int runSimulate(const Args& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The game's identity names where its resources are installed (share/velomind) and the
+    // environment variable that overrides them, as for the game itself.
+    engine::Context context(gameIdentity());
     Args args(argv + 1, argv + argc);
     if (args.empty()) {
         return usageError("missing COMMAND");

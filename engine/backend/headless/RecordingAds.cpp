@@ -23,6 +23,9 @@ void RecordingAds::showInterstitial(InterstitialNetwork network, const std::stri
 
 void RecordingAds::showZone(const std::string& zone) {
     calls_.push_back({Op::ShowZone, InterstitialNetwork::First, zone});
+    if (videoStartsWhenShown_) {
+        videoRunning_ = true;
+    }
 }
 
 int RecordingAds::zoneStatus(const std::string& zone) {

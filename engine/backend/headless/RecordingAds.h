@@ -36,6 +36,8 @@ class RecordingAds : public Ads {
 
     void setZoneStatus(const std::string& zone, int status) { statuses_[zone] = status; }
     void setVideoRunning(bool running) { videoRunning_ = running; }
+    // From then on a zone asked for starts running at once, as a service with a video ready.
+    void setVideoStartsWhenShown(bool starts) { videoStartsWhenShown_ = starts; }
 
     // Deliver a notification to the listener, if one is set.
     void sendStarted(const std::string& zone);
@@ -60,6 +62,7 @@ class RecordingAds : public Ads {
     std::string appKey_;
     std::string appSecret_;
     bool videoRunning_ = false;
+    bool videoStartsWhenShown_ = false;
 };
 
 }  // namespace engine::headless

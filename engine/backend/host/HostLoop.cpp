@@ -86,6 +86,14 @@ bool HostRun::State::frame() {
         return true;
     }
     director_->tick(*dt);
+    if (director_->hasEnded()) {
+        // A script must have been waiting for the end: lines it never ran were never checked.
+        if (runner_ && runner_->gameEnded() == ScriptRunner::Status::Failed) {
+            std::fprintf(stderr, "%s\n", runner_->failure().c_str());
+            status_ = 1;
+        }
+        return false;
+    }
     if (!runner_ && (host_.endsWithScript() || (first_ && !options_.screenshot.empty()))) {
         // Nothing scripted: a headless run, or one asked for a screenshot, ends with its first
         // frame.

@@ -3,8 +3,9 @@
 // The left mouse button is touch 0 (began on press, moved while held, ended on release);
 // every SDL finger is a touch of its own (ids from 1); mouse events SDL synthesises from
 // fingers are ignored so a finger is never two touches. Window points map to design points
-// through the letterbox. Escape and the phone's back key are KeyCode::Escape, Backspace is
-// KeyCode::Backspace; keys bound to nodes (KeyBindings) become taps instead.
+// through the letterbox. The mouse wheel scrolls at the pointer (Director::queueScroll, in
+// notches as the system reports them). Escape and the phone's back key are KeyCode::Escape,
+// Backspace is KeyCode::Backspace; keys bound to nodes (KeyBindings) become taps instead.
 #pragma once
 
 #include <SDL.h>

@@ -209,12 +209,11 @@ TEST_F(ActionTest, ActionRemovedFromAnotherNodeMidPassIsSafe) {
     EXPECT_EQ(scene->getChildrenCount(), 1u);
 }
 
-// An endless repeat of a sequence of the engine's own steps is stepped from the manager's copy
-// of its running step without keeping its node alive; a twin whose sequence ends in a call is
-// kept alive around every step the objects take. Both must agree exactly, across step ends,
-// round restarts, long ticks, a move from another action, a pause, a stop and a restart, and
-// the sequence's elapsed time.
-TEST_F(ActionTest, CopiedRunningStepsMatchTheSameStepsRunThroughTheObjects) {
+// An endless repeat of a sequence of the engine's own steps is stepped without keeping its node
+// alive; a twin whose sequence ends in a call is kept alive around every step. Both must agree
+// exactly, across step ends, round restarts, long ticks, a move from another action, a pause, a
+// stop and a restart, and the sequence's elapsed time.
+TEST_F(ActionTest, EngineStepsMatchTheSameStepsRunWithTheirNodeKeptAlive) {
     using Steps = std::vector<FiniteTimeAction*> (*)();
     const std::vector<std::pair<const char*, Steps>> cases = {
         {"move by, fade, rotate by",
@@ -230,7 +229,7 @@ TEST_F(ActionTest, CopiedRunningStepsMatchTheSameStepsRunThroughTheObjects) {
                  ScaleTo::create(0.25f, 2.0f, 0.5f), DelayTime::create(0.1f),
                  MoveTo::create(0.3f, {-5, 5}),      ScaleTo::create(0.1f, 1.0f)};
          }},
-        {"an eased step between copied ones",
+        {"an eased step between plain ones",
          [] {
              return std::vector<FiniteTimeAction*>{
                  MoveBy::create(0.2f, {3, 3}), EaseIn::create(MoveBy::create(0.3f, {0, 9}), 2.0f),
@@ -248,13 +247,13 @@ TEST_F(ActionTest, CopiedRunningStepsMatchTheSameStepsRunThroughTheObjects) {
             each->setScale(1.0f);
             each->setOpacity(255);
         }
-        Sequence* copied = Sequence::create(steps());
+        Sequence* direct = Sequence::create(steps());
         std::vector<FiniteTimeAction*> withCall = steps();
         withCall.push_back(CallFunc::create([] {}));
         Sequence* plain = Sequence::create(withCall);
         RefPtr<Sequence> plainHeld(plain);
-        RefPtr<Action> copiedRepeat(RepeatForever::create(copied));
-        node->runAction(copiedRepeat.get());
+        RefPtr<Action> directRepeat(RepeatForever::create(direct));
+        node->runAction(directRepeat.get());
         twin->runAction(RepeatForever::create(plain));
         for (int tick = 0; tick < 400; ++tick) {
             if (tick == 50) {
@@ -270,9 +269,9 @@ TEST_F(ActionTest, CopiedRunningStepsMatchTheSameStepsRunThroughTheObjects) {
                 twin->resume();
             }
             if (tick == 200) {  // stopped inside a step and run again from the start
-                node->stopAction(copiedRepeat.get());
+                node->stopAction(directRepeat.get());
                 twin->stopAllActions();
-                node->runAction(copiedRepeat.get());
+                node->runAction(directRepeat.get());
                 twin->runAction(RepeatForever::create(plain));
             }
             director()->tick(dts[tick % std::size(dts)]);
@@ -282,10 +281,10 @@ TEST_F(ActionTest, CopiedRunningStepsMatchTheSameStepsRunThroughTheObjects) {
             ASSERT_EQ(node->getOpacity(), twin->getOpacity()) << "tick " << tick;
             ASSERT_EQ(node->getScaleX(), twin->getScaleX()) << "tick " << tick;
             ASSERT_EQ(node->getScaleY(), twin->getScaleY()) << "tick " << tick;
-            ASSERT_EQ(copied->getElapsed(), plain->getElapsed()) << "tick " << tick;
+            ASSERT_EQ(direct->getElapsed(), plain->getElapsed()) << "tick " << tick;
         }
         node->stopAllActions();
-        EXPECT_EQ(copied->getElapsed(), plain->getElapsed());
+        EXPECT_EQ(direct->getElapsed(), plain->getElapsed());
         twin->removeFromParent();
     }
 }
@@ -316,8 +315,8 @@ void placeAlike(Node* node, Node* twin) {
     return ::testing::AssertionSuccess();
 }
 
-// A spawn of a class of its own: no copy stands in for it (only the engine's exact classes),
-// so whatever it wraps goes through the objects.
+// A spawn of a class of its own: not the engine's exact class, so it runs outside code as far
+// as the manager knows, and whatever it wraps takes the guarded path.
 class ObjectsSpawn : public Spawn {
   public:
     using Spawn::Spawn;
@@ -327,11 +326,11 @@ class ObjectsSpawn : public Spawn {
     }
 };
 
-// The copies also stand in for finite sequences with calls, eased steps, spawns and single
-// actions, on their own or repeated. Each twin runs the same steps wrapped in a one-action
-// ObjectsSpawn, so its steps go through the objects; both must agree exactly.
-TEST_F(ActionTest, CopiesOfSingleActionsAndSequencesWithCallsMatchTheObjects) {
-    // `wrap` is the identity for the copied side and a Spawn around the step for the twin.
+// Finite sequences with calls, eased steps, spawns and single actions, on their own or
+// repeated. Each twin runs the same steps wrapped in a one-action ObjectsSpawn, so its steps
+// take the guarded path; both must agree exactly.
+TEST_F(ActionTest, SingleActionsAndSequencesWithCallsMatchTheirWrappedTwins) {
+    // `wrap` is the identity for the direct side and a Spawn around the step for the twin.
     using Wrap = ActionInterval* (*)(ActionInterval*);
     struct Made {
         Action* action;
@@ -398,7 +397,7 @@ TEST_F(ActionTest, CopiesOfSingleActionsAndSequencesWithCallsMatchTheObjects) {
                  wrap(Spawn::create(MoveBy::create(0.2f, {3, 0}), MoveTo::create(0.35f, {20, 20})));
              return Made{RepeatForever::create(a), a};
          }},
-        {"a spawn of three steps, which no copy holds",
+        {"a spawn of three steps",
          [](Wrap wrap, int*) {
              ActionInterval* a =
                  wrap(Spawn::create(MoveBy::create(0.2f, {3, 0}), FadeTo::create(0.3f, 9),
@@ -414,13 +413,13 @@ TEST_F(ActionTest, CopiesOfSingleActionsAndSequencesWithCallsMatchTheObjects) {
         Node* twin = Node::create();
         node->getParent()->addChild(twin);
         placeAlike(node, twin);
-        int copiedCalls = 0;
+        int directCalls = 0;
         int plainCalls = 0;
-        const Made copied = c.make(same, &copiedCalls);
+        const Made direct = c.make(same, &directCalls);
         const Made plain = c.make(spawned, &plainCalls);
-        RefPtr<Action> copiedHeld(copied.action);
+        RefPtr<Action> directHeld(direct.action);
         RefPtr<Action> plainHeld(plain.action);
-        node->runAction(copied.action);
+        node->runAction(direct.action);
         twin->runAction(plain.action);
         for (int tick = 0; tick < 240; ++tick) {
             if (tick == 20) {
@@ -436,21 +435,21 @@ TEST_F(ActionTest, CopiesOfSingleActionsAndSequencesWithCallsMatchTheObjects) {
                 twin->resume();
             }
             if (tick == 120) {  // stopped (or long done) and run again from the start
-                node->stopAction(copied.action);
+                node->stopAction(direct.action);
                 twin->stopAction(plain.action);
-                node->runAction(copied.action);
+                node->runAction(direct.action);
                 twin->runAction(plain.action);
             }
             director()->tick(dts[tick % std::size(dts)]);
             ASSERT_TRUE(sameState(node, twin)) << "tick " << tick;
             ASSERT_EQ(node->getNumberOfRunningActions(), twin->getNumberOfRunningActions())
                 << "tick " << tick;
-            ASSERT_EQ(copied.timed->getElapsed(), plain.timed->getElapsed()) << "tick " << tick;
-            ASSERT_EQ(copiedCalls, plainCalls) << "tick " << tick;
+            ASSERT_EQ(direct.timed->getElapsed(), plain.timed->getElapsed()) << "tick " << tick;
+            ASSERT_EQ(directCalls, plainCalls) << "tick " << tick;
         }
         node->stopAllActions();
         twin->stopAllActions();
-        EXPECT_EQ(copied.timed->getElapsed(), plain.timed->getElapsed());
+        EXPECT_EQ(direct.timed->getElapsed(), plain.timed->getElapsed());
         twin->removeFromParent();
     }
 }
@@ -474,30 +473,30 @@ class Dial : public Node, public Percentage {
     float percentage_ = 0.0f;
 };
 
-// A progress restarted by its call, stepped from a copy, against the same run through the
-// objects; and a dial whose own setPercentage removes it, in a copied step.
-TEST_F(ActionTest, CopiedProgressMatchesTheObjectsAndKeepsItsNodeAliveInTheCall) {
-    auto* copied = makeAutoreleased<Dial>();
+// A progress restarted by its call against the same run wrapped in a spawn of its own class;
+// and a dial whose own setPercentage removes it while it steps.
+TEST_F(ActionTest, ProgressMatchesItsWrappedTwinAndKeepsItsNodeAliveInTheCall) {
+    auto* direct = makeAutoreleased<Dial>();
     auto* twin = makeAutoreleased<Dial>();
-    scene->addChild(copied);
+    scene->addChild(direct);
     scene->addChild(twin);
-    int copiedCalls = 0;
+    int directCalls = 0;
     int plainCalls = 0;
-    auto* copiedSequence = Sequence::create(ProgressFromTo::create(0.5f, 100.0f, 0.0f),
-                                            CallFunc::create([&] { ++copiedCalls; }));
+    auto* directSequence = Sequence::create(ProgressFromTo::create(0.5f, 100.0f, 0.0f),
+                                            CallFunc::create([&] { ++directCalls; }));
     auto* plainSequence =
         Sequence::create(ObjectsSpawn::around(ProgressFromTo::create(0.5f, 100.0f, 0.0f)),
                          CallFunc::create([&] { ++plainCalls; }));
-    copied->runAction(RepeatForever::create(copiedSequence));
+    direct->runAction(RepeatForever::create(directSequence));
     twin->runAction(RepeatForever::create(plainSequence));
     const float dts[] = {1.0f / 60, 1.0f / 60, 1.0f / 30, 0.007f, 1.0f / 60, 0.3f, 1.0f / 60};
     for (int tick = 0; tick < 200; ++tick) {
         director()->tick(dts[tick % std::size(dts)]);
-        ASSERT_EQ(copied->getPercentage(), twin->getPercentage()) << "tick " << tick;
-        ASSERT_EQ(copiedSequence->getElapsed(), plainSequence->getElapsed()) << "tick " << tick;
-        ASSERT_EQ(copiedCalls, plainCalls) << "tick " << tick;
+        ASSERT_EQ(direct->getPercentage(), twin->getPercentage()) << "tick " << tick;
+        ASSERT_EQ(directSequence->getElapsed(), plainSequence->getElapsed()) << "tick " << tick;
+        ASSERT_EQ(directCalls, plainCalls) << "tick " << tick;
     }
-    EXPECT_GT(copiedCalls, 10);
+    EXPECT_GT(directCalls, 10);
 
     for (const bool endless : {false, true}) {
         SCOPED_TRACE(endless ? "endless" : "on its own");
@@ -511,8 +510,7 @@ TEST_F(ActionTest, CopiedProgressMatchesTheObjectsAndKeepsItsNodeAliveInTheCall)
         doomed->runAction(endless ? static_cast<Action*>(RepeatForever::create(progress))
                                   : progress);
         const std::size_t children = scene->getChildrenCount();
-        // Past the first ticks the copy steps it; halfway down the dial removes itself, and
-        // nothing else holds it.
+        // Halfway down the dial removes itself, and nothing else holds it.
         advance(1.0f);
         EXPECT_EQ(scene->getChildrenCount(), children - 1);
         EXPECT_EQ(seen, "doomed");

@@ -354,6 +354,42 @@ TEST_F(DirectorTest, KeysGoToKeyboardLayersOfTheRunningSceneOnly) {
         << "other codes pass through for the screen to ignore";
 }
 
+TEST_F(DirectorTest, InputAfterAHandlerChangedTheStackGoesNowhereThatTick) {
+    // Each back key leaves the running screen; two in one tick must leave only one.
+    const auto leaver = [this](const std::string& name, bool pops) {
+        Scene* scene = makeScene(name);
+        auto* keys = EventListenerKeyboard::create();
+        keys->onKeyReleased = [this, name, pops](KeyCode, Event*) {
+            log.push_back(name + " leaves");
+            if (pops) {
+                director()->popScene();
+            } else {
+                director()->end();
+            }
+        };
+        director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+            keys, scene->getChildByName(name));
+        return scene;
+    };
+    director()->runWithScene(leaver("menu", false));
+    director()->pushScene(leaver("game", true));
+    director()->pushScene(leaver("over", true));
+    tickFrames(1);
+    take();
+    for (int i = 0; i < 3; ++i) {
+        director()->queueKey(KeyCode::Escape, true);
+    }
+    tickFrames(1);
+    EXPECT_EQ(take(), Log({"over leaves"}));
+    tickFrames(1);
+    EXPECT_EQ(take(), Log({"over exitStart", "over exit", "game enter", "game enterDone"}));
+    director()->queueKey(KeyCode::Escape, true);
+    director()->queueKey(KeyCode::Escape, true);
+    tickFrames(1);
+    EXPECT_EQ(take(), Log({"game leaves"}));
+    EXPECT_FALSE(director()->hasEnded());
+}
+
 TEST_F(DirectorTest, ResetTearsDownTheStageAndTheStack) {
     director()->runWithScene(makeScene("a"));
     tickFrames(1);

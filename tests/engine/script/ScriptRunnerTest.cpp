@@ -51,6 +51,10 @@ class ScriptRunnerTest : public test::EngineTest {
         for (int i = 0; i < maxTicks; ++i) {
             director()->tick(test::kTickSeconds);
             ++ticks_;
+            if (director()->hasEnded()) {
+                runner_->gameEnded();
+                break;
+            }
             if (runner_->step(test::kTickSeconds) != ScriptRunner::Status::Running) {
                 break;
             }
@@ -153,6 +157,33 @@ TEST_F(ScriptRunnerTest, DumpAndShotGoToTheHooksAndQuitStopsTheScript) {
     EXPECT_NE(output_.find("Text \"Caption\" text=\"Tap the odd one\""), std::string::npos)
         << output_;
 }
+
+// A game that ends 1 s in, against scripts that do and do not wait for it.
+struct EndCase {
+    const char* script;
+    ScriptRunner::Status status;
+    const char* failure;
+};
+
+class ScriptRunnerEndTest : public ScriptRunnerTest,
+                            public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(ScriptRunnerEndTest, AGameThatEndsPassesOnlyWhereTheScriptSaysItEnds) {
+    scene_->scheduleOnce([](float) { Director::getInstance()->end(); }, 1.0f, "end");
+    EXPECT_EQ(run(GetParam().script), GetParam().status);
+    EXPECT_EQ(runner_->failure().rfind(GetParam().failure, 0), 0u) << runner_->failure();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ScriptRunnerEndTest,
+    ::testing::Values(EndCase{"wait 0.5\nends 1\n", ScriptRunner::Status::Finished, ""},
+                      EndCase{"wait 0.5\nends 0.2\n", ScriptRunner::Status::Failed,
+                              "script:2: ends: the game is still running after 0.2 s"},
+                      EndCase{"wait 0.5\nwait 2\nexpect Caption visible true\n",
+                              ScriptRunner::Status::Failed, "script:2: the game ended here"},
+                      EndCase{"wait 1.5\n", ScriptRunner::Status::Failed,
+                              "script:1: the game ended here"},
+                      EndCase{"wait 0.5\n", ScriptRunner::Status::Finished, ""}));
 
 TEST_F(ScriptRunnerTest, KeyBackReachesAKeyboardLayer) {
     struct BackLayer : Layer {

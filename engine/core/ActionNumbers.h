@@ -1,10 +1,7 @@
 // The numbers of the engine's own simple actions, one struct per kind, with what the action does
-// to its node at progress t, and the engine's easing curves.
-//
-// The actions keep their state in these structs (Actions.h), and the tick's copies of running
-// steps (StepCopies.h) hold the very same structs: a kind's numbers and arithmetic are written
-// here once. A new kind is a struct here with `Owner`, `begin` and `apply`, a `numbers_` member
-// of that type in its action, and an entry in StepCopies::Numbers.
+// to its node at progress t, and the engine's easing curves. Each action of Actions.h keeps its
+// state in one of these (`numbers_`): `begin` reads the start from the node, `apply` sets the
+// node at progress t.
 #pragma once
 
 #include "engine/core/Node.h"
@@ -17,15 +14,6 @@
 
 namespace engine {
 
-class MoveTo;
-class MoveBy;
-class RotateTo;
-class RotateBy;
-class ScaleTo;
-class FadeTo;
-class DelayTime;
-class ProgressFromTo;
-
 // What ProgressFromTo drives (progress timers implement it). Per cent, 0 to 100.
 class Percentage {
   public:
@@ -35,7 +23,6 @@ class Percentage {
 };
 
 struct MoveToNumbers {
-    using Owner = MoveTo;
     Vec2 start;
     Vec2 end;
     void begin(const Node& node) { start = node.getPosition(); }
@@ -45,7 +32,6 @@ struct MoveToNumbers {
 // Moves of other actions running on the same node add up: each update applies only this
 // move's share of the change and keeps whatever else moved the node since the last one.
 struct MoveByNumbers {
-    using Owner = MoveBy;
     Vec2 delta;
     Vec2 start;
     Vec2 previous;
@@ -59,7 +45,6 @@ struct MoveByNumbers {
 
 // The short way round: at most 180 degrees.
 struct RotateToNumbers {
-    using Owner = RotateTo;
     float end;
     float start = 0.0f;
     float diff = 0.0f;
@@ -71,7 +56,6 @@ struct RotateToNumbers {
 };
 
 struct RotateByNumbers {
-    using Owner = RotateBy;
     float delta;
     float start = 0.0f;
     void begin(const Node& node) { start = node.getRotation(); }
@@ -79,7 +63,6 @@ struct RotateByNumbers {
 };
 
 struct ScaleToNumbers {
-    using Owner = ScaleTo;
     float endX, endY;
     float startX = 1.0f, startY = 1.0f;
     void begin(const Node& node) {
@@ -92,7 +75,6 @@ struct ScaleToNumbers {
 };
 
 struct FadeToNumbers {
-    using Owner = FadeTo;
     std::uint8_t end;
     std::uint8_t start = 255;
     void begin(const Node& node) { start = node.getOpacity(); }
@@ -107,7 +89,6 @@ struct FadeToNumbers {
 
 // Drives the node's Percentage, if it has one (found when the action starts).
 struct ProgressNumbers {
-    using Owner = ProgressFromTo;
     float from;
     float to;
     Percentage* percentage = nullptr;
@@ -122,14 +103,7 @@ struct ProgressNumbers {
     }
 };
 
-struct DelayNumbers {
-    using Owner = DelayTime;
-    void begin(const Node&) {}
-    void apply(Node&, float) const {}
-};
-
-// The engine's easing curves. None: the progress as it is (no easing, or an easing of a
-// subclass, which the tick's copies do not stand in for).
+// The engine's easing curves. None: the progress as it is.
 enum class Curve : std::uint8_t { None, In, Out, InOut, ElasticOut };
 
 struct EaseNumbers {
