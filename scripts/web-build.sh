@@ -10,8 +10,8 @@
 # CI reuse it), then the game. OUT (default build-web/site) is a folder any static web server
 # can serve: index.html, velomind.js, velomind.wasm, velomind.data.
 #
-# --test: the page with its test hook, in build-web-test/site, and Chromium and
-# python3-websockets installed for the browser test (players never get this page).
+# --test: the page with its test hook, in build-web-test/site, with warnings as errors, and
+# Chromium and python3-websockets installed for the browser test (players never get this page).
 # VELOMIND_WEB_JOBS sets the build's parallelism (default 5). Exits 3 when the packages or the
 # source packages cannot be had (no toolchain: ./test.sh then skips the browser test), 1 when
 # a build fails.
@@ -225,6 +225,7 @@ log "building the game into $out"
 mkdir -p "$build"
 emcmake cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DVELOMIND_BUILD_TESTS=OFF -DVELOMIND_WEB_PREFIX="$prefix" -DVELOMIND_WEB_TEST="$test_build" \
+    -DVELOMIND_WERROR="$test_build" \
     -DVELOMIND_WEB_SITE="$out" >"$build/configure.log" 2>&1 ||
     { cat "$build/configure.log" >&2; exit 1; }
 cmake --build "$build" -j "$jobs" --target velomind_web
