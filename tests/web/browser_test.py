@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """The game's page in headless Chromium, driven through the DevTools protocol.
 
-    browser_test.py SITE [--shot FILE --size WxH [--scale N] [--mobile]] [--timing]
+    browser_test.py SITE [--size WxH [--scale N] [--mobile]] [--shot FILE | --timing RUNS]
+                    [--game-shot FILE]
 
 With no option it plays: serves SITE (a test build of scripts/web-build.sh) on 127.0.0.1,
 waits for the main menu, taps a quick game through its first mini-game with the real answer,
 reloads the page and checks that the progress is kept. --shot writes a screenshot of the
 menu at that viewport instead; --timing prints the time from navigation to the menu's first
-frame. Prints one "skipped:" line and exits 0 when SITE or Chromium is missing.
+frame; --game-shot also writes one of the first mini-game while it plays. Prints one
+"skipped:" line and exits 0 when SITE or Chromium is missing.
 
 Needs Debian's python3 with python3-websockets (another python3 first on PATH lacks it).
 """
@@ -168,7 +170,13 @@ class Page:
         return (await self.eval("performance.now() - window.velomindFirstFrame")) / 1000.0
 
 
-async def play(page, url):
+async def screenshot(page, file):
+    shot = await page.call("Page.captureScreenshot", format="png")
+    with open(file, "wb") as f:
+        f.write(base64.b64decode(shot["data"]))
+
+
+async def play(page, url, game_shot=None):
     await page.open(url)
     await page.wait_for_menu()
     if await page.hook("velomind_test_stored_bool", "GameScene") != 0:
@@ -185,6 +193,9 @@ async def play(page, url):
     await page.tap("Panel_Tutorial")
     answer = await page.wait_for("the first mini-game", lambda: page.hook("velomind_test_answer"))
     score = await page.prop("Text_Puntuacion", "text")
+    if game_shot:
+        await asyncio.sleep(0.5)  # the panels' entrance is over
+        await screenshot(page, game_shot)
     for panel in answer:
         await page.tap(f"Panel_{panel}")
 
@@ -245,9 +256,7 @@ async def run(args, chromium, site):
                 seconds = await page.open(url)
                 await page.wait_for_menu()
                 await asyncio.sleep(1.5)  # the menu's entrance is over
-                shot = await page.call("Page.captureScreenshot", format="png")
-                with open(args.shot, "wb") as f:
-                    f.write(base64.b64decode(shot["data"]))
+                await screenshot(page, args.shot)
                 print(f"{args.shot}: menu's first frame {seconds:.2f} s after navigation")
             elif args.timing:
                 first, ready = [], []
@@ -260,7 +269,7 @@ async def run(args, chromium, site):
                       ", ".join(f"{t:.2f}" for t in first) + " s; to the menu taking touches "
                       "(after its splash): " + ", ".join(f"{t:.2f}" for t in ready) + " s")
             else:
-                await play(page, url)
+                await play(page, url, args.game_shot)
             page.reader.cancel()
     finally:
         browser.terminate()
@@ -280,6 +289,8 @@ def main():
     parser.add_argument("--scale", type=float, default=1.0)
     parser.add_argument("--mobile", action="store_true")
     parser.add_argument("--timing", type=int, default=0, metavar="RUNS")
+    parser.add_argument("--game-shot", metavar="FILE",
+                        help="while playing, a screenshot of the first mini-game")
     args = parser.parse_args()
     chromium = find_chromium()
     index = os.path.join(args.site, "index.html")
