@@ -2,7 +2,7 @@
 # VELOMIND_WEB_SITE as velomind.js, velomind.wasm and velomind.data (the resources, mounted at
 # /resources), with web/index.html beside them. The test build adds the browser test's hook.
 set(_velomind_web_sources ${PROJECT_SOURCE_DIR}/app/main/main.cpp)
-set(_velomind_web_exports _main,_velomind_page_hidden)
+set(_velomind_web_exports _main,_velomind_page_hidden,_velomind_page_shown)
 if(VELOMIND_WEB_TEST)
   list(APPEND _velomind_web_sources ${PROJECT_SOURCE_DIR}/tests/web/WebTestHook.cpp)
   string(APPEND _velomind_web_exports

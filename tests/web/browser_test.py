@@ -158,6 +158,12 @@ class Page:
         first = await self.eval("performance.timeOrigin + window.velomindFirstFrame")
         return (first - start) / 1000.0
 
+    async def set_visibility(self, state):
+        """The page hidden or shown as a switch of tabs does it."""
+        await self.eval("Object.defineProperty(document, 'visibilityState', {value: %s, "
+                        "configurable: true}); document.dispatchEvent(new Event("
+                        "'visibilitychange')); 0" % json.dumps(state))
+
     async def prop(self, node, name):
         return await self.hook("velomind_test_property", node, name)
 
@@ -196,6 +202,18 @@ async def play(page, url, game_shot=None):
     if game_shot:
         await asyncio.sleep(0.5)  # the panels' entrance is over
         await screenshot(page, game_shot)
+    # Hidden, the game goes to the background and its clock stops; shown, it runs again.
+    await page.set_visibility("hidden")
+    await asyncio.sleep(0.2)
+    stopped = await page.prop("RadialTimer", "percentage")
+    await asyncio.sleep(1.0)
+    if await page.prop("RadialTimer", "percentage") != stopped:
+        raise Failure("the mini-game's clock ran on while the page was hidden")
+    await page.set_visibility("visible")
+
+    async def running():
+        return await page.prop("RadialTimer", "percentage") != stopped
+    await page.wait_for("the clock to run again after the page came back", running, timeout=5)
     for panel in answer:
         await page.tap(f"Panel_{panel}")
 

@@ -105,6 +105,9 @@ class HostRun {
     bool frame();
     // Teardown (after a successful start); the exit status as runHost gives it.
     int finish();
+    // An event that comes between frames instead of through the pump (a page hidden or shown
+    // again), handled as the pump's.
+    void report(HostEvent event);
 
   private:
     class State;

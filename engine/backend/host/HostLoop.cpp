@@ -25,12 +25,12 @@ class HostRun::State {
         teardown();
         return status_;
     }
+    void report(HostEvent event);
 
   private:
     void launch();
     // One frame; false when the run is over.
     bool frame();
-    void report(HostEvent event);
     void finishWithScreenshot();
     void teardown();
 
@@ -189,6 +189,10 @@ bool HostRun::frame() {
 
 int HostRun::finish() {
     return state_->finish();
+}
+
+void HostRun::report(HostEvent event) {
+    state_->report(event);
 }
 
 std::pair<int, int> defaultFrame() {

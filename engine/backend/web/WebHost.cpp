@@ -52,10 +52,17 @@ std::pair<int, int> canvasSize() {
     return {static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
 }
 
+// The run of the page, from its start until its end.
+HostRun*& pageRun() {
+    static HostRun* run = nullptr;
+    return run;
+}
+
 void frameCallback(void* run) {
     auto* hostRun = static_cast<HostRun*>(run);
     if (!hostRun->frame()) {
         emscripten_cancel_main_loop();
+        pageRun() = nullptr;
         hostRun->finish();
     }
 }
@@ -148,6 +155,7 @@ int runHost(Application& app, const HostOptions& options) {
     if (!run->start()) {
         return 1;
     }
+    pageRun() = run.get();
     tellStarted();
     emscripten_set_main_loop_arg(frameCallback, run.get(), 0, 0);
     return 0;
@@ -155,10 +163,17 @@ int runHost(Application& app, const HostOptions& options) {
 
 }  // namespace engine
 
-// The page was hidden (another tab, a phone's home screen, a closing tab): what was set is
-// committed now, and the commit's save follows, as an app sent to the background does.
+// The page was hidden (another tab, a phone's home screen, a closing tab) or shown again: the
+// game goes to the background and back, as an app on a phone does. Going, it stops, and what
+// was set is committed and saved.
 extern "C" EMSCRIPTEN_KEEPALIVE void velomind_page_hidden() {
-    if (engine::SettingsStore* store = engine::Context::current().peek<engine::SettingsStore>()) {
-        store->flush();
+    if (engine::HostRun* run = engine::pageRun()) {
+        run->report(engine::HostEvent::Background);
+    }
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void velomind_page_shown() {
+    if (engine::HostRun* run = engine::pageRun()) {
+        run->report(engine::HostEvent::Foreground);
     }
 }
