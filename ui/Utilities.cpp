@@ -245,9 +245,9 @@ void Utilities::setGUIColorByTag(engine::Node* node) {
     }
     engine::Color3B colour = engine::Color3B::WHITE;
     if (node->getTag() == kPrimaryTag) {
-        colour = currentColors.primary;
+        colour = colorsInForce().primary;
     } else if (node->getTag() == kSecondaryTag) {
-        colour = currentColors.secondary;
+        colour = colorsInForce().secondary;
     }
     if (auto* panel = dynamic_cast<engine::Panel*>(node)) {
         panel->setBackGroundColor(colour);

@@ -112,17 +112,7 @@ std::variant<GameStart, std::string> gameToPlay(const std::string& play) {
                 }
                 return "level " + level.id + " has invalid data";
             }
-            GameStart start;
-            start.adventure = true;
-            start.difficulty = level.dificultad;
-            start.difficultyStep = level.difporprueba;
-            start.command = level.comando;
-            start.types = level.tipo;
-            start.lives = level.vidas;
-            start.tests = level.pruebas;
-            start.time = static_cast<float>(level.tiempo);
-            start.levelCode = level.id;
-            return start;
+            return GameStart::ofLevel(level);
         }
     }
     return "no level '" + play + "' in " + WorldData::kFileName + " (--play quick or a level id)";
