@@ -14,6 +14,7 @@
 #include "engine/ui/ProgressTimer.h"
 #include "puzzle/Gameplay.h"
 #include "screens/GameTypes.h"
+#include "screens/game/AnswerFeedback.h"
 #include "screens/game/AnswerPanels.h"
 #include "ui/Screen.h"
 
@@ -46,7 +47,7 @@ class Game : public Screen {
     const Gameplay& getGameplay() const { return *gameplay_; }
     const GameStart& getStartParameters() const { return start_; }
     int getTestsDone() const { return testsDone_; }
-    bool isShowingSolution() const { return showingSolution_; }
+    bool isShowingSolution() const { return feedback_.isShowingSolution(); }
 
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
@@ -91,7 +92,6 @@ class Game : public Screen {
     void looseLife();
     void panelMessageAnimation(int correct);
     void showSolution();
-    void highlightNextSolutionPanel();
     void winOrLooseMiniGameAnimation();
     void nextMiniGame();
     void startTimerBonus();
@@ -114,7 +114,6 @@ class Game : public Screen {
     void writeCounters();
     void placeCounters();
     void restorePanelColors();
-    float windowWidth() const;
     // Where a counter's caption ends at the bottom, in its card.
     static float captionBottom(const engine::Node* caption);
 
@@ -161,6 +160,7 @@ class Game : public Screen {
     engine::Node* innerDisc_ = nullptr;
 
     AnswerPanels answerPanels_;
+    AnswerFeedback feedback_;
     engine::RefPtr<engine::Node> timerNode_;
     std::unique_ptr<Gameplay> gameplay_;
 
@@ -168,8 +168,6 @@ class Game : public Screen {
     float gameTextScale_ = 1.0f;
     std::int16_t countdown_ = 0;
     int colourChangeLevel_ = 0;
-    std::string solutionToShow_;
-    bool showingSolution_ = false;
     int tests_ = 0;
     int testsDone_ = 0;
     std::string levelCode_ = "0000";
