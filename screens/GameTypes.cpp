@@ -6,13 +6,13 @@ GameStart GameStart::ofLevel(const LevelData& level) {
     return GameStart{
         .adventure = true,
         .answeredTests = 0,
-        .difficulty = level.dificultad,
-        .difficultyStep = level.difporprueba,
-        .command = level.comando,
-        .types = level.tipo,
-        .lives = level.vidas,
-        .tests = level.pruebas,
-        .time = static_cast<float>(level.tiempo),
+        .difficulty = level.difficulty,
+        .difficultyStep = level.difficultyStep,
+        .command = level.command,
+        .types = level.types,
+        .lives = level.lives,
+        .tests = level.tests,
+        .time = static_cast<float>(level.time),
         .levelCode = level.id,
     };
 }

@@ -99,7 +99,7 @@ std::variant<GameStart, std::string> gameToPlay(const std::string& play) {
         std::string("data/") + WorldData::kFileName);
     const WorldData world = WorldData::parse(text.value_or(""), WorldData::kFileName);
     for (const WorldInfo& info : world.getWorlds()) {
-        for (const LevelData& level : info.niveles) {
+        for (const LevelData& level : info.levels) {
             if (level.id != play) {
                 continue;
             }

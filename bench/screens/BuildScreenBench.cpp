@@ -82,21 +82,21 @@ std::string generatedWorldFile(const WorldData& shipped, std::size_t count) {
         const std::size_t shift = w - source;  // worlds between the copy and its original
         const WorldInfo& info = worlds[source];
         const std::string& name =
-            w > 0 && WorldData::isFreeWorld(info.nombre) ? worlds[1].nombre : info.nombre;
+            w > 0 && WorldData::isFreeWorld(info.name) ? worlds[1].name : info.name;
         out += w == 0 ? "" : ",\n";
         out += "{\"nombre\": \"" + name + "\", \"color\": " + std::to_string(info.color) +
                ", \"niveles\": [";
-        for (std::size_t l = 0; l < info.niveles.size(); ++l) {
-            const LevelData& level = info.niveles[l];
+        for (std::size_t l = 0; l < info.levels.size(); ++l) {
+            const LevelData& level = info.levels[l];
             out += l == 0 ? "\n" : ",\n";
             out += "{\"id\": \"" + levelId(w + 1, level.id) + "\", \"comando\": \"" +
-                   level.comando + "\", \"tipo\": \"" + level.tipo +
-                   "\", \"dificultad\": " + std::to_string(level.dificultad) +
-                   ", \"difporprueba\": " + std::to_string(level.difporprueba) +
-                   ", \"tiempo\": " + std::to_string(level.tiempo) +
-                   ", \"pruebas\": " + std::to_string(level.pruebas) +
-                   ", \"vidas\": " + std::to_string(level.vidas) + ", \"necesario\": [";
-            std::vector<LevelRequirement> needs = level.necesario;
+                   level.command + "\", \"tipo\": \"" + level.types +
+                   "\", \"dificultad\": " + std::to_string(level.difficulty) +
+                   ", \"difporprueba\": " + std::to_string(level.difficultyStep) +
+                   ", \"tiempo\": " + std::to_string(level.time) +
+                   ", \"pruebas\": " + std::to_string(level.tests) +
+                   ", \"vidas\": " + std::to_string(level.lives) + ", \"necesario\": [";
+            std::vector<LevelRequirement> needs = level.requirements;
             for (LevelRequirement& need : needs) {
                 need.id = levelId(
                     static_cast<std::size_t>(LevelId::parseOrQuick(need.id).world()) + shift,
@@ -106,13 +106,13 @@ std::string generatedWorldFile(const WorldData& shipped, std::size_t count) {
             // at the score the second world asks of the first.
             if (needs.empty() && l == 0 && w > 0) {
                 const WorldInfo& before = worlds[(w - 1) % worlds.size()];
-                const std::vector<LevelRequirement>& second = worlds[1].niveles.front().necesario;
-                needs.push_back({twoDigits(w) + twoDigits(before.niveles.size()),
-                                 second.empty() ? 0 : second.front().puntos});
+                const std::vector<LevelRequirement>& second = worlds[1].levels.front().requirements;
+                needs.push_back({twoDigits(w) + twoDigits(before.levels.size()),
+                                 second.empty() ? 0 : second.front().points});
             }
             for (std::size_t r = 0; r < needs.size(); ++r) {
                 out += (r == 0 ? "" : ", ") + std::string("{\"id\": \"") + needs[r].id +
-                       "\", \"puntos\": " + std::to_string(needs[r].puntos) + "}";
+                       "\", \"puntos\": " + std::to_string(needs[r].points) + "}";
             }
             out += "]}";
         }

@@ -1001,7 +1001,7 @@ void Game::storeLevelResult(GameResult& result) {
     const LevelData* played = nullptr;
     const LevelData* next = nullptr;
     for (const WorldInfo& world : worlds.getWorlds()) {
-        for (const LevelData& level : world.niveles) {
+        for (const LevelData& level : world.levels) {
             if (played != nullptr && next == nullptr) {
                 next = &level;
             }

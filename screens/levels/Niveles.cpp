@@ -220,8 +220,7 @@ void Niveles::fillWorld(std::size_t world, engine::Node* page, engine::Node* tit
     worldColors_.push_back(info.color);
     if (auto* label = dynamic_cast<engine::BitmapText*>(
             Utilities::getChildByNameRecursive(title, "Text_Adventure"))) {
-        label->setString(std::to_string(world + 1) + " - " +
-                         LanguageManager::getString(info.nombre));
+        label->setString(std::to_string(world + 1) + " - " + LanguageManager::getString(info.name));
     }
     auto* entryTemplate =
         dynamic_cast<engine::Widget*>(Utilities::getChildByNameRecursive(page, "PanelLevel"));
@@ -229,7 +228,7 @@ void Niveles::fillWorld(std::size_t world, engine::Node* page, engine::Node* tit
         listHeights_.push_back(0.0f);
         return;
     }
-    const std::size_t count = info.niveles.size();
+    const std::size_t count = info.levels.size();
     const float h = entryTemplate->getContentSize().height;
     const float listWidth = list->getContentSize().width;
     const float contentHeight = kEntrySpacing + static_cast<float>(count) * (h + kEntrySpacing);
@@ -244,7 +243,7 @@ void Niveles::fillWorld(std::size_t world, engine::Node* page, engine::Node* tit
         return prefs_.getScoreByLevel(id);
     };
     for (std::size_t j = 1; j <= count; ++j) {
-        const LevelData& level = info.niveles[j - 1];
+        const LevelData& level = info.levels[j - 1];
         auto* entry = j == 1 ? entryTemplate
                              : static_cast<engine::Widget*>(engine::cloneNode(pristine.get()));
         entry->setAnchorPoint({0.5f, 0.0f});
@@ -257,7 +256,7 @@ void Niveles::fillWorld(std::size_t world, engine::Node* page, engine::Node* tit
             ++lastReachablePage_;
         }
         engine::Image* icon =
-            engine::Image::create(unlocked ? WorldData::levelIcon(level.tipo, level.comando)
+            engine::Image::create(unlocked ? WorldData::levelIcon(level.types, level.command)
                                            : std::string(WorldData::kLockedIcon));
         icon->setOpacity(255);
         icon->setTag(1);
@@ -283,11 +282,11 @@ void Niveles::fillWorld(std::size_t world, engine::Node* page, engine::Node* tit
                    Utilities::getChildByNameRecursive(entry, "Estrella2"),
                    Utilities::getChildByNameRecursive(entry, "Estrella3"),
                    prefs_.getScoreByLevel(level.id), reference);
-        if (isMix(level.tipo)) {
+        if (isMix(level.types)) {
             swapThemeTags(entry);
         }
         if (unlocked) {
-            Entry data{level, info.nombre, reference};
+            Entry data{level, info.name, reference};
             entry->addTouchEventListener([this, entry, data](engine::Ref*, TouchType type) {
                 touchEntry(entry, data, type);
             });
@@ -648,13 +647,13 @@ void Niveles::openPanel(const Entry& data) {
     Utilities::setFittedText(scoreLabel_, std::to_string(prefs_.getScoreByLevel(level.id)));
 
     std::string picture;
-    const bool mix = isMix(level.tipo);
+    const bool mix = isMix(level.types);
     if (mix) {
         picture = iconFor("MIX");
-    } else if (level.tipo == "NUMBERS" && isArithmetic(level.comando)) {
-        picture = iconFor(level.comando);
+    } else if (level.types == "NUMBERS" && isArithmetic(level.command)) {
+        picture = iconFor(level.command);
     } else {
-        picture = iconFor(level.tipo);
+        picture = iconFor(level.types);
     }
     imageIcon_->removeAllChildren();
     engine::Image* icon = engine::Image::create(picture);
@@ -674,7 +673,7 @@ void Niveles::openPanel(const Entry& data) {
         Utilities::setFittedText(worldLevelLabel_,
                                  std::to_string(id->world()) + " - " + std::to_string(id->level()));
     }
-    Utilities::setFittedText(testsLabel_, std::to_string(level.pruebas));
+    Utilities::setFittedText(testsLabel_, std::to_string(level.tests));
 
     lightStars(panelStars_[0], panelStars_[1], panelStars_[2], prefs_.getScoreByLevel(level.id),
                data.referenceScore);
@@ -682,8 +681,8 @@ void Niveles::openPanel(const Entry& data) {
         applyThemeColors(child);
     }
     beforeLevelShow(false);
-    setMinigameInfo(level.dificultad, level.difporprueba, level.comando, level.tipo, level.vidas,
-                    level.pruebas, level.tiempo, level.id, data.worldName);
+    setMinigameInfo(level.difficulty, level.difficultyStep, level.command, level.types, level.lives,
+                    level.tests, level.time, level.id, data.worldName);
 }
 
 void Niveles::setMinigameInfo(int difficulty, int difficultyStep, std::string command,

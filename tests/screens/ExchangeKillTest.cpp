@@ -267,7 +267,7 @@ class ExchangeKillTest : public ScreenFixture {
     // Level 1 of the second world open in the level browser's panel.
     void secondWorldPanel() {
         WorldData data = WorldData::load();
-        for (const LevelData& level : data.getWorlds()[0].niveles) {
+        for (const LevelData& level : data.getWorlds()[0].levels) {
             prefs_.setScoreByLevel(level.id, WorldData::referenceScore(level));
         }
         auto* levels = dynamic_cast<Niveles*>(open("levels"));
