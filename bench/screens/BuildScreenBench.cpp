@@ -107,8 +107,9 @@ std::string generatedWorldFile(const WorldData& shipped, std::size_t count) {
             if (needs.empty() && l == 0 && w > 0) {
                 const WorldInfo& before = worlds[(w - 1) % worlds.size()];
                 const std::vector<LevelRequirement>& second = worlds[1].levels.front().requirements;
-                needs.push_back({twoDigits(w) + twoDigits(before.levels.size()),
-                                 second.empty() ? 0 : second.front().points});
+                needs.push_back(
+                    {LevelId(static_cast<int>(w), static_cast<int>(before.levels.size())).format(),
+                     second.empty() ? 0 : second.front().points});
             }
             for (std::size_t r = 0; r < needs.size(); ++r) {
                 out += (r == 0 ? "" : ", ") + std::string("{\"id\": \"") + needs[r].id +
