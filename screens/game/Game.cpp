@@ -128,6 +128,10 @@ void Game::setGUIPointers() {
     nodes.commandLabel = gameText_;
     std::copy(panels_.begin(), panels_.end(), nodes.panels.begin());
     answerPanels_.setNodes(nodes);
+    connectFeedback();
+}
+
+void Game::connectFeedback() {
     feedback_.setNodes(AnswerFeedback::Nodes{
         .runner = rootNode_,
         .answerArea = gameBox_,

@@ -64,6 +64,8 @@ class Game : public Screen {
 
   private:
     // --- lifecycle and menu ---------------------------------------------------------------
+    // Hands the answer feedback its nodes and its hooks into the cards and the bonus bar.
+    void connectFeedback();
     void tutorial(bool firstPage);
     void tapButton(engine::Widget::TouchEventType type);
     void timeUpCallback();
