@@ -15,6 +15,7 @@
 #include "engine/platform/Audio.h"
 #include "engine/ui/Image.h"
 #include "progress/Energy.h"
+#include "progress/History.h"
 #include "ui/StringObject.h"
 #include "ui/Utilities.h"
 
@@ -993,7 +994,12 @@ void Game::fadeOutPanelButtons() {
 // --- the end of a game ----------------------------------------------------------------------
 
 void Game::endGame() {
+    const bool won = gameplay_->mode == GAME_MODE::ADVENTURE && testsDone_ >= tests_;
     gameplay_->endGame();
+    History(prefs_.store())
+        .recordGame(*gameplay_, levelCode_, won,
+                    Gameplay::maxScoreForAdventureLevel(tests_, start_.difficulty,
+                                                        start_.difficultyStep, start_.time));
     fadeGameOut(0.5f);
     pauseMenu_->setOpacity(0);
     pauseMenu_->setEnabled(false);
