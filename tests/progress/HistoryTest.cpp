@@ -96,6 +96,10 @@ TEST_F(HistoryTest, FiguresOfRecordedGames) {
     EXPECT_EQ(skills[1].timeUp, 1);
     EXPECT_EQ(skills[1].medianReactionMs, 90);
     EXPECT_EQ(skills[2].command, C::ADD);
+    const std::vector<SkillFigures> commands = history_.commandSkills();
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_EQ(commands[0].correct, 3);
+    EXPECT_EQ(commands[0].medianReactionMs, 2010);
 
     const std::optional<HistoryGame> last = history_.lastGame(PlayMode::Adventure);
     ASSERT_TRUE(last);
