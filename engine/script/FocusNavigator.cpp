@@ -144,8 +144,14 @@ void scrollIntoView(Widget* widget) {
 }
 
 // The next button from `from` in the direction of an arrow, nullptr when none lies that way.
+// A button lies that way when its centre is past the middle of `from`'s near half: one on the
+// same row, a little lower, is not below.
 Widget* nearestToward(const std::vector<Widget*>& buttons, const Widget* from, Vec2 direction) {
     const Vec2 origin = worldCentre(from);
+    const Size extent = worldRect(from).size;
+    const float threshold =
+        std::max(1.0f, (std::abs(direction.x) * extent.width + std::abs(direction.y) * extent.height) /
+                           2.0f);
     Widget* best = nullptr;
     float bestScore = 0.0f;
     for (Widget* w : buttons) {
@@ -155,7 +161,7 @@ Widget* nearestToward(const std::vector<Widget*>& buttons, const Widget* from, V
         const Vec2 d = worldCentre(w) - origin;
         const float along = d.x * direction.x + d.y * direction.y;
         const float across = std::abs(d.x * direction.y - d.y * direction.x);
-        if (along <= 1.0f) {
+        if (along < threshold) {
             continue;
         }
         // Straight ahead beats closer but off to the side.
