@@ -149,9 +149,9 @@ void scrollIntoView(Widget* widget) {
 Widget* nearestToward(const std::vector<Widget*>& buttons, const Widget* from, Vec2 direction) {
     const Vec2 origin = worldCentre(from);
     const Size extent = worldRect(from).size;
-    const float threshold =
-        std::max(1.0f, (std::abs(direction.x) * extent.width + std::abs(direction.y) * extent.height) /
-                           2.0f);
+    const float threshold = std::max(
+        1.0f,
+        (std::abs(direction.x) * extent.width + std::abs(direction.y) * extent.height) / 2.0f);
     Widget* best = nullptr;
     float bestScore = 0.0f;
     for (Widget* w : buttons) {

@@ -219,8 +219,7 @@ TEST_F(ScriptRunnerTest, KeysMoveTheFocusAndPressAndATapHidesIt) {
               ScriptRunner::Status::Finished);
     EXPECT_EQ(events_, (std::vector<Widget::TouchEventType>{Widget::TouchEventType::BEGAN,
                                                             Widget::TouchEventType::ENDED}));
-    EXPECT_EQ(run("touch 10 10\nexpect FocusRing visible false\n"),
-              ScriptRunner::Status::Finished);
+    EXPECT_EQ(run("touch 10 10\nexpect FocusRing visible false\n"), ScriptRunner::Status::Finished);
     FocusRing::setShowing(false);
 }
 
