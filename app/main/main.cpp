@@ -14,11 +14,16 @@
 
 #include "app/AppDelegate.h"
 #include "app/GameIdentity.h"
+#include "app/LanguageManager.h"
 #include "app/main/GalleryScene.h"
 #include "app/main/LayoutPreview.h"
 #include "app/main/Options.h"
 #include "engine/ads/LocalAds.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/backend/web/WebHost.h"
+#else
 #include "engine/backend/sdl/SdlHost.h"
+#endif
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Ads.h"
@@ -26,8 +31,16 @@
 #include "engine/platform/Language.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/script/Script.h"
+#include "progress/GUIColor.h"
 #include "progress/WorldData.h"
 #include "screens/Navigation.h"
+
+// A browser runs the frames after main has returned: there the run's objects outlive it.
+#ifdef __EMSCRIPTEN__
+#define VELOMIND_RUN_STORAGE static
+#else
+#define VELOMIND_RUN_STORAGE
+#endif
 
 #ifndef VELOMIND_VERSION
 #define VELOMIND_VERSION "0"
@@ -99,17 +112,7 @@ std::variant<GameStart, std::string> gameToPlay(const std::string& play) {
                 }
                 return "level " + level.id + " has invalid data";
             }
-            GameStart start;
-            start.adventure = true;
-            start.difficulty = level.dificultad;
-            start.difficultyStep = level.difporprueba;
-            start.command = level.comando;
-            start.types = level.tipo;
-            start.lives = level.vidas;
-            start.tests = level.pruebas;
-            start.time = static_cast<float>(level.tiempo);
-            start.levelCode = level.id;
-            return start;
+            return GameStart::ofLevel(level);
         }
     }
     return "no level '" + play + "' in " + WorldData::kFileName + " (--play quick or a level id)";
@@ -126,12 +129,45 @@ engine::Scene* createFirstScene(const velomind::Options& options) {
     return Navigation::createMenuScene();
 }
 
+// The desktop's adverts in the game's look (docs/look.md): a card in the theme's primary colour
+// on its ground, the caption font for the title, the body font for the words, the digital
+// face for the countdown, the words in the player's language.
+engine::LocalAds::Look adsLook() {
+    engine::LocalAds::Look look;
+    look.titleFont = "caption_64.fnt";
+    look.textFont = "fonts/Quicksand-Medium.ttf";
+    look.digitsFont = "digit_72.fnt";
+    look.cardPicture = "panel_redondeado.png";
+    look.cardInset = 32.0f;
+    look.palette = [] {
+        const GUIColor& theme = GUIColorTheme::currentColors;
+        return engine::LocalAds::Palette{theme.secondary, theme.primary};
+    };
+    look.text = [](const std::string& key) {
+        if (key == "advert") {
+            return LanguageManager::getString("AdTitle");
+        }
+        if (key == "tapToClose") {
+            return LanguageManager::getString("AdTapToClose");
+        }
+        if (key == "videoStartsIn") {
+            return LanguageManager::getString("AdVideoStartsIn");
+        }
+        if (key == "video") {
+            return LanguageManager::getString("AdVideo");
+        }
+        return std::string();
+    };
+    return look;
+}
+
 }  // namespace
 
 static int run(int argc, char** argv) {
     // Every engine service of the run lives in this context and goes with it, in order.
-    engine::Context context(gameIdentity());
-    const auto parsed = velomind::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    VELOMIND_RUN_STORAGE engine::Context context(gameIdentity());
+    VELOMIND_RUN_STORAGE const auto parsed =
+        velomind::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* error = std::get_if<velomind::OptionError>(&parsed)) {
         return usageError(error->message);
     }
@@ -145,6 +181,12 @@ static int run(int argc, char** argv) {
         return 0;
     }
 
+#ifdef __EMSCRIPTEN__
+    // The page's resources package is mounted at /resources, and /data is kept in the
+    // browser's storage.
+    engine::FileUtils::getInstance()->setResourceRoot("/resources");
+    engine::SettingsStore::setDataDirectory("/data");
+#endif
     if (const std::string missing =
             missingResource(engine::FileUtils::getInstance()->getResourceRoot());
         !missing.empty()) {
@@ -152,7 +194,7 @@ static int run(int argc, char** argv) {
         return 1;
     }
 
-    engine::HostOptions host;
+    VELOMIND_RUN_STORAGE engine::HostOptions host;
     host.headless = options.headless;
     host.screenshot = options.screenshot;
     host.keyBindings = kKeyBindings;
@@ -224,16 +266,17 @@ static int run(int argc, char** argv) {
         engine::SettingsStore::setDataDirectory(options.dataDir);
     }
     // Two games on one data folder would overwrite each other's progress.
-    if (const std::string folder = engine::SettingsStore::dataDirectory();
-        !engine::SettingsStore::lockDataDirectory(folder)) {
-        std::fprintf(stderr, "velomind: another game is running on the data folder %s\n",
-                     folder.c_str());
+    if (std::string why;
+        !engine::SettingsStore::lockDataDirectory(engine::SettingsStore::dataDirectory(), &why)) {
+        std::fprintf(stderr, "velomind: %s\n", why.c_str());
         return 1;
     }
     // A seed replays a game; without one every launch deals new puzzles and a new first theme.
     engine::seedRandom(options.seed ? *options.seed : std::random_device{}());
     // The desktop's advertising: local overlays, nothing fetched.
-    engine::setAds(std::make_unique<engine::LocalAds>());
+    auto localAds = std::make_unique<engine::LocalAds>();
+    localAds->setLook(adsLook());
+    engine::setAds(std::move(localAds));
     engine::ads().setInterstitialsEnabled(!options.noAds);
 
     // --open pushes its screen over the first scene, as the screen's opener would.
@@ -248,7 +291,8 @@ static int run(int argc, char** argv) {
             return engine::Director::getInstance()->getSceneCount() > 1;
         };
     }
-    AppDelegate app([&options] { return createFirstScene(options); }, std::move(afterLaunch));
+    VELOMIND_RUN_STORAGE AppDelegate app([&options] { return createFirstScene(options); },
+                                         std::move(afterLaunch));
     return engine::runHost(app, host);
 }
 

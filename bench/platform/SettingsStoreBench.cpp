@@ -5,10 +5,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "engine/core/WallClock.h"
 #include "engine/platform/SettingsStore.h"
 
 namespace {
@@ -53,6 +55,35 @@ void BM_SettingsSetFlush(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SettingsSetFlush)->Repetitions(10)->ReportAggregatesOnly(true)->UseRealTime();
+
+// The same write when it also keeps the last good copy (once a minute in play; here at every
+// flush, the wall clock moved a minute on each time): the copy's own cost is the difference.
+void BM_SettingsSetFlushWithCopy(benchmark::State& state) {
+    class MinuteClock final : public engine::WallClock {
+      public:
+        std::int64_t nowSeconds() const override { return now += 60; }
+        mutable std::int64_t now = 0;
+    } clock;
+    engine::setWallClock(&clock);
+    TempFolder folder;
+    engine::SettingsStore store;
+    if (!store.open(folder.path())) {
+        state.SkipWithError("cannot open the store");
+        return;
+    }
+    for (int i = 0; i < kKeys; ++i) {
+        store.setIntegerForKey("key" + std::to_string(i), i);
+    }
+    store.flush();
+    int value = 0;
+    for (auto _ : state) {
+        store.setIntegerForKey("key7", ++value);
+        store.flush();
+    }
+    store.close();
+    engine::setWallClock(nullptr);
+}
+BENCHMARK(BM_SettingsSetFlushWithCopy)->Repetitions(10)->ReportAggregatesOnly(true)->UseRealTime();
 
 void BM_FileRewriteFsync(benchmark::State& state) {
     TempFolder folder;

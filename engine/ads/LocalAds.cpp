@@ -7,6 +7,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Json.h"
+#include "engine/ui/BitmapText.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/Text.h"
 
@@ -15,6 +16,28 @@ namespace {
 
 constexpr float kMaxSeconds = 60.0f;
 constexpr const char* kClockKey = "localAds";
+constexpr float kTitleSize = 48.0f;
+constexpr float kTextSize = 32.0f;
+constexpr float kCounterSize = 96.0f;
+// The words' room inside the card.
+constexpr float kCardPadding = 32.0f;
+
+bool isBitmapFont(const std::string& font) {
+    return font.size() > 4 && font.compare(font.size() - 4, 4, ".fnt") == 0;
+}
+
+const char* englishWords(const std::string& key) {
+    if (key == "advert") {
+        return "Advert";
+    }
+    if (key == "tapToClose") {
+        return "Tap to close";
+    }
+    if (key == "videoStartsIn") {
+        return "Video starts in";
+    }
+    return "Video";
+}
 
 bool readSeconds(const rapidjson::Value& root, const char* key, float& out, std::string& error,
                  std::string_view file) {
@@ -164,7 +187,7 @@ void LocalAds::showInterstitial(InterstitialNetwork network, const std::string&)
         phase_ != Phase::Idle) {
         return;
     }
-    openOverlay(Phase::Interstitial, "AD", "Tap to close");
+    openOverlay(Phase::Interstitial, "advert", words("tapToClose"));
     overlay_->addTouchEventListener([this](Ref*, Widget::TouchEventType type) {
         // Closed at the next tick, not from inside the touch dispatch.
         if (type == Widget::TouchEventType::ENDED) {
@@ -181,7 +204,7 @@ void LocalAds::showZone(const std::string& zone) {
     }
     zone_ = zone;
     elapsed_ = 0.0f;
-    openOverlay(Phase::Countdown, "Video starts in",
+    openOverlay(Phase::Countdown, "videoStartsIn",
                 std::to_string(static_cast<int>(std::ceil(config_.countdownSeconds))));
 }
 
@@ -207,25 +230,79 @@ void LocalAds::setZoneAvailable(const std::string& zone, bool available) {
     }
 }
 
-void LocalAds::openOverlay(Phase phase, const std::string& title, const std::string& counter) {
+std::string LocalAds::words(const char* key) const {
+    std::string text = look_.text ? look_.text(key) : std::string();
+    return text.empty() ? englishWords(key) : text;
+}
+
+Node* LocalAds::label(const std::string& text, const std::string& font, float size, Color3B color,
+                      const char* name) {
+    Node* made = nullptr;
+    if (isBitmapFont(font)) {
+        BitmapText* bitmap = BitmapText::create(text, font);
+        const float line = bitmap->getLineHeight();
+        bitmap->setScale(line > 0.0f ? size / line : 1.0f);
+        bitmap->setColor(color);
+        made = bitmap;
+    } else {
+        Text* plain = Text::create(text, font, size);
+        plain->setTextHorizontalAlignment(TextHAlignment::CENTER);
+        plain->setTextColor(Color4B(color.r, color.g, color.b, 255));
+        made = plain;
+    }
+    made->setName(std::string(kOverlayName) + name);
+    made->setAnchorPoint(Vec2{0.5f, 0.5f});
+    overlay_->addChild(made);
+    return made;
+}
+
+void LocalAds::setLabel(Node* label, const std::string& text) {
+    if (auto* bitmap = dynamic_cast<BitmapText*>(label)) {
+        bitmap->setString(text);
+    } else if (auto* plain = dynamic_cast<Text*>(label)) {
+        plain->setString(text);
+    }
+    // However long the words, they stay on the card.
+    const float room = kCardWidth - 2 * kCardPadding;
+    const float width = label->getContentSize().width * std::abs(label->getScaleX());
+    if (width > room) {
+        label->setScale(label->getScaleX() * room / width);
+    }
+}
+
+void LocalAds::openOverlay(Phase phase, const char* titleKey, const std::string& counter) {
     phase_ = phase;
     closeRequested_ = false;
+    const Palette colours = look_.palette ? look_.palette() : Palette{};
+    // An advert covers the screen whole: nothing of the game shows through it.
     overlay_ = Panel::create();
     overlay_->setName(kOverlayName);
     overlay_->setBackGroundColorType(Panel::BackGroundColorType::SOLID);
-    overlay_->setBackGroundColor(Color3B::BLACK);
-    overlay_->setBackGroundColorOpacity(230);
+    overlay_->setBackGroundColor(colours.ground);
+    overlay_->setBackGroundColorOpacity(255);
     overlay_->setAnchorPoint(Vec2{0.0f, 0.0f});
     overlay_->setTouchEnabled(true);  // swallows every touch while it is up
-    title_ = Text::create(title, {}, 48.0f);
-    title_->setName(std::string(kOverlayName) + "_Title");
-    counter_ = Text::create(counter, {}, 96.0f);
-    counter_->setName(std::string(kOverlayName) + "_Counter");
-    for (Text* text : {title_, counter_}) {
-        text->setAnchorPoint(Vec2{0.5f, 0.5f});
-        text->setTextHorizontalAlignment(TextHAlignment::CENTER);
-        overlay_->addChild(text);
+    card_ = Panel::create();
+    card_->setName(std::string(kOverlayName) + "_Card");
+    card_->setContentSize({kCardWidth, kCardHeight});
+    card_->setAnchorPoint(Vec2{0.5f, 0.5f});
+    card_->setBackGroundColorType(Panel::BackGroundColorType::SOLID);
+    card_->setBackGroundColor(colours.card);
+    if (!look_.cardPicture.empty()) {
+        // Tinted by the card's colour like the game's cards.
+        card_->setBackGroundImage(look_.cardPicture);
+        const float inset = look_.cardInset;
+        card_->setBackGroundImageCapInsets({inset, inset, inset, inset});
     }
+    overlay_->addChild(card_);
+    title_ = label(words(titleKey), look_.titleFont, kTitleSize, colours.ground, "_Title");
+    const bool isCount = phase != Phase::Interstitial;
+    const std::string& counterFont =
+        isCount && !look_.digitsFont.empty() ? look_.digitsFont : look_.textFont;
+    counter_ =
+        label(counter, counterFont, isCount ? kCounterSize : kTextSize, colours.ground, "_Counter");
+    setLabel(title_, words(titleKey));
+    setLabel(counter_, counter);
     clock_ = Node::create();
     clock_->schedule([this](float dt) { tick(dt); }, kClockKey, 0.0f, kRepeatForever, 0.0f);
     keepOnStage();
@@ -240,6 +317,7 @@ void LocalAds::closeOverlay() {
     }
     overlay_ = nullptr;
     clock_ = nullptr;
+    card_ = nullptr;
     title_ = counter_ = nullptr;
     phase_ = Phase::Idle;
     closeRequested_ = false;
@@ -258,8 +336,10 @@ void LocalAds::keepOnStage() {
     Size size = director->getVisibleSize();
     overlay_->setContentSize(size);
     overlay_->setPosition(director->getVisibleOrigin());
-    title_->setPosition(Vec2{size.width / 2, size.height * 0.6f});
-    counter_->setPosition(Vec2{size.width / 2, size.height * 0.45f});
+    const Vec2 middle{size.width / 2, size.height / 2};
+    card_->setPosition(middle);
+    title_->setPosition(middle + Vec2{0.0f, kCardHeight * 0.22f});
+    counter_->setPosition(middle - Vec2{0.0f, kCardHeight * 0.12f});
     running->addChild(overlay_.get(), kOverlayZOrder);
 }
 
@@ -275,7 +355,7 @@ void LocalAds::tick(float dt) {
     elapsed_ += dt;
     if (phase_ == Phase::Countdown && elapsed_ >= config_.countdownSeconds) {
         phase_ = Phase::Playing;
-        title_->setString("Video");
+        setLabel(title_, words("video"));
         if (VideoListener* listener = getVideoListener()) {
             listener->onStarted(zone_);
         }
@@ -289,7 +369,7 @@ void LocalAds::tick(float dt) {
         finishVideo();
         return;
     }
-    counter_->setString(std::to_string(static_cast<int>(std::ceil(end - elapsed_))));
+    setLabel(counter_, std::to_string(static_cast<int>(std::ceil(end - elapsed_))));
 }
 
 void LocalAds::finishVideo() {

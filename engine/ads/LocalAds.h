@@ -8,16 +8,20 @@
 //    "zoneStatus": {"zoneID": 1}}
 //
 // zoneStatus(name) answers from "zoneStatus" (0 for a name not listed). The overlay lies on
-// the running scene above everything else and swallows touches; its timeline runs on a node
-// of its own off the stage, so it goes on when scenes change and runs on virtual time.
+// the running scene above everything else, covers it whole and swallows touches; its timeline
+// runs on a node of its own off the stage, so it goes on when scenes change and runs on
+// virtual time. It is drawn in the game's look when the game gives one (setLook): its fonts,
+// its card and its colours; else in plain white on black with the system font.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Types.h"
 #include "engine/platform/Ads.h"
 
 namespace engine::json {
@@ -28,7 +32,6 @@ namespace engine {
 
 class Node;
 class Panel;
-class Text;
 
 class LocalAds : public Ads {
   public:
@@ -47,6 +50,26 @@ class LocalAds : public Ads {
     static constexpr const char* kDefaultConfigFile = "data/ads.json";
     static constexpr int kOverlayZOrder = 1000000;
     static constexpr const char* kOverlayName = "AdsOverlay";
+    // The card's size in design units.
+    static constexpr float kCardWidth = 576.0f;
+    static constexpr float kCardHeight = 360.0f;
+
+    struct Palette {
+        Color3B ground = Color3B::BLACK;  // the whole screen behind the card
+        Color3B card = Color3B::WHITE;    // the card; its words take the ground's colour
+    };
+    struct Look {
+        std::string titleFont;    // bitmap .fnt of the title ("": the system font)
+        std::string textFont;     // TTF of the line under it ("": the system font)
+        std::string digitsFont;   // bitmap .fnt of the video's countdown ("": textFont)
+        std::string cardPicture;  // nine-slice picture of the card ("": a plain rectangle)
+        float cardInset = 0.0f;   // its cap insets, on every side
+        // Asked each time an overlay opens, so it follows the game's theme.
+        std::function<Palette()> palette;
+        // The overlay's words by key ("advert", "tapToClose", "videoStartsIn", "video"); the
+        // English ones when unset or when it gives an empty text.
+        std::function<std::string(const std::string& key)> text;
+    };
 
     // Reads a config file; nothing and one line in error (naming the file and the place)
     // when the file is bad, an empty config when it is missing.
@@ -71,6 +94,10 @@ class LocalAds : public Ads {
     }
     void cancelVideo() override;
 
+    // Overlays opened from now on take this look.
+    void setLook(Look look) { look_ = std::move(look); }
+    const Look& getLook() const { return look_; }
+
     // Changes a zone's availability and tells the listener when it changed.
     void setZoneAvailable(const std::string& zone, bool available);
     const Config& config() const { return config_; }
@@ -84,7 +111,12 @@ class LocalAds : public Ads {
                                             std::string& error);
     enum class Phase { Idle, Interstitial, Countdown, Playing };
 
-    void openOverlay(Phase phase, const std::string& title, const std::string& counter);
+    void openOverlay(Phase phase, const char* titleKey, const std::string& counter);
+    std::string words(const char* key) const;
+    // A label of the look's font for the text: bitmap for a .fnt, else system-font.
+    Node* label(const std::string& text, const std::string& font, float size, Color3B color,
+                const char* name);
+    static void setLabel(Node* label, const std::string& text);
     void closeOverlay();
     void tick(float dt);
     void keepOnStage();
@@ -99,8 +131,10 @@ class LocalAds : public Ads {
     float elapsed_ = 0.0f;
     RefPtr<Node> clock_;  // off-stage node that carries the overlay's timeline
     RefPtr<Panel> overlay_;
-    Text* title_ = nullptr;  // children of overlay_
-    Text* counter_ = nullptr;
+    Panel* card_ = nullptr;  // descendants of overlay_
+    Node* title_ = nullptr;
+    Node* counter_ = nullptr;
+    Look look_;
     bool closeRequested_ = false;
 };
 

@@ -287,9 +287,17 @@ void Director::queueTouch(TouchPhase phase, int id, Vec2 location) {
 
 void Director::queueKey(KeyCode code, bool released) {
     QueuedInput input;
-    input.isKey = true;
+    input.kind = QueuedInput::Kind::Key;
     input.key = code;
     input.released = released;
+    input_.push_back(input);
+}
+
+void Director::queueScroll(Vec2 location, Vec2 steps) {
+    QueuedInput input;
+    input.kind = QueuedInput::Kind::Scroll;
+    input.location = location;
+    input.steps = steps;
     input_.push_back(input);
 }
 
@@ -304,10 +312,16 @@ void Director::dispatchInput() {
         // changed the stack: the scene it left must not act on the rest of the tick's input.
         const bool leaving = next_ != nullptr || !popped_.empty() || ended_;
         Scene* scene = transition_ != nullptr || leaving ? nullptr : running_.get();
-        if (input.isKey) {
-            eventDispatcher_.dispatchKey(scene, input.key, input.released);
-        } else {
-            eventDispatcher_.dispatchTouch(scene, input.phase, input.id, input.location);
+        switch (input.kind) {
+            case QueuedInput::Kind::Key:
+                eventDispatcher_.dispatchKey(scene, input.key, input.released);
+                break;
+            case QueuedInput::Kind::Scroll:
+                eventDispatcher_.dispatchScroll(scene, input.location, input.steps);
+                break;
+            case QueuedInput::Kind::Touch:
+                eventDispatcher_.dispatchTouch(scene, input.phase, input.id, input.location);
+                break;
         }
     }
 }

@@ -102,6 +102,9 @@ class Director final : public Service {
     // `location` in design coordinates.
     void queueTouch(TouchPhase phase, int id, Vec2 location);
     void queueKey(KeyCode code, bool released);
+    // Scrolling at `location` by `steps` wheel notches (fractions from touchpads): y > 0
+    // turned away from the player (towards the top of a list), x > 0 to the right.
+    void queueScroll(Vec2 location, Vec2 steps);
 
     EventDispatcher* getEventDispatcher() { return &eventDispatcher_; }
     Scheduler* getScheduler() { return &scheduler_; }
@@ -119,12 +122,14 @@ class Director final : public Service {
     void shutDown() override { teardown(); }
 
     struct QueuedInput {
-        bool isKey = false;
+        enum class Kind { Touch, Key, Scroll };
+        Kind kind = Kind::Touch;
         TouchPhase phase = TouchPhase::Began;
         int id = 0;
         Vec2 location;
         KeyCode key = KeyCode::Unknown;
         bool released = false;
+        Vec2 steps;
     };
 
     bool isOnStack(const Scene* scene) const;

@@ -31,6 +31,17 @@ void walkTopMostFirst(Node* node, const EnterChildren& enterChildren, const Visi
     }
 }
 
+// Walks the subtrees a point can reach: visible ones, clipped to their clipping nodes.
+template <class Visit>
+void walkTopMostFirstAt(Node* node, Vec2 point, const Visit& visit) {
+    walkTopMostFirst(
+        node,
+        [point](Node* n) {
+            return n->isVisible() && (!n->isClippingChildren() || n->containsWorldPoint(point));
+        },
+        visit);
+}
+
 }  // namespace
 
 std::vector<Node*> EventDispatcher::receiversAt(Scene* scene, Vec2 point) {
@@ -169,27 +180,21 @@ void EventDispatcher::began(Scene* scene, int id) {
     const Vec2 point = findTouch(id)->touch.location;
     // Candidates are collected first so that handlers may change the tree freely.
     std::vector<Claim> candidates;
-    walkTopMostFirst(
-        scene,
-        [point](Node* node) {
-            return node->isVisible() &&
-                   (!node->isClippingChildren() || node->containsWorldPoint(point));
-        },
-        [point, &candidates](Node* node) {
-            if (!node->isVisible() || node->isPaused()) {
-                return;
+    walkTopMostFirstAt(scene, point, [point, &candidates](Node* node) {
+        if (!node->isVisible() || node->isPaused()) {
+            return;
+        }
+        if (auto* widget = dynamic_cast<Widget*>(node);
+            widget != nullptr && widget->isTouchEnabled() && widget->isEnabled() &&
+            widget->hitTest(point)) {
+            candidates.push_back({RefPtr<Node>(node), nullptr});
+        }
+        for (const RefPtr<EventListener>& listener : node->listeners_) {
+            if (auto* touch = dynamic_cast<EventListenerTouchOneByOne*>(listener.get())) {
+                candidates.push_back({RefPtr<Node>(node), RefPtr(touch)});
             }
-            if (auto* widget = dynamic_cast<Widget*>(node);
-                widget != nullptr && widget->isTouchEnabled() && widget->isEnabled() &&
-                widget->hitTest(point)) {
-                candidates.push_back({RefPtr<Node>(node), nullptr});
-            }
-            for (const RefPtr<EventListener>& listener : node->listeners_) {
-                if (auto* touch = dynamic_cast<EventListenerTouchOneByOne*>(listener.get())) {
-                    candidates.push_back({RefPtr<Node>(node), RefPtr(touch)});
-                }
-            }
-        });
+        }
+    });
 
     Event event(Event::Type::Touch);
     for (const Claim& candidate : candidates) {
@@ -392,6 +397,37 @@ void EventDispatcher::dispatchKey(Scene* scene, KeyCode code, bool released) {
             layer->onKeyPressed(code, &event);
         }
     }
+}
+
+// --- scrolling --------------------------------------------------------------------------------
+
+bool EventDispatcher::dispatchScroll(Scene* scene, Vec2 location, Vec2 steps) {
+    if (scene == nullptr || (steps.x == 0.0f && steps.y == 0.0f)) {
+        return false;
+    }
+    // The widgets a touch here would begin on, top-most first.
+    std::vector<RefPtr<Widget>> candidates;
+    walkTopMostFirstAt(scene, location, [location, &candidates](Node* node) {
+        if (auto* widget = dynamic_cast<Widget*>(node);
+            widget != nullptr && widget->isTouchable() && widget->isPointInside(location)) {
+            candidates.emplace_back(widget);
+        }
+    });
+    for (const RefPtr<Widget>& candidate : candidates) {
+        if (!candidate->isTouchable()) {
+            continue;
+        }
+        for (Node* node = candidate.get(); node != nullptr; node = node->getParent()) {
+            auto* widget = dynamic_cast<Widget*>(node);
+            if (widget != nullptr && widget->isTouchable() && widget->onScroll(steps)) {
+                return true;
+            }
+        }
+        if (candidate->isSwallowTouches()) {
+            return false;  // what lies beneath it is covered
+        }
+    }
+    return false;
 }
 
 }  // namespace engine

@@ -15,6 +15,11 @@
 // keyboard listeners, top-most first, and not while a transition runs or a scene change is
 // waiting for the next tick (the Director's). Every key code is passed on; screens react to the
 // ones they want (Escape is the back key).
+//
+// Scrolling (a mouse wheel, a touchpad's two fingers) at a point goes to the widget a touch
+// there would begin on (the top-most touchable widget under it), then to its ancestors, until
+// one takes it (Widget::onScroll): a list scrolls under the pointer, and a popup's backdrop
+// over a list keeps the list still. None while a transition runs.
 #pragma once
 
 #include "engine/core/Ref.h"
@@ -167,6 +172,8 @@ class EventDispatcher {
     // Input, called by the Director during its tick.
     void dispatchTouch(Scene* scene, TouchPhase phase, int id, Vec2 location);
     void dispatchKey(Scene* scene, KeyCode code, bool released);
+    // `steps` as Director::queueScroll takes them. True when a widget took them.
+    bool dispatchScroll(Scene* scene, Vec2 location, Vec2 steps);
     // Sends the cancelled phase to every claimant of every touch still down.
     void cancelAllTouches();
     // What a touch beginning at `point` in `scene` would be offered to, top-most first, up to

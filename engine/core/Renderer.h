@@ -9,7 +9,8 @@ class Scene;
 class Renderer {
   public:
     virtual ~Renderer() = default;
-    // `running` is the running scene, possibly a TransitionScene (Transition.h), or nullptr.
+    // `running` is the running scene, possibly a TransitionScene (Transition.h: drawn as its
+    // grid of whole tiles of the two pictures), or nullptr.
     virtual void render(Scene* running) = 0;
 };
 

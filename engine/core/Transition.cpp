@@ -82,16 +82,18 @@ int TransitionFadeTR::columnsForAspect(float aspect) {
     return std::max(1, static_cast<int>(std::lround(kRows * aspect)));
 }
 
-float TransitionFadeTR::outTileScale(int column, int row, int columns, int rows, float progress) {
-    // Each tile shrinks away within a window of this share of the transition; the windows
-    // are spread by the tile's distance from the top-right corner.
-    constexpr float kWindow = 0.25f;
+float TransitionFadeTR::getOutTileOpacity(int column, int row) const {
+    return outTileOpacity(column, row, columns_, kRows, getProgress());
+}
+
+float TransitionFadeTR::outTileOpacity(int column, int row, int columns, int rows, float progress) {
+    // Tiles go whole, one diagonal after the other from the top-right corner, at even steps
+    // of the transition: diagonal k of 0..span at (k + 1) / (span + 2), so the first and the
+    // last picture each stand whole for one step.
     const int span = std::max(columns - 1, 0) + std::max(rows - 1, 0);
-    const int steps = (columns - 1 - column) + (rows - 1 - row);
-    const float distance =
-        span > 0 ? std::clamp(static_cast<float>(steps) / span, 0.0f, 1.0f) : 0.0f;
-    const float start = distance * (1.0f - kWindow);
-    return 1.0f - std::clamp((progress - start) / kWindow, 0.0f, 1.0f);
+    const int diagonal = std::clamp((columns - 1 - column) + (rows - 1 - row), 0, span);
+    const float goes = static_cast<float>(diagonal + 1) / static_cast<float>(span + 2);
+    return progress >= goes ? 0.0f : 1.0f;
 }
 
 // --- TransitionCrossFade ----------------------------------------------------------------------
@@ -102,6 +104,10 @@ TransitionCrossFade* TransitionCrossFade::create(float duration, Scene* inScene)
 
 std::uint8_t TransitionCrossFade::getOutOpacity() const {
     return static_cast<std::uint8_t>(std::lround(255.0f * (1.0f - getProgress())));
+}
+
+float TransitionCrossFade::getOutTileOpacity(int /*column*/, int /*row*/) const {
+    return 1.0f - getProgress();
 }
 
 }  // namespace engine

@@ -86,4 +86,8 @@ bool Widget::interceptTouchFromChild(TouchPhase, Widget*, Touch*) {
     return false;
 }
 
+bool Widget::onScroll(Vec2) {
+    return false;
+}
+
 }  // namespace engine

@@ -70,6 +70,9 @@ class Widget : public Node {
     virtual void onTouchCancelled(Touch* touch, Event* event);
     // See the take-over hook above. The default takes nothing.
     virtual bool interceptTouchFromChild(TouchPhase phase, Widget* child, Touch* touch);
+    // Scrolling over the widget or a descendant (Events.h); true takes it. The default takes
+    // nothing, so it goes on to the ancestors.
+    virtual bool onScroll(Vec2 steps);
 
     // Calls the handler, keeping the widget alive while it runs.
     void fireTouchEvent(TouchEventType type);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -14,8 +15,10 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
+#include <vector>
 
 #include "engine/core/WallClock.h"
 
@@ -30,6 +33,14 @@ constexpr int kBusyTimeoutMs = 2000;
 constexpr const char* kSchema =
     "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) "
     "WITHOUT ROWID";
+// One row: a digest of every row of settings, written in the commit that changes them. SQLite's
+// quick check proves the file's structure only; a byte changed inside a key or a value on the
+// disk leaves a sound file with a row missing or wrong, which the digest tells.
+constexpr const char* kChecksumSchema =
+    "CREATE TABLE IF NOT EXISTS checksum (id INTEGER PRIMARY KEY CHECK (id = 1), "
+    "value INTEGER NOT NULL)";
+
+void (*flushObserver)() = nullptr;
 
 std::string& dataDirectoryOverride() {
     static std::string folder;
@@ -89,6 +100,16 @@ bool exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// Text of SQLite's made fit for one line (a quick check's report spans several).
+std::string oneLine(std::string text) {
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
 // Runs a one-row pragma or query and gives its first column as text; rc is the step result.
 std::string queryText(sqlite3* db, const char* sql, int& rc) {
     sqlite3_stmt* stmt = nullptr;
@@ -108,26 +129,169 @@ std::string queryText(sqlite3* db, const char* sql, int& rc) {
     return text;
 }
 
-// Another connection holds the file for a moment: the file is fine, so it is never moved aside.
-bool isBusy(int rc) {
+// FNV-1a over every column of every row in key order, numbers by their bytes low first, so
+// that the digest is the same on every machine. False (rc set) when the rows cannot be read.
+bool digestOf(sqlite3* db, std::int64_t& digest, int& rc) {
+    std::uint64_t hash = 14695981039346656037ull;
+    auto mixByte = [&hash](unsigned char byte) {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    };
+    auto mixNumber = [&mixByte](std::uint64_t number) {
+        for (int i = 0; i < 8; ++i) {
+            mixByte(static_cast<unsigned char>(number >> (8 * i)));
+        }
+    };
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings ORDER BY key", -1, &stmt,
+                            nullptr);
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        rc = sqlite3_step(stmt);
+        if (rc != SQLITE_ROW) {
+            break;
+        }
+        for (int column = 0; column < 3; ++column) {
+            const int type = sqlite3_column_type(stmt, column);
+            mixByte(static_cast<unsigned char>(type));
+            if (type == SQLITE_INTEGER) {
+                mixNumber(static_cast<std::uint64_t>(sqlite3_column_int64(stmt, column)));
+            } else if (type == SQLITE_FLOAT) {
+                const double real = sqlite3_column_double(stmt, column);
+                std::uint64_t bits = 0;
+                std::memcpy(&bits, &real, sizeof bits);
+                mixNumber(bits);
+            } else if (type != SQLITE_NULL) {
+                const auto* bytes =
+                    static_cast<const unsigned char*>(sqlite3_column_blob(stmt, column));
+                const int size = sqlite3_column_bytes(stmt, column);
+                mixNumber(static_cast<std::uint64_t>(size));
+                for (int i = 0; i < size; ++i) {
+                    mixByte(bytes[i]);
+                }
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) {
+        return false;
+    }
+    rc = SQLITE_OK;
+    digest = static_cast<std::int64_t>(hash);
+    return true;
+}
+
+// Sets the checksum row to the digest of the rows as they stand (inside the caller's
+// transaction), making the table in a store of an earlier version.
+bool writeChecksum(sqlite3* db) {
+    std::int64_t digest = 0;
+    int rc = SQLITE_OK;
+    return exec(db, kChecksumSchema) && digestOf(db, digest, rc) &&
+           exec(db, ("INSERT INTO checksum (id, value) VALUES (1, " + std::to_string(digest) +
+                     ") ON CONFLICT (id) DO UPDATE SET value = excluded.value")
+                        .c_str());
+}
+
+// Only what SQLite itself finds damaged or foreign makes a file not a store. Every other error
+// (I/O, permission, lock, full disk, out of memory) says nothing about the file, which is then
+// left where it is.
+bool isDamage(int rc) {
     const int primary = rc & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
 enum class Verdict { Usable, NotAStore, Unusable };
 
+Verdict verdictOf(int rc) {
+    return isDamage(rc) ? Verdict::NotAStore : Verdict::Unusable;
+}
+
+// What lies at a name the store uses, without following a link: "" for nothing or a regular
+// file, else what it is. SQLite would follow a link or open a FIFO or device as its journal
+// (writes into /dev/zero vanish), so anything else stops the store before SQLite sees it.
+std::string oddObject(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        return errno == ENOENT ? "" : std::string("unreadable (") + std::strerror(errno) + ")";
+    }
+    if (S_ISREG(st.st_mode)) {
+        return "";
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return "a folder";
+    }
+    if (S_ISLNK(st.st_mode)) {
+        return "a link";
+    }
+    if (S_ISFIFO(st.st_mode)) {
+        return "a FIFO";
+    }
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+        return "a device";
+    }
+    return "not a file";
+}
+
+std::string copyNameOf(const std::string& path) {
+    return path + ".last-good";
+}
+
+std::string restoreNameOf(const std::string& path) {
+    return path + ".restore";
+}
+
+// Every name the store and its copies live under, but the per-process names of a store being
+// made (createStore checks those itself).
+std::vector<std::string> namesOfTheStore(const std::string& path) {
+    const std::string copy = copyNameOf(path);
+    return {path, path + "-wal", path + "-shm",      path + "-journal",
+            copy, copy + ".new", restoreNameOf(path)};
+}
+
+bool fsyncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Makes an empty regular file under a name that must not exist yet, following no link.
+bool createEmpty(const std::string& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 // Reads the database header ourselves before sqlite opens the file: sqlite would delete a
 // -wal file lying beside a file it cannot read, and that file is to be kept aside too. The
 // application id (big-endian at offset 68) is set when the store is made and never changes.
+// A file that cannot be opened or read is Unusable, never NotAStore: it may be a good store.
 Verdict inspectHeader(const std::string& path, std::string& reason) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
         reason = std::strerror(errno);
-        return Verdict::NotAStore;
+        return Verdict::Unusable;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        reason = "not a file";
+        return Verdict::Unusable;
     }
     unsigned char header[100] = {};
     ssize_t n = ::read(fd, header, sizeof header);
+    const int readError = errno;
     ::close(fd);
+    if (n < 0) {
+        reason = std::strerror(readError);
+        return Verdict::Unusable;
+    }
     if (n != static_cast<ssize_t>(sizeof header)) {
         reason = n == 0 ? "empty file" : "too short";
         return Verdict::NotAStore;
@@ -145,13 +309,13 @@ Verdict inspectHeader(const std::string& path, std::string& reason) {
     return Verdict::Usable;
 }
 
-// Decides, reading only, whether an existing file is our store.
+// Decides, reading only, whether an open file is our store.
 Verdict inspect(sqlite3* db, std::string& reason) {
     int rc = SQLITE_OK;
     std::string id = queryText(db, "PRAGMA application_id", rc);
     if (rc != SQLITE_OK) {
         reason = sqlite3_errstr(rc);
-        return isBusy(rc) ? Verdict::Unusable : Verdict::NotAStore;
+        return verdictOf(rc);
     }
     if (id != std::to_string(kApplicationId)) {
         reason = "not a settings store";
@@ -160,15 +324,19 @@ Verdict inspect(sqlite3* db, std::string& reason) {
     std::string check = queryText(db, "PRAGMA quick_check", rc);
     if (rc != SQLITE_OK) {
         reason = sqlite3_errstr(rc);
-        return isBusy(rc) ? Verdict::Unusable : Verdict::NotAStore;
+        return verdictOf(rc);
     }
     if (check != "ok") {
-        reason = "damaged: " + check;
+        reason = "damaged: " + oneLine(check);
         return Verdict::NotAStore;
     }
     std::string tables = queryText(
         db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'settings'", rc);
-    if (rc != SQLITE_OK || tables != "1") {
+    if (rc != SQLITE_OK) {
+        reason = sqlite3_errstr(rc);
+        return verdictOf(rc);
+    }
+    if (tables != "1") {
         reason = "no settings table";
         return Verdict::NotAStore;
     }
@@ -177,8 +345,32 @@ Verdict inspect(sqlite3* db, std::string& reason) {
                                     "SELECT group_concat(name, ',') FROM (SELECT name FROM "
                                     "pragma_table_info('settings') ORDER BY cid)",
                                     rc);
-    if (rc != SQLITE_OK || columns != "key,type,value") {
+    if (rc != SQLITE_OK) {
+        reason = sqlite3_errstr(rc);
+        return verdictOf(rc);
+    }
+    if (columns != "key,type,value") {
         reason = "a settings table of another shape";
+        return Verdict::NotAStore;
+    }
+    // A store of an earlier version has no checksum yet; its first flush makes one.
+    const std::string checksums = queryText(
+        db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'checksum'", rc);
+    if (rc != SQLITE_OK) {
+        reason = sqlite3_errstr(rc);
+        return verdictOf(rc);
+    }
+    if (checksums != "1") {
+        return Verdict::Usable;
+    }
+    const std::string stored = queryText(db, "SELECT value FROM checksum WHERE id = 1", rc);
+    std::int64_t digest = 0;
+    if (rc != SQLITE_OK || !digestOf(db, digest, rc)) {
+        reason = sqlite3_errstr(rc);
+        return verdictOf(rc);
+    }
+    if (stored != std::to_string(digest)) {
+        reason = "its values do not match their checksum";
         return Verdict::NotAStore;
     }
     return Verdict::Usable;
@@ -245,33 +437,93 @@ bool moveAside(const std::string& path, std::string& aside) {
     return true;
 }
 
-// Builds an empty store under a temporary name and renames it into place, so that a crash
-// while creating never leaves a half-made file where the store belongs.
-bool createStore(const std::string& path, std::string& error) {
-    // Unique, so two processes building a store at once never share a half-made file.
-    static int counter = 0;
-    std::string temp =
-        path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        ::unlink((temp + suffix).c_str());
+// Copies the last good copy, byte for byte and synced, to the name it is renamed from into
+// the store's place once the bad store is aside. The copy itself stays as it is.
+bool prepareRestore(const std::string& path, std::string& error) {
+    const std::string copy = copyNameOf(path);
+    const std::string temp = restoreNameOf(path);
+    const int in = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (in < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    const int out =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+        error = std::strerror(errno);
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (::write(out, buffer, static_cast<std::size_t>(n)) != n) {
+            ok = false;
+            break;
+        }
+    }
+    if (!ok) {
+        error = std::strerror(errno);
+    }
+    ok = ok && ::fsync(out) == 0;
+    ::close(in);
+    ::close(out);
+    if (!ok) {
+        ::unlink(temp.c_str());
+    }
+    return ok;
+}
+
+// A kill while the store was being replaced by its copy: the prepared copy is put in place
+// when the store is already aside, and dropped (it is only a copy) when the store is there.
+void finishInterruptedRestore(const std::string& path) {
+    const std::string temp = restoreNameOf(path);
+    if (!pathExists(temp)) {
+        return;
+    }
+    if (pathExists(path)) {
+        ::unlink(temp.c_str());
+    } else if (::rename(temp.c_str(), path.c_str()) == 0) {
+        std::fprintf(stderr, "settings: finished bringing back the last good copy %s\n",
+                     copyNameOf(path).c_str());
+    }
+    syncFolder(folderOf(path));
+}
+
+// Makes a database under a temporary name (a new regular file of ours, never reached through
+// a link), fills it without a journal, syncs it whole and renames it over target: a kill or a
+// failure at any point leaves target as it was.
+bool buildAndRename(const std::string& temp, const std::string& target,
+                    const std::function<bool(sqlite3*)>& fill, std::string& error) {
+    if (std::string odd = oddObject(temp); !odd.empty()) {
+        error = temp + " is " + odd;
+        return false;
+    }
+    ::unlink(temp.c_str());  // left by a process killed while making it
+    if (!createEmpty(temp, error)) {
+        return false;
     }
     sqlite3* db = nullptr;
     int rc =
-        sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    bool ok = rc == SQLITE_OK && exec(db, "PRAGMA journal_mode = WAL") &&
-              exec(db, "PRAGMA synchronous = FULL") && exec(db, "BEGIN") && exec(db, kSchema) &&
-              exec(db, ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str()) &&
-              exec(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str()) &&
-              exec(db, "COMMIT");
+        sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    bool ok = rc == SQLITE_OK && exec(db, "PRAGMA journal_mode = OFF") && fill(db);
     if (!ok) {
         error = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     }
-    // Closing the last connection checkpoints the WAL into the file and removes it.
     if (sqlite3_close(db) != SQLITE_OK && ok) {
         ok = false;
         error = "cannot close";
     }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    if (ok && !fsyncFile(temp)) {
+        ok = false;
+        error = std::strerror(errno);
+    }
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
         ok = false;
         error = std::strerror(errno);
     }
@@ -279,8 +531,50 @@ bool createStore(const std::string& path, std::string& error) {
         ::unlink(temp.c_str());
         return false;
     }
-    syncFolder(folderOf(path));
+    syncFolder(folderOf(target));
     return true;
+}
+
+// Builds an empty store under a temporary name and renames it into place, so that a crash
+// while creating never leaves a half-made file where the store belongs.
+bool createStore(const std::string& path, std::string& error) {
+    // Unique, so two processes building a store at once never share a half-made file.
+    static int counter = 0;
+    const std::string temp =
+        path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    return buildAndRename(
+        temp, path,
+        [](sqlite3* db) {
+            return exec(db, "BEGIN") && exec(db, kSchema) && writeChecksum(db) &&
+                   exec(db,
+                        ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str()) &&
+                   exec(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str()) &&
+                   exec(db, "COMMIT");
+        },
+        error);
+}
+
+// The online backup of an open store into its last good copy, so that a kill or a full disk
+// leaves the old copy whole. A store that fails the checks of an open now is not copied: the
+// copy is the last good state.
+bool keepCopy(sqlite3* source, const std::string& path, std::string& error) {
+    if (std::string reason; inspect(source, reason) != Verdict::Usable) {
+        error = "the store fails its check: " + reason;
+        return false;
+    }
+    const std::string copy = copyNameOf(path);
+    if (std::string odd = oddObject(copy); !odd.empty()) {
+        error = copy + " is " + odd;
+        return false;
+    }
+    return buildAndRename(
+        copy + ".new", copy,
+        [source](sqlite3* db) {
+            sqlite3_backup* backup = sqlite3_backup_init(db, "main", source, "main");
+            const bool done = backup != nullptr && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+            return sqlite3_backup_finish(backup) == SQLITE_OK && done;
+        },
+        error);
 }
 
 }  // namespace
@@ -348,18 +642,31 @@ bool SettingsStore::openFile(const std::string& folder) {
         return false;
     }
     std::string path = folder + (folder.back() == '/' ? "" : "/") + kFileName;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fprintf(stderr,
-                     "settings: cannot use %s (a folder of that name is in the way); progress is "
-                     "kept in memory only\n",
-                     path.c_str());
-        return false;
+    for (const std::string& name : namesOfTheStore(path)) {
+        const std::string odd = oddObject(name);
+        if (odd == "a folder" && name == path) {
+            std::fprintf(stderr,
+                         "settings: cannot use %s (a folder of that name is in the way); "
+                         "progress is kept in memory only\n",
+                         path.c_str());
+            return false;
+        }
+        if (!odd.empty()) {
+            std::fprintf(stderr,
+                         "settings: cannot use %s (%s is %s, not a file; nothing was moved); "
+                         "progress is kept in memory only\n",
+                         path.c_str(), name.c_str(), odd.c_str());
+            return false;
+        }
     }
     finishInterruptedMove(path);
-    // Two rounds at most: the file as found, then a fresh one after moving a bad one aside.
-    for (int round = 0; round < 2; ++round) {
-        if (!pathExists(path) && !createStore(path, error)) {
+    finishInterruptedRestore(path);
+    // The file as found; then, when it is bad, the last good copy put in its place or else a
+    // fresh store; then a fresh store after a copy that turned out bad as well.
+    bool restored = false;  // the file in place is the last good copy, brought back
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const bool created = !pathExists(path);
+        if (created && !createStore(path, error)) {
             std::fprintf(stderr,
                          "settings: cannot create %s (%s); progress is kept in memory only\n",
                          path.c_str(), error.c_str());
@@ -368,9 +675,10 @@ bool SettingsStore::openFile(const std::string& folder) {
         std::string reason;
         Verdict verdict = inspectHeader(path, reason);
         if (verdict == Verdict::Usable) {
-            int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+            int rc = sqlite3_open_v2(path.c_str(), &db_,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
             if (rc != SQLITE_OK) {
-                verdict = isBusy(rc) ? Verdict::Unusable : Verdict::NotAStore;
+                verdict = verdictOf(rc);
                 reason = sqlite3_errstr(rc);
             } else if (sqlite3_db_readonly(db_, "main") == 1) {
                 verdict = Verdict::Unusable;
@@ -389,20 +697,61 @@ bool SettingsStore::openFile(const std::string& folder) {
                 finalize();
                 return false;
             }
+            struct stat st {};
+            lastCopyAt_ = ::lstat(copyNameOf(path).c_str(), &st) == 0
+                              ? static_cast<std::int64_t>(st.st_mtime)
+                              : kNoCopy;
+            openedAt_ = wallClock().nowSeconds();
             return true;
         }
         sqlite3_close(db_);
         db_ = nullptr;
-        std::string aside;
-        if (verdict == Verdict::Unusable || round == 1 || !moveAside(path, aside)) {
-            std::fprintf(stderr, "settings: cannot use %s (%s); progress is kept in memory only\n",
+        if (verdict == Verdict::Unusable || created) {
+            std::fprintf(stderr,
+                         "settings: cannot use %s (%s); it is left as it is and progress is kept "
+                         "in memory only\n",
                          path.c_str(), reason.c_str());
             return false;
         }
-        std::fprintf(stderr,
-                     "settings: %s was not a readable settings store (%s); moved it to %s and "
-                     "started a fresh store\n",
-                     path.c_str(), reason.c_str(), aside.c_str());
+        // The copy is prepared before the bad file moves, so that a kill in between leaves
+        // either the bad file in place or the prepared copy ready (finishInterruptedRestore).
+        const std::string copy = copyNameOf(path);
+        const std::string prepared = restoreNameOf(path);
+        std::string copyReason;
+        const bool useCopy = !restored && pathExists(copy) &&
+                             inspectHeader(copy, copyReason) == Verdict::Usable &&
+                             prepareRestore(path, error);
+        std::string aside;
+        if (!moveAside(path, aside)) {
+            ::unlink(prepared.c_str());
+            std::fprintf(stderr,
+                         "settings: cannot use %s (%s) nor move it aside; progress is kept in "
+                         "memory only\n",
+                         path.c_str(), reason.c_str());
+            return false;
+        }
+        if (useCopy && ::rename(prepared.c_str(), path.c_str()) == 0) {
+            syncFolder(folderOf(path));
+            restored = true;
+            std::fprintf(stderr,
+                         "settings: %s was not a readable settings store (%s); moved it to %s "
+                         "and brought back the last good copy %s\n",
+                         path.c_str(), reason.c_str(), aside.c_str(), copy.c_str());
+            continue;
+        }
+        ::unlink(prepared.c_str());
+        if (restored) {
+            std::fprintf(stderr,
+                         "settings: the last good copy %s was not readable either (%s); moved "
+                         "what was brought back to %s and started a fresh store\n",
+                         copy.c_str(), reason.c_str(), aside.c_str());
+        } else {
+            std::fprintf(stderr,
+                         "settings: %s was not a readable settings store (%s); moved it to %s "
+                         "and started a fresh store\n",
+                         path.c_str(), reason.c_str(), aside.c_str());
+        }
+        restored = false;
     }
     return false;
 }
@@ -457,6 +806,9 @@ void SettingsStore::finalize() {
     path_.clear();
     inTransaction_ = false;
     writeFailed_ = false;
+    flushedSinceCopy_ = false;
+    lastCopyAt_ = kNoCopy;
+    openedAt_ = kNoCopy;
     pending_.clear();
 }
 
@@ -465,7 +817,36 @@ void SettingsStore::close() {
         return;
     }
     flush();
+    keepCopyIfDue(true);
     finalize();
+}
+
+void SettingsStore::keepCopyIfDue(bool endOfRun) {
+    if (path_.empty() || !flushedSinceCopy_ || inTransaction_ || writeFailed_) {
+        return;
+    }
+    // The end of a run copies what it saved; during a run, a copy waits for a minute of it, so
+    // that a short run's first save does not take the minute its end needs.
+    std::int64_t since = lastCopyAt_;
+    if (!endOfRun) {
+        since = lastCopyAt_ == kNoCopy ? openedAt_ : std::max(lastCopyAt_, openedAt_);
+    }
+    const std::int64_t now = wallClock().nowSeconds();
+    // A clock set back counts as time gone by: the copy is never held back for long.
+    if (since != kNoCopy && now - since < kCopyIntervalSeconds &&
+        since - now < kCopyIntervalSeconds) {
+        return;
+    }
+    lastCopyAt_ = now;
+    std::string error;
+    if (keepCopy(db_, path_, error)) {
+        flushedSinceCopy_ = false;
+        copyFailureReported_ = false;
+    } else if (!copyFailureReported_) {
+        copyFailureReported_ = true;
+        std::fprintf(stderr, "settings: cannot keep the last good copy %s (%s)\n",
+                     copyNameOf(path_).c_str(), error.c_str());
+    }
 }
 
 void SettingsStore::ensureOpen() {
@@ -509,7 +890,7 @@ bool SettingsStore::flush() {
     if (!inTransaction_) {
         return true;
     }
-    if (!exec(db_, "COMMIT")) {
+    if ((!path_.empty() && !writeChecksum(db_)) || !exec(db_, "COMMIT")) {
         fail("saving the settings");
         writeFailed_ = true;
         // A failed commit may have rolled the transaction back (a full disk does); a busy
@@ -519,12 +900,21 @@ bool SettingsStore::flush() {
     }
     inTransaction_ = false;
     pending_.clear();
+    flushedSinceCopy_ = true;
+    keepCopyIfDue(false);
     if (failureReported_) {
         std::fprintf(stderr, "settings: saving works again\n");
     }
     failureReported_ = false;
     writeFailed_ = false;
+    if (flushObserver != nullptr && !path_.empty()) {
+        flushObserver();
+    }
     return true;
+}
+
+void SettingsStore::setFlushObserver(void (*observer)()) {
+    flushObserver = observer;
 }
 
 bool SettingsStore::replayPending() {
@@ -575,7 +965,7 @@ SettingsStore::Presence SettingsStore::presenceOf(std::string_view key) {
     return Presence::Unreadable;
 }
 
-bool SettingsStore::lockDataDirectory(const std::string& folder) {
+bool SettingsStore::lockDataDirectory(const std::string& folder, std::string* why) {
     // Held open for the life of the process; the kernel releases it when the process ends.
     static std::map<std::string, int> held;
     if (held.count(folder) != 0) {
@@ -587,13 +977,38 @@ bool SettingsStore::lockDataDirectory(const std::string& folder) {
     }
     const std::string lock = folder + (folder.back() == '/' ? "" : "/") +
                              Context::current().identity().dataFolder + ".lock";
-    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    auto refuse = [&](const std::string& what) {
+        if (why != nullptr) {
+            *why = lock + " is " + what + ", not a file; remove it to play on this folder";
+        }
+        return false;
+    };
+    // Nothing but a regular file is a lock: a folder cannot be locked for writing and a link
+    // would make the file elsewhere; either would let a second game in.
+    if (std::string odd = oddObject(lock); !odd.empty()) {
+        return refuse(odd);
+    }
+    const int fd =
+        ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
+        // A name that turned odd since the look above is refused; a folder that cannot be
+        // written runs the game in memory (the store says so), where no lock is needed.
+        if (errno == ELOOP || errno == EISDIR || errno == ENXIO) {
+            return refuse(errno == EISDIR ? "a folder" : "a link");
+        }
         return true;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse("not a regular file");
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const bool taken = errno == EWOULDBLOCK;
         ::close(fd);
+        if (taken && why != nullptr) {
+            *why = "another game is running on the data folder " + folder;
+        }
         return !taken;
     }
     held.emplace(folder, fd);

@@ -6,18 +6,33 @@
 // gives the default, as an absent key does (an int written as "energy" reads as the default
 // through getStringForKey). Floats are kept as doubles; a NaN reads as the default.
 //
-// A file that is not a usable store of ours (garbage, truncated, empty, another program's
-// SQLite file, a settings table of another shape, any error at open but "busy") is moved
-// aside as "<file>.corrupt-<UTC time>" with its -wal and -shm files, a fresh store starts and
-// one line on stderr says so. A data folder that cannot be written, or a folder where the file
-// belongs, gives one line and an in-memory store: the game runs, progress lasts until it quits.
+// Every commit also writes a checksum of all rows, checked at open with SQLite's quick check:
+// the quick check proves the file's structure, the checksum its keys and values. Only a file
+// that SQLite reads and finds damaged, whose rows do not match their checksum, or that is not
+// a store of ours (garbage, truncated, empty, another program's SQLite file, a settings
+// table of another shape) is moved aside, as "<file>.corrupt-<UTC time>" with its -wal and
+// -shm files; nothing moved aside is ever deleted. The last good copy then takes its place
+// when there is one, else a fresh store starts; one line on stderr says which.
+//
+// Any other failure at open (an I/O, permission, lock or full-disk error, a data folder that
+// cannot be written, or a folder, link, FIFO or device at a name the store uses: the file,
+// its -wal, -shm and -journal, the copy and the temporary names) leaves every file as it is,
+// gives one line and an in-memory store: the game runs, progress lasts until it quits, and
+// the next start opens the store as it was.
+//
+// The last good copy ("<file>.last-good"): at close when something was flushed, and during a
+// run after each minute of it, at most once a minute, a store that passes the checks of an
+// open is copied by SQLite's online backup into a temporary file, which is synced and renamed
+// over the copy.
 //
 // A flush that cannot write (a full disk, a read-only folder) says so once, keeps every value
 // set since the last good flush (reads see them), retries at each flush and says when writing
 // works again.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -81,6 +96,10 @@ class SettingsStore final : public Service {
     // values could not be written; they are kept and the next flush tries again.
     bool flush();
 
+    // Called after every commit a flush makes to a file: a host whose files live in memory
+    // (a browser's) saves them then. nullptr: none.
+    static void setFlushObserver(void (*observer)());
+
     void deleteValueForKey(std::string_view key);
 
     // Whether a key holds a value, for code that must tell an absent key from one it cannot
@@ -91,8 +110,10 @@ class SettingsStore final : public Service {
     // One game per data folder: takes the folder's lock file ("NAME.lock") for the life of
     // the process. False when another process holds it; the kernel drops the lock of a process
     // that dies, so a killed game leaves nothing behind. A folder that cannot be made or
-    // written is not refused here (the store then reports it and runs in memory).
-    static bool lockDataDirectory(const std::string& folder);
+    // written is not refused here (the store then reports it and runs in memory). The lock is
+    // opened without following a link and must be a regular file: a folder, a link, a FIFO or
+    // a device of that name is refused. When false, why (if given) gets the line to print.
+    static bool lockDataDirectory(const std::string& folder, std::string* why = nullptr);
 
     // Tests: caps the database at this many pages, so writes fail as on a full disk.
     void limitPagesForTesting(int pages);
@@ -120,6 +141,9 @@ class SettingsStore final : public Service {
     // Writes again, inside the open transaction, every value set since the last good flush.
     bool replayPending();
     void noteRollback();
+    // The last good copy, when something was flushed since the last one and a minute passed
+    // since it (and, during a run, since the open).
+    void keepCopyIfDue(bool endOfRun);
 
     // A value set since the last good flush, or a removal.
     struct Pending {
@@ -142,6 +166,12 @@ class SettingsStore final : public Service {
     // flush writes them again.
     bool writeFailed_ = false;
     std::map<std::string, Pending, std::less<>> pending_;
+    static constexpr std::int64_t kNoCopy = std::numeric_limits<std::int64_t>::min();
+    static constexpr std::int64_t kCopyIntervalSeconds = 60;
+    std::int64_t lastCopyAt_ = kNoCopy;  // wall-clock seconds of the last copy
+    std::int64_t openedAt_ = kNoCopy;
+    bool flushedSinceCopy_ = false;
+    bool copyFailureReported_ = false;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Json.h"
 #include "engine/script/NodeLookup.h"
 #include "engine/script/Script.h"
 #include "engine/script/TextLines.h"
@@ -17,7 +18,8 @@ std::optional<KeyBindings> KeyBindings::parse(std::string_view text, std::string
     const bool ok = forEachCommandLine(text, [&](int lineNo, std::string_view line) {
         auto fail = [&](const std::string& what) {
             if (error) {
-                *error = std::string(fileName) + ":" + std::to_string(lineNo) + ": " + what;
+                *error = std::string(fileName) + ":" + std::to_string(lineNo) + ": " +
+                         json::printable(what);
             }
             return false;
         };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/DecimalParse.h"
+#include "engine/platform/Json.h"
 #include "engine/script/NodeProperties.h"
 #include "engine/script/TextLines.h"
 
@@ -34,7 +36,7 @@ std::vector<std::string_view> splitWords(std::string_view text) {
 std::optional<float> parseNumber(std::string_view word) {
     float value = 0;
     const char* end = word.data() + word.size();
-    auto [ptr, ec] = std::from_chars(word.data(), end, value);
+    auto [ptr, ec] = parseDecimal(word.data(), end, value);
     if (ec != std::errc() || ptr != end || !std::isfinite(value)) {
         return std::nullopt;
     }
@@ -74,7 +76,8 @@ constexpr float kMaxSeconds = 3600.0f;
 }  // namespace
 
 std::string ScriptError::describe() const {
-    return "script:" + std::to_string(line) + ": " + message;
+    // A script's words reach the terminal only escaped, as the data readers' errors do.
+    return "script:" + std::to_string(line) + ": " + json::printable(message);
 }
 
 std::optional<KeyCode> keyCodeForName(std::string_view name) {

@@ -47,7 +47,8 @@ struct ScriptCommand {
 struct ScriptError {
     int line = 0;
     std::string message;
-    // "script:LINE: message", the form every script error is printed in.
+    // "script:LINE: message", the form every script error is printed in; control bytes of the
+    // message come out as \xNN and a backslash doubled.
     std::string describe() const;
 };
 

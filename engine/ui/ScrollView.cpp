@@ -216,6 +216,19 @@ void ScrollView::endDrag(const Touch& touch) {
     }
 }
 
+bool ScrollView::onScroll(Vec2 steps) {
+    const bool horizontal = direction_ == Direction::HORIZONTAL || direction_ == Direction::BOTH;
+    const bool vertical = direction_ == Direction::VERTICAL || direction_ == Direction::BOTH;
+    const bool along = (horizontal && steps.x != 0.0f) || (vertical && steps.y != 0.0f);
+    if (!along || dragTouchId_ >= 0) {
+        return along;  // a finger dragging the content keeps it
+    }
+    // Turned away from the player shows what is above: the content moves down; to the right
+    // shows what is on the right: the content moves left.
+    dragBy({-steps.x * scrollStep_, -steps.y * scrollStep_});
+    return true;
+}
+
 bool ScrollView::interceptTouchFromChild(TouchPhase phase, Widget*, Touch* touch) {
     if (phase != TouchPhase::Moved || direction_ == Direction::NONE || !isTouchable()) {
         return false;
@@ -241,6 +254,7 @@ Node* ScrollView::newCopy() const {
     copy->takeOverDistance_ = takeOverDistance_;
     copy->snapToChildren_ = snapToChildren_;
     copy->snapFlickDistance_ = snapFlickDistance_;
+    copy->scrollStep_ = scrollStep_;
     return copy;
 }
 

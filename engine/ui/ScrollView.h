@@ -5,8 +5,9 @@
 // Touches: a drag that begins on the scroll view itself scrolls at once. A drag that begins on
 // a touch-enabled widget inside it belongs to that widget until the finger has moved
 // getTakeOverDistance() design units along the scroll direction; then the scroll view takes
-// the touch over (the widget gets CANCELED) and scrolls. The content stays within its bounds:
-// no inertia and no bounce.
+// the touch over (the widget gets CANCELED) and scrolls. A mouse wheel over the view or its
+// content scrolls it by getScrollStep() design units a notch. The content stays within its
+// bounds: no inertia and no bounce.
 //
 // Snapping (off by default): when a drag ends, the content glides to the offset that centres
 // the child of the inner container nearest the view's centre, as far as the bounds allow. A
@@ -23,6 +24,8 @@ class ScrollView : public Panel {
     enum class Direction { NONE, VERTICAL, HORIZONTAL, BOTH };
 
     static constexpr float kDefaultTakeOverDistance = 12.0f;
+    // About a row of a list: three notches move most of a phone's screen.
+    static constexpr float kDefaultScrollStep = 96.0f;
 
     static ScrollView* create();
     ScrollView();
@@ -49,6 +52,8 @@ class ScrollView : public Panel {
 
     void setTakeOverDistance(float distance) { takeOverDistance_ = distance; }
     float getTakeOverDistance() const { return takeOverDistance_; }
+    void setScrollStep(float units) { scrollStep_ = units; }
+    float getScrollStep() const { return scrollStep_; }
     // While a drag scrolls the content.
     bool isScrolling() const { return scrolling_; }
 
@@ -75,6 +80,8 @@ class ScrollView : public Panel {
     void onTouchEnded(Touch* touch, Event* event) override;
     void onTouchCancelled(Touch* touch, Event* event) override;
     bool interceptTouchFromChild(TouchPhase phase, Widget* child, Touch* touch) override;
+    // Takes the steps along its scroll direction, even at its bounds.
+    bool onScroll(Vec2 steps) override;
 
     Node* newCopy() const override;
 
@@ -89,6 +96,7 @@ class ScrollView : public Panel {
     RefPtr<Panel> inner_;
     Direction direction_ = Direction::VERTICAL;
     float takeOverDistance_ = kDefaultTakeOverDistance;
+    float scrollStep_ = kDefaultScrollStep;
     bool scrolling_ = false;
     int dragTouchId_ = -1;
     Vec2 lastDragLocation_;

@@ -49,6 +49,25 @@ class LanguageManagerTest : public ::testing::Test {
     engine::test::TempDir tmp_;
 };
 
+// The player's choice holds over the device language, and a new choice is read at the next
+// text; no choice, or a code without a file, leaves the device language.
+TEST_F(LanguageManagerTest, TheChosenLanguageHoldsOverTheDevice) {
+    writeBoth();
+    ASSERT_TRUE(engine::setLanguageOverride("en_GB"));
+    EXPECT_EQ(LanguageManager::getString("Arrange"), "Sort them");
+    LanguageManager::setChosenLanguage("es");
+    EXPECT_EQ(LanguageManager::getString("Arrange"), "Ordénalos");
+    EXPECT_EQ(LanguageManager::currentLanguageCode(), "es");
+    ASSERT_TRUE(engine::setLanguageOverride("es_ES"));
+    LanguageManager::setChosenLanguage("en");
+    EXPECT_EQ(LanguageManager::getString("Arrange"), "Sort them");
+    EXPECT_EQ(LanguageManager::currentLanguageCode(), "en");
+    for (const char* code : {"", "fr", "ES"}) {
+        LanguageManager::setChosenLanguage(code);
+        EXPECT_EQ(LanguageManager::getInstance()->getFileName(), "es.json") << code;
+    }
+}
+
 TEST_F(LanguageManagerTest, DeviceLanguageChoosesTheFile) {
     writeBoth();
     struct Case {
@@ -114,9 +133,8 @@ TEST_F(LanguageManagerTest, LookupIsExactAndMissingTextsShowTheirKey) {
 }
 
 TEST_F(LanguageManagerTest, AnUnusableFileLeavesEveryKeyMissing) {
-    // The last: a key given twice is a broken file, not a choice between two texts.
-    const char* files[] = {"{\"Arrange\": \"Sort\"", "[\"Arrange\"]", "", "{\"Arrange\": \"\xC3\"}",
-                           "{\"Arrange\": \"Sort\", \"Arrange\": \"Order\"}"};
+    const char* files[] = {"{\"Arrange\": \"Sort\"", "[\"Arrange\"]", "",
+                           "{\"Arrange\": \"\xC3\"}"};
     for (const char* text : files) {
         write("en.json", text);
         LanguageManager::resetInstance();
@@ -133,6 +151,23 @@ TEST_F(LanguageManagerTest, AnUnusableFileLeavesEveryKeyMissing) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(LanguageManager::getString("Arrange"), "Arrange");
     EXPECT_NE(testing::internal::GetCapturedStderr().find("en.json"), std::string::npos);
+}
+
+// A slip in one key loses nothing else: its first text is kept, and one line names it.
+TEST_F(LanguageManagerTest, AKeyGivenTwiceKeepsItsFirstText) {
+    write("en.json",
+          "{\"Arrange\": \"Sort\", \"Back\": \"Back\", \"Arrange\": \"Order\", "
+          "\"Arr\\u001bange\": \"a\", \"Arr\\u001bange\": \"b\"}");
+    ASSERT_TRUE(engine::setLanguageOverride("en"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LanguageManager::getString("Arrange"), "Sort");
+    EXPECT_EQ(LanguageManager::getString("Back"), "Back");
+    EXPECT_EQ(LanguageManager::getString("Arr\x1b"
+                                         "ange"),
+              "a");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "en.json: \"Arrange\" is given twice; the first text is kept\n"
+              "en.json: \"Arr\\x1bange\" is given twice; the first text is kept\n");
 }
 
 // ---- The shipped language files ------------------------------------------------------------

@@ -1,12 +1,15 @@
 // Every shipped layout loads, and says only what the screens understand: colour tags 1, 2 or
-// 3 (or none, for white), custom properties made of the known markers and a font size.
+// 3 (or none, for white), custom properties made of the known markers and a font size. The
+// layouts' titles and the fonts of their numbers read right.
 #include <cctype>
 #include <filesystem>
 #include <sstream>
 #include <string>
 
+#include "engine/core/Director.h"
 #include "engine/core/Widget.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/ui/BitmapFont.h"
 #include "engine/ui/LayoutLoader.h"
 #include "tests/screens/ScreenFixture.h"
 #include "ui/Utilities.h"
@@ -66,6 +69,54 @@ TEST_F(LayoutCheckTest, EveryLayoutLoadsWithKnownTagsAndMarkers) {
             true);
     }
     EXPECT_GT(layouts, 0) << "no layouts in " << folder;
+}
+
+// A title that is the only thing in its bar sits on the screen's middle, not on the middle of
+// the room the back button leaves.
+TEST_F(LayoutCheckTest, LoneTitlesAreCentredOnTheScreen) {
+    const struct {
+        const char* screen;
+        const char* title;
+    } titles[] = {{"options", "Text_Titulo"}, {"stuff", "Text_Stuff"}};
+    for (const ScreenShape& shape : kScreenShapes) {
+        for (const char* language : kLanguages) {
+            for (const auto& t : titles) {
+                launch(shape, language);
+                ASSERT_NE(open(t.screen), nullptr) << t.screen;
+                const engine::Node* title = node(t.title);
+                const engine::Size size = title->getContentSize();
+                ASSERT_GT(size.width, 0.0f) << t.title;
+                const float centre =
+                    title->convertToWorldSpace({size.width / 2, size.height / 2}).x;
+                const float middle = engine::Director::getInstance()->getVisibleSize().width / 2;
+                EXPECT_NEAR(centre, middle, 1.0f)
+                    << t.screen << " at " << shape.name << " in " << language;
+            }
+        }
+    }
+}
+
+// Counters and clocks in the digital face keep their width as they count, and a narrow digit
+// sits in the middle of its room: "291" and "00:10" read without a gap after the "1".
+TEST_F(LayoutCheckTest, DigitalDigitsShareOneAdvanceWithTheirInkCentred) {
+    for (const char* set : {"Width_320px", "Width_640px", "Width_768px", "Width_1536px"}) {
+        const std::string name = std::string("fonts/") + set + "/digit_72.fnt";
+        const auto text = engine::FileUtils::getInstance()->getStringFromFile(name);
+        ASSERT_TRUE(text.has_value()) << name;
+        std::string error;
+        const auto font = engine::BitmapFont::parse(*text, name, &error);
+        ASSERT_TRUE(font.has_value()) << error;
+        const engine::BitmapGlyph* zero = font->glyph(U'0');
+        ASSERT_NE(zero, nullptr) << name;
+        for (char32_t digit = U'0'; digit <= U'9'; ++digit) {
+            const engine::BitmapGlyph* g = font->glyph(digit);
+            ASSERT_NE(g, nullptr) << name << " " << static_cast<char>(digit);
+            EXPECT_EQ(g->xAdvance, zero->xAdvance) << name << " " << static_cast<char>(digit);
+            // The box's centre, borders included, is the ink's: within a pixel of the middle.
+            EXPECT_NEAR(g->xOffset + g->width / 2.0, g->xAdvance / 2.0, 1.0)
+                << name << " " << static_cast<char>(digit);
+        }
+    }
 }
 
 }  // namespace

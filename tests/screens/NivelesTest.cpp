@@ -205,6 +205,27 @@ TEST_F(NivelesTest, ShippedWorldsGivePagesWithLocksIconsAndStars) {
     EXPECT_EQ(Utilities::currentColors, combination(data.getWorlds()[0].color));
 }
 
+TEST_F(NivelesTest, ThePanelsCountdownAndItsCaptionFitAtEveryShape) {
+    for (const ScreenShape& shape : kScreenShapes) {
+        for (const char* language : kLanguages) {
+            SCOPED_TRACE(std::string(shape.name) + " " + language);
+            launch(shape, language);
+            engine::setWallClock(&clock_);
+            prefs_.setEnergy(2);
+            prefs_.addPurchasedEnergy(-prefs_.getPurchasedEnergy());
+            prefs_.setTime(static_cast<int>(clock_.now - 100));
+            openLevels();
+            closeHelp();
+            openPanelOf(0, 1);
+            ASSERT_TRUE(seen(node("Texto_Tiempo")));
+            EXPECT_TRUE(seen(node("Texto_Proxima_Pila")));
+            for (const std::string& problem : playerViewProblems(runningScreen()->getRoot())) {
+                ADD_FAILURE() << problem;
+            }
+        }
+    }
+}
+
 TEST_F(NivelesTest, MixEntriesAreInvertedAndAFaultyLevelStaysLocked) {
     useSmallWorlds();
     prefs_.setScoreByLevel("0101", 300);
@@ -391,6 +412,34 @@ TEST_F(NivelesTest, LastVisitedPageIsKeptAndClamped) {
     }
 }
 
+// The wheel scrolls the list of the page under the pointer, over its entries too; while a
+// level's panel is open the list beneath stays still.
+TEST_F(NivelesTest, TheMouseWheelScrollsTheLevelList) {
+    for (const ScreenShape& shape : kScreenShapes) {
+        launch(shape, "en");
+        Niveles* levels = openLevels();
+        closeHelp();
+        engine::ScrollView* list = levels->getList(0);
+        ASSERT_GT(list->getInnerContainerSize().height, list->getContentSize().height)
+            << "the first world's list is longer than its view at " << shape.name;
+        const float top = list->getInnerContainerPosition().y;
+        const engine::Vec2 pointer = engine::test::centreOf(list);
+        engine::test::wheel(pointer, {0, -2});
+        EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, top + 2 * list->getScrollStep())
+            << shape.name;
+        EXPECT_FALSE(levels->isPanelOpen()) << "a turn of the wheel opens no level";
+        engine::test::wheel(pointer, {0, -1000});
+        EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, 0.0f) << "the foot, " << shape.name;
+        engine::test::wheel(pointer, {0, 1000});
+        EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, top) << "the top, " << shape.name;
+
+        openPanelOf(0, 1);
+        ASSERT_TRUE(levels->isPanelOpen());
+        engine::test::wheel(pointer, {0, -2});
+        EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, top) << shape.name;
+    }
+}
+
 TEST_F(NivelesTest, PanelShowsTheLevel) {
     useSmallWorlds();
     prefs_.setScoreByLevel("0101", 360);  // exactly 80 % of 450: two stars
@@ -416,6 +465,7 @@ TEST_F(NivelesTest, PanelShowsTheLevel) {
     EXPECT_EQ(icon->getTextureFile(), "icono_numeros_125.png");
     // Three batteries: the countdown runs every second.
     EXPECT_EQ(textOf(node("Texto_Tiempo")), "14 m : 59 s");
+    EXPECT_TRUE(seen(node("Texto_Proxima_Pila"))) << "the countdown says what it counts";
     advance(1.0f);
     EXPECT_EQ(textOf(node("Texto_Tiempo")), "14 m : 58 s");
     EXPECT_EQ(levels->getSelectedLevel().levelId, "0101");

@@ -38,6 +38,11 @@ void drag(Vec2 from, Vec2 to, float seconds, int id) {
     touch(TouchPhase::Ended, to, id);
 }
 
+void wheel(Vec2 location, Vec2 steps) {
+    Director::getInstance()->queueScroll(location, steps);
+    tickFrames(1);
+}
+
 void pressKey(KeyCode code) {
     Director* director = Director::getInstance();
     director->queueKey(code, false);

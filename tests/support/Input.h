@@ -25,6 +25,9 @@ void tapNode(const Node* node, int id = 0);
 // Began at `from`, Moved in steps (one per tick) for `seconds`, Ended at `to`.
 void drag(Vec2 from, Vec2 to, float seconds, int id = 0);
 
+// The mouse wheel turned by `steps` notches with the pointer at a design point; ticks once.
+void wheel(Vec2 location, Vec2 steps);
+
 // A key press and release, a tick after each.
 void pressKey(KeyCode code);
 

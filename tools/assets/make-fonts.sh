@@ -24,7 +24,7 @@ latin1+="‘’“”…–—€"
 # characters. The segment face's licence reserves its name, so our derivative carries another.
 fonts=(
   "geosanslight_number_roman_164|$light_sans|Quicksand Light|164|tight|--fill 0.72 --fit-chars 0123456789IVXLCDM|0123456789IVXLCDM+-x/: ×÷=?"
-  "digit_72|$segments|Velomind Digital|72|tight|--fill 0.8|0123456789: "
+  "digit_72|$segments|Velomind Digital|72|tight|--fill 0.8 --tabular 0123456789|0123456789: "
   "caption_64|$caption_sans|Quicksand Medium|64|natural||$latin1"
 )
 

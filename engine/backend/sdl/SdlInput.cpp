@@ -173,6 +173,22 @@ bool SdlInput::handle(const SDL_Event& event, const ScreenMapping& mapping) {
             director->queueTouch(TouchPhase::Moved, kMouseTouchId, mouseLast_);
             return true;
         }
+        case SDL_MOUSEWHEEL: {
+            if (event.wheel.which == SDL_TOUCH_MOUSEID) {
+                return true;
+            }
+            // Taken as the system sends it: with "natural" scrolling the sign is already the
+            // player's choice.
+            const Vec2 steps{event.wheel.preciseX, event.wheel.preciseY};
+            if (steps.x == 0.0f && steps.y == 0.0f) {
+                return true;
+            }
+            pointer();
+            const Vec2 p = mapping.windowToDesign(
+                {static_cast<float>(event.wheel.mouseX), static_cast<float>(event.wheel.mouseY)});
+            director->queueScroll(p, steps);
+            return true;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {

@@ -3,10 +3,11 @@
 // The left mouse button is touch 0 (began on press, moved while held, ended on release);
 // every SDL finger is a touch of its own (ids from 1); mouse events SDL synthesises from
 // fingers are ignored so a finger is never two touches. Window points map to design points
-// through the letterbox. Escape and the phone's back key are KeyCode::Escape, Backspace is
-// KeyCode::Backspace; keys bound to nodes (KeyBindings) become taps instead, and the keys of
-// the focus move it and press the focused button (Shift+Tab is KeyCode::BackTab). Mouse and
-// finger input hides the focus ring.
+// through the letterbox. The mouse wheel scrolls at the pointer (Director::queueScroll, in
+// notches as the system reports them). Escape and the phone's back key are KeyCode::Escape,
+// Backspace is KeyCode::Backspace; keys bound to nodes (KeyBindings) become taps instead, and
+// the keys of the focus move it and press the focused button (Shift+Tab is KeyCode::BackTab).
+// Mouse and finger input hides the focus ring.
 //
 // Game controllers (SDL's game-controller interface) are opened as they are plugged in, at
 // start-up too: the d-pad and the left stick are the arrows, A is Enter, B is the back key and

@@ -3,9 +3,15 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/Director.h"
@@ -211,39 +217,44 @@ void SdlRenderer::drawTransition(TransitionScene* transition) {
     flush();
     SDL_SetRenderTarget(renderer_, previous);
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
+    // Tiles are copied texel for texel: nothing to filter.
+    SDL_SetTextureScaleMode(target, SDL_ScaleModeNearest);
 
-    const float tw = static_cast<float>(outTargetW_);
-    const float th = static_cast<float>(outTargetH_);
+    // Every tile is a whole piece of the outgoing picture in its own place, at its opacity,
+    // copied with whole-pixel rectangles: texture coordinates a rounding step short of a
+    // pixel edge moved tiles by a row on the software renderer. Edges are shared with the
+    // neighbours, so no seam opens between tiles.
     const PixelRect box = mapping_.letterbox();
-    if (auto* fade = dynamic_cast<TransitionFadeTR*>(transition)) {
-        const int columns = fade->getGridColumns();
-        const int rows = fade->getGridRows();
-        const float p = fade->getProgress();
-        const float cw = static_cast<float>(box.w) / columns;
-        const float rh = static_cast<float>(box.h) / rows;
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < columns; ++c) {
-                const float s = TransitionFadeTR::outTileScale(c, r, columns, rows, p);
-                if (s <= 0.0f) {
-                    continue;
-                }
-                // Row 0 is the bottom row, drawn lowest on screen (largest y).
-                const float x0 = box.x + c * cw;
-                const float y0 = box.y + (rows - 1 - r) * rh;
-                const SDL_FRect uv{x0 / tw, y0 / th, cw / tw, rh / th};
-                const float w = cw * s;
-                const float h = rh * s;
-                quadPixels(target, SDL_FRect{x0 + (cw - w) / 2, y0 + (rh - h) / 2, w, h}, uv,
-                           SDL_Color{255, 255, 255, 255});
+    const int columns = std::max(1, transition->getGridColumns());
+    const int rows = std::max(1, transition->getGridRows());
+    const auto edge = [](int origin, int length, int index, int count) {
+        return origin + static_cast<int>(std::lround(static_cast<double>(length) * index / count));
+    };
+    for (int r = 0; r < rows; ++r) {
+        // Row 0 is the bottom row, drawn lowest on screen (largest y).
+        const int y0 = edge(box.y, box.h, rows - 1 - r, rows);
+        const int y1 = edge(box.y, box.h, rows - r, rows);
+        for (int c = 0; c < columns; ++c) {
+            const float a = std::clamp(transition->getOutTileOpacity(c, r), 0.0f, 1.0f);
+            const auto alpha = static_cast<Uint8>(std::lround(255.0f * a));
+            const int x0 = edge(box.x, box.w, c, columns);
+            const int x1 = edge(box.x, box.w, c + 1, columns);
+            if (alpha == 0 || x1 <= x0 || y1 <= y0) {
+                continue;
+            }
+            const SDL_Rect tile{x0, y0, x1 - x0, y1 - y0};
+            // A whole tile replaces what is under it: blending, the target's alpha (a hair
+            // under opaque where text was blended into it) would tint the copy.
+            SDL_SetTextureBlendMode(target,
+                                    alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetTextureAlphaMod(target, alpha);
+            if (SDL_RenderCopy(renderer_, target, &tile, &tile) != 0 && !reportedDrawError_) {
+                std::fprintf(stderr, "render: %s\n", SDL_GetError());
+                reportedDrawError_ = true;
             }
         }
-    } else if (auto* cross = dynamic_cast<TransitionCrossFade*>(transition)) {
-        quadPixels(target, SDL_FRect{float(box.x), float(box.y), float(box.w), float(box.h)},
-                   SDL_FRect{box.x / tw, box.y / th, box.w / tw, box.h / th},
-                   SDL_Color{255, 255, 255, cross->getOutOpacity()});
     }
-    flush();
+    SDL_SetTextureAlphaMod(target, 255);
 }
 
 // --- the tree ---------------------------------------------------------------------------------
@@ -525,14 +536,6 @@ bool SdlRenderer::copyTurned(SDL_Texture* texture, const AffineTransform& t, con
     return copied;
 }
 
-void SdlRenderer::quadPixels(SDL_Texture* texture, const SDL_FRect& dst, const SDL_FRect& uv,
-                             SDL_Color color) {
-    AffineTransform identity;
-    // dst is y down already; quad() maps local y0 (min) to v1, so flip the uv rectangle.
-    quad(texture, identity, Rect{dst.x, dst.y, dst.w, dst.h}, Rect{uv.x, uv.y + uv.h, uv.w, -uv.h},
-         color);
-}
-
 void SdlRenderer::flush() {
     if (indices_.empty()) {
         vertices_.clear();
@@ -695,6 +698,45 @@ void SdlRenderer::sweepTextCache() {
     }
 }
 
+namespace {
+
+// A screenshot goes to a regular file only: a FIFO would block the game until something read
+// it, and a device would get the picture. The file is opened without blocking and checked
+// before anything is written or truncated.
+SDL_RWops* openScreenshotFile(const std::string& path, std::string* error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        *error = "not a regular file";
+        return nullptr;
+    }
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *error = std::strerror(errno);
+        return nullptr;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *error = "not a regular file";
+        return nullptr;
+    }
+    std::FILE* file = nullptr;
+    if (::fcntl(fd, F_SETFL, 0) != 0 || ::ftruncate(fd, 0) != 0 ||
+        (file = ::fdopen(fd, "wb")) == nullptr) {
+        *error = std::strerror(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    SDL_RWops* out = SDL_RWFromFP(file, SDL_TRUE);
+    if (out == nullptr) {
+        *error = SDL_GetError();
+        std::fclose(file);
+    }
+    return out;
+}
+
+}  // namespace
+
 bool SdlRenderer::writeScreenshot(const std::string& path, std::string* error) {
     int w = 0;
     int h = 0;
@@ -719,7 +761,12 @@ bool SdlRenderer::writeScreenshot(const std::string& path, std::string* error) {
                 row[x] |= 0xFF000000u;
             }
         }
-        ok = IMG_SavePNG(surface, path.c_str()) == 0;
+        SDL_RWops* out = openScreenshotFile(path, error);
+        if (out == nullptr) {
+            SDL_FreeSurface(surface);
+            return false;
+        }
+        ok = IMG_SavePNG_RW(surface, out, 1) == 0;
     }
     if (!ok) {
         *error = SDL_GetError();

@@ -11,9 +11,9 @@
 // Clipping (clipping panels, scroll views) uses SDL_RenderSetClipRect: exact for clippers that
 // are not rotated; a rotated clipper clips to its axis-aligned bounding box.
 //
-// Transitions: the incoming scene is drawn, the outgoing one is drawn into a target texture
-// over the clear colour and laid over it, as shrinking tiles (tiled fade from the top-right)
-// or at the cross-fade's opacity.
+// Transitions: the incoming scene is drawn into the frame, the outgoing one once into a target
+// texture over the clear colour; then the transition's grid of tiles is laid over the frame,
+// each tile a whole piece of the outgoing picture at the tile's opacity (Transition.h).
 #pragma once
 
 #include <SDL.h>
@@ -114,8 +114,6 @@ class SdlRenderer : public Renderer {
     // Draws a turned quad with SDL_RenderCopyEx; false (nothing drawn) when it cannot be.
     bool copyTurned(SDL_Texture* texture, const AffineTransform& t, const Rect& local,
                     const SDL_FRect& uv, SDL_Color color, SDL_BlendMode blend);
-    void quadPixels(SDL_Texture* texture, const SDL_FRect& dst, const SDL_FRect& uv,
-                    SDL_Color color);
     void useBatch(SDL_Texture* texture, SDL_BlendMode blend);
     void flush();
     void pushClip(const SDL_Rect& rect);

@@ -1,6 +1,7 @@
 // The built velomind executable, run headless with scripts against the gallery.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,6 +134,12 @@ TEST_F(VelomindScriptTest, ScreenshotsAreWrittenAndTheSameEveryRun) {
     const RunResult noDir = run("shot " + (dir_ / "missing" / "c.png").string() + "\n");
     EXPECT_EQ(noDir.status, 1);
     EXPECT_EQ(noDir.err.rfind("script:1: shot ", 0), 0u) << noDir.err;
+    // A FIFO would block the game until something read it: shots write regular files only.
+    const fs::path fifo = dir_ / "fifo.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const RunResult toFifo = run("shot " + fifo.string() + "\n", "", true, "timeout 60");
+    EXPECT_EQ(toFifo.status, 1);
+    EXPECT_EQ(toFifo.err, "script:1: shot " + fifo.string() + ": not a regular file\n");
 }
 
 // The windowed path (real time, the frame loop, the mixer) on SDL's offscreen video driver.
@@ -209,6 +216,15 @@ TEST_F(VelomindScriptTest, ASecondGameOnOneDataFolderIsRefused) {
     EXPECT_EQ(second.status, 1);
     EXPECT_EQ(second.err, "velomind: another game is running on the data folder " +
                               (dir_ / "data").string() + "\n");
+}
+
+// A folder where the lock belongs would let two games in: the game says so and stops.
+TEST_F(VelomindScriptTest, ALockThatIsNotAFileIsRefused) {
+    fs::create_directories(dir_ / "data" / "velomind.lock");
+    const RunResult r = run("quit\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "velomind: " + (dir_ / "data" / "velomind.lock").string() +
+                         " is a folder, not a file; remove it to play on this folder\n");
 }
 
 // The resources travel with the executable; without them the game says what is missing.

@@ -6,7 +6,9 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transition.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/ui/BitmapText.h"
 #include "engine/ui/Panel.h"
+#include "engine/ui/ResourceProvider.h"
 #include "engine/ui/Text.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/TempDir.h"
@@ -52,11 +54,19 @@ class LocalAdsTest : public test::EngineTest {
     Node* overlayParent() const {
         return ads.getOverlay() != nullptr ? ads.getOverlay()->getParent() : nullptr;
     }
-    std::string counterText() const {
-        auto* text = dynamic_cast<Text*>(
-            ads.getOverlay()->getChildByName(std::string(LocalAds::kOverlayName) + "_Counter"));
-        return text != nullptr ? text->getString() : "(none)";
+    Node* part(const char* suffix) const {
+        return ads.getOverlay()->getChildByName(std::string(LocalAds::kOverlayName) + suffix);
     }
+    std::string textOf(const char* suffix) const {
+        if (auto* text = dynamic_cast<Text*>(part(suffix))) {
+            return text->getString();
+        }
+        if (auto* bitmap = dynamic_cast<BitmapText*>(part(suffix))) {
+            return bitmap->getString();
+        }
+        return "(none)";
+    }
+    std::string counterText() const { return textOf("_Counter"); }
     void tap(Vec2 point) {
         director()->queueTouch(TouchPhase::Began, 1, point);
         test::tickFrames(1);
@@ -283,6 +293,99 @@ TEST_F(LocalAdsTest, OverlayFollowsTheSceneOnStageAndWaitsForTransitions) {
     advance(6.0f);
     EXPECT_EQ(log.events.size(), 3u);
     EXPECT_EQ(scene->getChildByName(LocalAds::kOverlayName), nullptr);
+}
+
+// Every system-font character half its pixel size wide, so words measure.
+class HalfEmMetrics final : public ResourceProvider {
+  public:
+    std::optional<Size> pictureSize(const std::string&) override { return std::nullopt; }
+    std::optional<float> textWidth(const std::string&, int pixelSize,
+                                   std::string_view line) override {
+        return static_cast<float>(line.size()) * pixelSize * 0.5f;
+    }
+    std::optional<float> lineHeight(const std::string&, int pixelSize) override {
+        return pixelSize * 1.25f;
+    }
+};
+
+// An advert covers the whole screen: nothing of the game shows through it. Given the game's
+// look it takes its colours (asked as it opens), fonts, card and words; words too long for
+// the card shrink to fit it.
+TEST_F(LocalAdsTest, OverlaysCoverTheScreenInTheLookTheGameGives) {
+    std::unique_ptr<ResourceProvider> previous =
+        setResourceProvider(std::make_unique<HalfEmMetrics>());
+    ads.init("k", "s", "googleplay", false);
+    ads.initInterstitial(InterstitialNetwork::First);
+    const auto expectCovering = [this](Color3B ground) {
+        Panel* overlay = ads.getOverlay();
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(overlay->getBackGroundColorType(), Panel::BackGroundColorType::SOLID);
+        EXPECT_EQ(overlay->getDisplayedBackGroundColor(),
+                  Color4B(ground.r, ground.g, ground.b, 255));
+        EXPECT_EQ(overlay->getContentSize(), director()->getVisibleSize());
+        EXPECT_EQ(overlay->getPosition(), director()->getVisibleOrigin());
+    };
+    ads.showInterstitial(InterstitialNetwork::First, "GameOver");
+    expectCovering(Color3B::BLACK);
+    EXPECT_EQ(textOf("_Title"), "Advert");
+    EXPECT_EQ(textOf("_Counter"), "Tap to close");
+    tap(Vec2{320, 568});
+    advance(kFrame);
+
+    LocalAds::Palette theme{Color3B(10, 20, 30), Color3B(200, 100, 50)};
+    LocalAds::Look look;
+    look.titleFont = "title.fnt";
+    look.textFont = "body.ttf";
+    look.digitsFont = "digits.fnt";
+    look.cardPicture = "card.png";
+    look.cardInset = 32.0f;
+    look.palette = [&theme] { return theme; };
+    std::string tapWords;
+    look.text = [&tapWords](const std::string& key) {
+        return key == "advert" ? std::string("Anuncio") : key == "tapToClose" ? tapWords : "";
+    };
+    ads.setLook(look);
+    ads.showInterstitial(InterstitialNetwork::First, "GameOver");
+    expectCovering(theme.ground);
+    auto* card = dynamic_cast<Panel*>(part("_Card"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->getBackGroundImage().file, "card.png");
+    EXPECT_EQ(card->getBackGroundImageCapInsets().left, 32.0f);
+    EXPECT_EQ(card->getBackGroundColor(), theme.card);
+    auto* title = dynamic_cast<BitmapText*>(part("_Title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getFntFile(), "title.fnt");
+    EXPECT_EQ(title->getString(), "Anuncio");
+    EXPECT_EQ(title->getColor(), theme.ground);
+    auto* words = dynamic_cast<Text*>(part("_Counter"));
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->getFontName(), "body.ttf");
+    EXPECT_EQ(words->getString(), "Tap to close") << "an empty text keeps the English one";
+    EXPECT_EQ(words->getTextColor(), Color4B(10, 20, 30, 255));
+    tap(Vec2{320, 568});
+    advance(kFrame);
+
+    // A theme changed meanwhile, and words wider than the card.
+    theme = LocalAds::Palette{Color3B(1, 2, 3), Color3B(4, 5, 6)};
+    tapWords = std::string(120, 'W');
+    ads.showInterstitial(InterstitialNetwork::First, "GameOver");
+    expectCovering(theme.ground);
+    const Node* wide = part("_Counter");
+    EXPECT_EQ(textOf("_Counter"), tapWords);
+    ASSERT_GT(wide->getContentSize().width, LocalAds::kCardWidth) << "the words are measured";
+    EXPECT_LE(wide->getBoundingBox().size.width, LocalAds::kCardWidth);
+    EXPECT_GE(wide->getBoundingBox().minX(), part("_Card")->getBoundingBox().minX());
+    tap(Vec2{320, 568});
+    advance(kFrame);
+
+    ads.showZone("energyVideo");
+    expectCovering(theme.ground);
+    auto* counter = dynamic_cast<BitmapText*>(part("_Counter"));
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->getFntFile(), "digits.fnt");
+    EXPECT_EQ(counter->getString(), "3");
+    ads.cancelVideo();
+    setResourceProvider(std::move(previous));
 }
 
 }  // namespace

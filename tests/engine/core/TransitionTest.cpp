@@ -18,14 +18,14 @@ TEST(TransitionFadeTRTest, TilesVanishFromTheTopRightToTheBottomLeft) {
     constexpr int kRows = 12;
     for (int c = 0; c < kColumns; ++c) {
         for (int r = 0; r < kRows; ++r) {
-            EXPECT_FLOAT_EQ(TransitionFadeTR::outTileScale(c, r, kColumns, kRows, 0.0f), 1.0f);
-            EXPECT_FLOAT_EQ(TransitionFadeTR::outTileScale(c, r, kColumns, kRows, 1.0f), 0.0f);
+            EXPECT_FLOAT_EQ(TransitionFadeTR::outTileOpacity(c, r, kColumns, kRows, 0.0f), 1.0f);
+            EXPECT_FLOAT_EQ(TransitionFadeTR::outTileOpacity(c, r, kColumns, kRows, 1.0f), 0.0f);
             // Never grows back as the transition goes on.
             float previous = 1.0f;
             for (float p = 0.0f; p <= 1.0f; p += 0.05f) {
-                const float scale = TransitionFadeTR::outTileScale(c, r, kColumns, kRows, p);
-                EXPECT_LE(scale, previous) << c << "," << r << " at " << p;
-                previous = scale;
+                const float opacity = TransitionFadeTR::outTileOpacity(c, r, kColumns, kRows, p);
+                EXPECT_LE(opacity, previous) << c << "," << r << " at " << p;
+                previous = opacity;
             }
         }
     }
@@ -33,12 +33,12 @@ TEST(TransitionFadeTRTest, TilesVanishFromTheTopRightToTheBottomLeft) {
     EXPECT_FALSE(
         TransitionFadeTR::isOutTileVisible(kColumns - 1, kRows - 1, kColumns, kRows, 0.3f));
     EXPECT_TRUE(TransitionFadeTR::isOutTileVisible(0, 0, kColumns, kRows, 0.3f));
-    EXPECT_FLOAT_EQ(TransitionFadeTR::outTileScale(0, 0, kColumns, kRows, 0.7f), 1.0f);
+    EXPECT_FLOAT_EQ(TransitionFadeTR::outTileOpacity(0, 0, kColumns, kRows, 0.7f), 1.0f);
     // Moving towards the bottom-left never makes a tile go earlier.
-    EXPECT_LE(TransitionFadeTR::outTileScale(3, 8, kColumns, kRows, 0.5f),
-              TransitionFadeTR::outTileScale(2, 8, kColumns, kRows, 0.5f));
-    EXPECT_LE(TransitionFadeTR::outTileScale(3, 8, kColumns, kRows, 0.5f),
-              TransitionFadeTR::outTileScale(3, 7, kColumns, kRows, 0.5f));
+    EXPECT_LE(TransitionFadeTR::outTileOpacity(3, 8, kColumns, kRows, 0.5f),
+              TransitionFadeTR::outTileOpacity(2, 8, kColumns, kRows, 0.5f));
+    EXPECT_LE(TransitionFadeTR::outTileOpacity(3, 8, kColumns, kRows, 0.5f),
+              TransitionFadeTR::outTileOpacity(3, 7, kColumns, kRows, 0.5f));
 }
 
 class TransitionTest : public EngineTest {};

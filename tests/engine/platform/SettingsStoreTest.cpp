@@ -14,9 +14,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <limits>
 #include <random>
 
+#include "engine/core/WallClock.h"
 #include "tests/support/TempDir.h"
 
 namespace engine {
@@ -28,11 +31,14 @@ int linesIn(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-// The first column of the first row of sql on a read-only connection of its own.
-std::string queryOnce(const std::string& file, const char* sql) {
+// The first column of the first row of sql on a read-only connection of its own. A file
+// nothing writes to (the last good copy) is read as immutable, so no -wal or -shm is made.
+std::string queryOnce(const std::string& file, const char* sql, bool immutable = false) {
     sqlite3* db = nullptr;
     std::string text = "(none)";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    const std::string name = immutable ? "file:" + file + "?immutable=1" : file;
+    if (sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+        SQLITE_OK) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
         if (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -137,6 +143,40 @@ TEST(SettingsStoreTest, FlushPersistsAndCloseCommitsTheRest) {
     EXPECT_EQ(store.getIntegerForKey("c"), 3);
 }
 
+// A host whose files live in memory saves them when told: after each commit to a file, not
+// after a flush with nothing to commit, a failed one or one in memory.
+int flushesHeard = 0;
+void hearFlush() {
+    ++flushesHeard;
+}
+
+TEST(SettingsStoreTest, TheFlushObserverHearsEveryCommitToAFile) {
+    test::TempDir dir;
+    flushesHeard = 0;
+    SettingsStore::setFlushObserver(hearFlush);
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.open(dir.str()));
+        store.setIntegerForKey("a", 1);
+        EXPECT_TRUE(store.flush());
+        EXPECT_EQ(flushesHeard, 1);
+        EXPECT_TRUE(store.flush());  // nothing to commit
+        EXPECT_EQ(flushesHeard, 1);
+        store.limitPagesForTesting(1);
+        store.setStringForKey("big", std::string(64 * 1024, 'x'));
+        EXPECT_FALSE(store.flush());
+        EXPECT_EQ(flushesHeard, 1);
+    }
+    {
+        SettingsStore memory;
+        memory.openInMemory();
+        memory.setIntegerForKey("a", 1);
+        EXPECT_TRUE(memory.flush());
+        EXPECT_EQ(flushesHeard, 1);
+    }
+    SettingsStore::setFlushObserver(nullptr);
+}
+
 TEST(SettingsStoreTest, UnflushedSetsAreInvisibleToOtherReaders) {
     test::TempDir dir;
     SettingsStore writer;
@@ -195,6 +235,7 @@ TEST(SettingsStoreTest, NotAStoreIsMovedAsideAndAFreshStoreStarts) {
         }
         ASSERT_GT(fs::file_size(file), 3 * 4096u);
         fs::resize_file(file, fs::file_size(file) / 2);
+        fs::remove(file.string() + ".last-good");  // no copy to bring back: a fresh store
     };
     auto foreignStore = [](const fs::path& file) {
         sqlite3* db = nullptr;
@@ -218,7 +259,7 @@ TEST(SettingsStoreTest, NotAStoreIsMovedAsideAndAFreshStoreStarts) {
          [](const fs::path& f) {
              sqlite3* db = nullptr;
              sqlite3_open(f.c_str(), &db);
-             sqlite3_exec(db, "PRAGMA application_id = 1448889668; CREATE TABLE notes (t TEXT)",
+             sqlite3_exec(db, "PRAGMA application_id = 1447841092; CREATE TABLE notes (t TEXT)",
                           nullptr, nullptr, nullptr);
              sqlite3_close(db);
          },
@@ -228,7 +269,7 @@ TEST(SettingsStoreTest, NotAStoreIsMovedAsideAndAFreshStoreStarts) {
              sqlite3* db = nullptr;
              sqlite3_open(f.c_str(), &db);
              sqlite3_exec(db,
-                          "PRAGMA application_id = 1448889668; "
+                          "PRAGMA application_id = 1447841092; "
                           "CREATE TABLE settings (name TEXT PRIMARY KEY, v)",
                           nullptr, nullptr, nullptr);
              sqlite3_close(db);
@@ -340,6 +381,331 @@ TEST(SettingsStoreTest, AFailedFlushKeepsTheValuesAndRetries) {
     ASSERT_TRUE(store.open(dir.str()));
     EXPECT_EQ(store.getIntegerForKey("energy"), 4);
     EXPECT_EQ(store.getStringForKey("big").size(), 64u * 1024u);
+}
+
+// What a child process wrote to stderr and the status it ended with.
+struct ChildRun {
+    int status = -1;
+    std::string err;
+};
+
+ChildRun runInChild(const std::function<int()>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        return {};
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::dup2(fds[1], STDERR_FILENO);
+        ::close(fds[1]);
+        ::_exit(body());
+    }
+    ::close(fds[1]);
+    ChildRun run;
+    char buffer[4096];
+    for (ssize_t n = 0; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
+        run.err.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// The unix VFS's own write calls, failing as they do on a full disk.
+ssize_t writeOnFullDisk(int /*fd*/, const void* /*data*/, std::size_t /*size*/) {
+    errno = ENOSPC;
+    return -1;
+}
+ssize_t pwriteOnFullDisk(int /*fd*/, const void* /*data*/, std::size_t /*size*/, off_t /*offset*/) {
+    errno = ENOSPC;
+    return -1;
+}
+int fallocateOnFullDisk(int /*fd*/, off_t /*offset*/, off_t /*size*/) {
+    return ENOSPC;
+}
+
+// In this process only (a child's): every write SQLite makes fails with ENOSPC.
+void fillTheDisk() {
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    vfs->xSetSystemCall(vfs, "write", reinterpret_cast<sqlite3_syscall_ptr>(&writeOnFullDisk));
+    for (const char* name : {"pwrite", "pwrite64"}) {
+        vfs->xSetSystemCall(vfs, name, reinterpret_cast<sqlite3_syscall_ptr>(&pwriteOnFullDisk));
+    }
+    vfs->xSetSystemCall(vfs, "posix_fallocate",
+                        reinterpret_cast<sqlite3_syscall_ptr>(&fallocateOnFullDisk));
+}
+
+// A player's store after a year: what the folder holds once the game has quit.
+void makeAPlayersStore(const std::string& folder) {
+    SettingsStore store;
+    ASSERT_TRUE(store.open(folder));
+    store.setIntegerForKey("neurons", 4321);
+    store.setIntegerForKey("0101", 777);
+    store.close();
+}
+
+void expectThePlayersStore(const std::string& folder) {
+    testing::internal::CaptureStderr();
+    SettingsStore store;
+    EXPECT_TRUE(store.open(folder));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(store.getIntegerForKey("neurons"), 4321);
+    EXPECT_EQ(store.getIntegerForKey("0101"), 777);
+}
+
+constexpr uid_t kPlainUser = 65534;  // nobody: permissions stop it, as they stop a player
+
+// A store that is fine but cannot be opened this once stays where it is: the run is in memory
+// after one line, writes nothing, and the next start finds every value.
+TEST(SettingsStoreTest, AGoodStoreThatCannotBeOpenedIsLeftAsItIs) {
+    test::TempDir outside;
+    const fs::path target = outside.path() / "made-through-a-link";
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& file)> make;
+        std::function<void(const std::string& file)> undo;
+        bool fullDisk = false;
+        bool asPlainUser = false;
+    };
+    auto removeIt = [](const std::string& suffix) {
+        return [suffix](const std::string& file) { fs::remove_all(file + suffix); };
+    };
+    auto linkTo = [](const std::string& suffix, const fs::path& to) {
+        return [suffix, to](const std::string& file) { fs::create_symlink(to, file + suffix); };
+    };
+    const Case cases[] = {
+        {"a full disk", [](const std::string&) {}, [](const std::string&) {}, true},
+        {"a folder as -wal", [](const std::string& f) { fs::create_directory(f + "-wal"); },
+         removeIt("-wal")},
+        {"-wal a link to /dev/zero", linkTo("-wal", "/dev/zero"), removeIt("-wal")},
+        {"a FIFO as -shm", [](const std::string& f) { ::mkfifo((f + "-shm").c_str(), 0600); },
+         removeIt("-shm")},
+        {"-shm a link to /dev/zero", linkTo("-shm", "/dev/zero"), removeIt("-shm")},
+        {"the copy's temporary name a link out of the folder", linkTo(".last-good.new", target),
+         removeIt(".last-good.new")},
+        {"a file of mode 000", [](const std::string& f) { ::chmod(f.c_str(), 0); },
+         [](const std::string& f) { ::chmod(f.c_str(), 0600); }, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        makeAPlayersStore(dir.str());
+        const std::string file = (dir.path() / SettingsStore::kFileName).string();
+        const std::string before = test::readAll(file);
+        c.make(file);
+        if (c.asPlainUser && ::geteuid() == 0) {
+            ASSERT_EQ(::chown(dir.str().c_str(), kPlainUser, kPlainUser), 0);
+            ASSERT_EQ(::chown(file.c_str(), kPlainUser, kPlainUser), 0);
+        }
+        const ChildRun run = runInChild([&] {
+            if (c.fullDisk) {
+                fillTheDisk();
+            }
+            if (c.asPlainUser && ::geteuid() == 0 &&
+                (::setgid(kPlainUser) != 0 || ::setuid(kPlainUser) != 0)) {
+                return 3;
+            }
+            SettingsStore store;
+            const bool opened = store.open(dir.str());
+            // The game plays on in memory; nothing of it may reach the folder.
+            store.setIntegerForKey("neurons", 10);
+            store.setIntegerForKey("0101", 0);
+            store.close();
+            return !opened && !store.isOpen() ? 0 : 1;
+        });
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(linesIn(run.err), 1) << run.err;
+        EXPECT_NE(run.err.find("in memory"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(file), std::string::npos) << run.err;
+        EXPECT_TRUE(asideFiles(dir.path()).empty());
+        EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+        c.undo(file);
+        EXPECT_EQ(test::readAll(file), before);
+        expectThePlayersStore(dir.str());
+    }
+}
+
+// A wall clock the test moves by hand.
+class HandClock final : public WallClock {
+  public:
+    std::int64_t nowSeconds() const override { return now; }
+    std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+};
+
+// Overwrites the pages after the first with garbage, as a failing disk would.
+void damage(const fs::path& file) {
+    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(4096);
+    const std::string garbage(4096, '\x5a');
+    out.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+}
+
+TEST(SettingsStoreTest, TheLastGoodCopyBringsBackADamagedStore) {
+    HandClock clock;
+    setWallClock(&clock);
+    test::TempDir dir;
+    const fs::path file = dir.path() / SettingsStore::kFileName;
+    const std::string copy = file.string() + ".last-good";
+    auto inCopy = [&](const char* key) {
+        return queryOnce(
+            copy, (std::string("SELECT value FROM settings WHERE key = '") + key + "'").c_str(),
+            true);
+    };
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.open(dir.str()));
+        store.setIntegerForKey("neurons", 4321);
+        store.setIntegerForKey("0101", 777);
+        ASSERT_TRUE(store.flush());
+        EXPECT_FALSE(fs::exists(copy)) << "a copy before a minute of the run";
+        store.close();
+        EXPECT_EQ(inCopy("neurons"), "4321");  // the end of the run
+    }
+    {
+        clock.now += 30;
+        SettingsStore store;
+        ASSERT_TRUE(store.open(dir.str()));
+        store.setIntegerForKey("neurons", 4400);
+        ASSERT_TRUE(store.flush());
+        store.close();
+        EXPECT_EQ(inCopy("neurons"), "4321") << "more than one copy a minute";
+    }
+    {
+        clock.now += 30;
+        SettingsStore store;
+        ASSERT_TRUE(store.open(dir.str()));
+        store.setIntegerForKey("0102", 5);
+        clock.now += 60;
+        ASSERT_TRUE(store.flush());
+        // A run of a minute is copied while it runs, for a game that ends killed.
+        EXPECT_EQ(inCopy("neurons"), "4400");
+        EXPECT_EQ(inCopy("0102"), "5");
+    }
+    EXPECT_FALSE(fs::exists(copy + ".new"));
+    damage(file);
+    const std::string damaged = test::readAll(file);
+
+    testing::internal::CaptureStderr();
+    SettingsStore store;
+    ASSERT_TRUE(store.open(dir.str()));
+    std::string err = testing::internal::GetCapturedStderr();
+    std::vector<fs::path> aside = asideFiles(dir.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(linesIn(err), 1) << err;
+    EXPECT_NE(err.find("brought back the last good copy " + copy), std::string::npos) << err;
+    EXPECT_NE(err.find(aside[0].string()), std::string::npos) << err;
+    EXPECT_EQ(test::readAll(aside[0]), damaged);
+    EXPECT_EQ(store.getIntegerForKey("neurons"), 4400);
+    EXPECT_EQ(store.getIntegerForKey("0101"), 777);
+    EXPECT_EQ(store.getIntegerForKey("0102"), 5);
+    EXPECT_TRUE(fs::exists(copy));
+    store.close();
+
+    // A copy damaged as well: both are kept aside, and a fresh store starts.
+    damage(file);
+    damage(copy);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(store.open(dir.str()));
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesIn(err), 2) << err;
+    EXPECT_NE(err.find("started a fresh store"), std::string::npos) << err;
+    EXPECT_EQ(asideFiles(dir.path()).size(), 3u);
+    EXPECT_EQ(store.getIntegerForKey("neurons", -1), -1);
+    store.close();
+    setWallClock(nullptr);
+}
+
+// A byte changed inside a key leaves a file SQLite finds sound, with a row gone: the checksum
+// written with every commit tells it. A store of the version before checksums opens as it is
+// and gets one at its first flush.
+TEST(SettingsStoreTest, AByteChangedInsideAKeyIsCaughtByTheChecksum) {
+    test::TempDir dir;
+    const fs::path file = dir.path() / SettingsStore::kFileName;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db,
+                               "PRAGMA application_id = 1447841092; PRAGMA user_version = 1; "
+                               "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type "
+                               "INTEGER NOT NULL, value) WITHOUT ROWID; "
+                               "INSERT INTO settings VALUES ('neurons', 1, 4321), ('0101', 1, 777)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    testing::internal::CaptureStderr();
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.open(dir.str()));
+        EXPECT_EQ(store.getIntegerForKey("neurons"), 4321);
+        store.setBoolForKey("first", true);
+        store.close();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(queryOnce(file, "SELECT value FROM checksum"), "(none)");
+
+    std::string bytes = test::readAll(file);
+    const std::size_t at = bytes.find("neurons");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 4] = 'x';
+    std::ofstream(file, std::ios::binary) << bytes;
+    ASSERT_EQ(queryOnce(file, "PRAGMA quick_check", true), "ok");
+
+    testing::internal::CaptureStderr();
+    SettingsStore store;
+    ASSERT_TRUE(store.open(dir.str()));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesIn(err), 1) << err;
+    EXPECT_NE(err.find("(its values do not match their checksum)"), std::string::npos) << err;
+    EXPECT_NE(err.find("brought back the last good copy"), std::string::npos) << err;
+    EXPECT_EQ(store.getIntegerForKey("neurons"), 4321);
+    EXPECT_EQ(store.getIntegerForKey("0101"), 777);
+    EXPECT_TRUE(store.getBoolForKey("first"));
+}
+
+// A kill after the bad store was moved aside and before the copy took its place: the next
+// start finishes the work.
+TEST(SettingsStoreTest, AnInterruptedRestoreIsFinished) {
+    test::TempDir dir;
+    makeAPlayersStore(dir.str());
+    const fs::path file = dir.path() / SettingsStore::kFileName;
+    fs::rename(file, file.string() + ".corrupt-20261224T000000Z");
+    fs::copy_file(file.string() + ".last-good", file.string() + ".restore");
+    testing::internal::CaptureStderr();
+    SettingsStore store;
+    ASSERT_TRUE(store.open(dir.str()));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "settings: finished bringing back the last good copy " + file.string() +
+                       ".last-good\n");
+    EXPECT_EQ(store.getIntegerForKey("neurons"), 4321);
+    EXPECT_FALSE(fs::exists(file.string() + ".restore"));
+}
+
+// Nothing but a regular file is the lock: a folder or a link of its name would let a second
+// game in, or make a file outside the data folder.
+TEST(SettingsStoreTest, TheLockIsARegularFileOrNothing) {
+    test::TempDir outside;
+    const fs::path target = outside.path() / "made-through-a-link";
+    const std::pair<const char*, std::function<void(const fs::path&)>> cases[] = {
+        {"a folder", [](const fs::path& lock) { fs::create_directory(lock); }},
+        {"a link", [&](const fs::path& lock) { fs::create_symlink(target, lock); }},
+        {"a FIFO", [](const fs::path& lock) { ::mkfifo(lock.c_str(), 0600); }},
+    };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        test::TempDir dir;
+        const fs::path lock = dir.path() / "velomind.lock";
+        make(lock);
+        std::string why;
+        EXPECT_FALSE(SettingsStore::lockDataDirectory(dir.str(), &why));
+        EXPECT_EQ(why,
+                  lock.string() + " is " + what + ", not a file; remove it to play on this folder");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(lock)));  // left as it was
+    }
 }
 
 TEST(SettingsStoreTest, PresenceTellsAnAbsentKeyFromAnyValue) {

@@ -26,10 +26,12 @@ TEST(KeyBindingsParse, BadLinesNameFileAndLine) {
         const char* text;
         const char* error;
     };
-    for (const Case& c : {Case{"1 Panel_1\nF1 Panel_2\n", "keyboard.txt:2: unknown key 'F1'"},
-                          Case{"1\n", "keyboard.txt:1: expected 'KEY NODE_NAME'"},
-                          Case{"1 Panel 1\n", "keyboard.txt:1: expected 'KEY NODE_NAME'"},
-                          Case{"1 A\n1 B\n", "keyboard.txt:2: key '1' is bound twice"}}) {
+    for (const Case& c :
+         {Case{"1 Panel_1\nF1 Panel_2\n", "keyboard.txt:2: unknown key 'F1'"},
+          Case{"1\n", "keyboard.txt:1: expected 'KEY NODE_NAME'"},
+          Case{"1 Panel 1\n", "keyboard.txt:1: expected 'KEY NODE_NAME'"},
+          Case{"1 A\n1 B\n", "keyboard.txt:2: key '1' is bound twice"},
+          Case{"F\x1b[2J\a\\ A\n", "keyboard.txt:1: unknown key 'F\\x1b[2J\\x07\\\\'"}}) {
         std::string error;
         EXPECT_FALSE(KeyBindings::parse(c.text, "keyboard.txt", &error).has_value()) << c.text;
         EXPECT_EQ(error, c.error);

@@ -103,6 +103,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"\n\nexpect Panel_1 visible\n", 3, "expect NODE_NAME PROPERTY VALUE"},
                       BadLine{"expect Panel_1 colour 1,2,3\n", 1, "unknown property 'colour'"}));
 
+// An error line quotes the script's words: ESC, BEL, CR and the like must not reach the
+// terminal raw, nor pass for the end of the line.
+TEST(ScriptTest, ErrorLinesEscapeControlBytes) {
+    auto parsed = parseScript("wait 1\nta\x1b]0;x\a\rp\\ Panel_1\n");
+    ASSERT_TRUE(std::holds_alternative<ScriptError>(parsed));
+    EXPECT_EQ(std::get<ScriptError>(parsed).describe(),
+              "script:2: unknown command 'ta\\x1b]0;x\\x07\\x0dp\\\\'");
+}
+
 TEST(ScriptTest, EmptyAndCommentOnlyScriptsHaveNoCommands) {
     EXPECT_TRUE(parseOk("").empty());
     EXPECT_TRUE(parseOk("# nothing\n\n   \n").empty());

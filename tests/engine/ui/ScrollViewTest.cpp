@@ -210,5 +210,38 @@ TEST_F(SnappingListTest, TheFingerCatchesAGlideAndSnappingCanBeLeftOff) {
     EXPECT_FLOAT_EQ(offset(), -320.0f);
 }
 
+// The wheel at a point scrolls the list under it, over its entries too, within its bounds; a
+// popup's backdrop over the list, a point off the list or a list taking no touches keeps it.
+TEST_F(ScrollViewTest, TheWheelScrollsTheListUnderThePointer) {
+    const float step = list->getScrollStep();
+    wheel({100, 350}, {0, -1});  // on the entry, towards the player: further down the list
+    EXPECT_FLOAT_EQ(offset(), -700.0f + step);
+    wheel({100, 100}, {0, 1.5f});  // a touchpad's fraction, back up
+    EXPECT_FLOAT_EQ(offset(), -700.0f);
+    wheel({100, 100}, {0, 5});  // already at the top
+    EXPECT_FLOAT_EQ(offset(), -700.0f);
+    wheel({100, 100}, {0, -50});
+    EXPECT_FLOAT_EQ(offset(), 0.0f);
+    wheel({100, 100}, {3, 0});  // across a vertical list
+    EXPECT_FLOAT_EQ(list->getInnerContainerPosition().x, 0.0f);
+    EXPECT_TRUE(events.empty()) << "the entry is not touched by the wheel";
+
+    wheel({450, 100}, {0, 2});  // beside the list
+    EXPECT_FLOAT_EQ(offset(), 0.0f);
+    Panel* backdrop = Panel::create();
+    backdrop->setContentSize({640, 1136});
+    backdrop->setTouchEnabled(true);
+    list->getParent()->addChild(backdrop);
+    wheel({100, 100}, {0, 2});
+    EXPECT_FLOAT_EQ(offset(), 0.0f);
+    backdrop->removeFromParent();
+    list->setTouchEnabled(false);
+    wheel({100, 100}, {0, 2});
+    EXPECT_FLOAT_EQ(offset(), 0.0f);
+    list->setTouchEnabled(true);
+    wheel({100, 100}, {0, 2});
+    EXPECT_FLOAT_EQ(offset(), -2 * step);
+}
+
 }  // namespace
 }  // namespace engine::test

@@ -5,11 +5,14 @@
 // scales the same design metrics: only --scale changes between sets.
 //
 //   fontgen --font FILE --out DIR/NAME --line-height N --scale S --chars UTF8 [--fit natural|tight]
-//           [--fill F] [--fit-chars UTF8] [--face NAME]
+//           [--fill F] [--fit-chars UTF8] [--tabular UTF8] [--face NAME]
 //
 // --fit natural: the face's ascender..descender spans the line (text with accents, descenders).
 // --fit tight:   the ink of the --fit-chars (default: all characters) fills F of the line,
 //                centred vertically (digit faces, where the line should be mostly glyph).
+// --tabular:     these characters share one advance (the widest of theirs) and each one's ink
+//                is centred in it, so a changing number keeps its width and a narrow digit
+//                leaves as much room on its left as on its right.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -35,6 +38,7 @@ struct Options {
     std::string out;
     std::string chars;
     std::string fitChars;  // characters whose ink the tight fit measures (default: all)
+    std::string tabular;   // characters of one advance, their ink centred in it
     std::string face;
     std::string fit = "natural";
     double lineHeight = 0;
@@ -115,6 +119,8 @@ Options parse(int argc, char** argv) {
             o.chars = value;
         } else if (key == "--fit-chars") {
             o.fitChars = value;
+        } else if (key == "--tabular") {
+            o.tabular = value;
         } else if (key == "--face") {
             o.face = value;
         } else if (key == "--fit") {
@@ -231,16 +237,43 @@ int run(int argc, char** argv) {
     if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72))
         fail("cannot set the size");
 
+    const std::vector<uint32_t> tabular = decodeUtf8(o.tabular);
+    const auto isTabular = [&tabular](uint32_t code) {
+        return std::find(tabular.begin(), tabular.end(), code) != tabular.end();
+    };
+    int tabularAdvance = 0;
+    for (uint32_t code : tabular) {
+        if (std::find(codes.begin(), codes.end(), code) == codes.end())
+            fail("--tabular names a character that --chars does not hold");
+        if (FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_NO_HINTING))
+            fail("cannot load a glyph");
+        tabularAdvance =
+            std::max(tabularAdvance,
+                     static_cast<int>(std::lround(face->glyph->linearHoriAdvance / 65536.0)));
+    }
+
     std::vector<Glyph> glyphs;
     for (uint32_t code : codes) {
         const FT_UInt index = FT_Get_Char_Index(face, code);
-        if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_RENDER))
-            fail("cannot render");
+        if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING))
+            fail("cannot load a glyph");
         const FT_GlyphSlot slot = face->glyph;
-        const FT_Bitmap& bm = slot->bitmap;
         Glyph g;
         g.code = code;
         g.xadvance = static_cast<int>(std::lround(slot->linearHoriAdvance / 65536.0));
+        if (isTabular(code) && slot->outline.n_points > 0) {
+            // The ink moved, to the 64th of a pixel, to the middle of the shared advance.
+            FT_BBox box;
+            FT_Outline_Get_CBox(&slot->outline, &box);
+            const FT_Pos shift = (tabularAdvance * 64 - (box.xMax - box.xMin)) / 2 - box.xMin;
+            FT_Outline_Translate(&slot->outline, shift, 0);
+            g.xadvance = tabularAdvance;
+        } else if (isTabular(code)) {
+            g.xadvance = tabularAdvance;
+        }
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL))
+            fail("cannot render");
+        const FT_Bitmap& bm = slot->bitmap;
         if (bm.width == 0 || bm.rows == 0) {
             glyphs.push_back(g);
             continue;

@@ -8,6 +8,7 @@
 #include "engine/script/KeyBindings.h"
 #include "engine/ui/FocusRing.h"
 #include "engine/ui/Panel.h"
+#include "engine/ui/ScrollView.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/VirtualTime.h"
 
@@ -135,6 +136,34 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SdlInputLetterbox,
                                            Shape{"tall", {320, 1000}, {320, 1000}, {125, 509}},
                                            Shape{"hidpi", {1280, 2272}, {640, 1136}, {250, 586}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The wheel scrolls at the pointer, mapped through the letterbox like a click, in the system's
+// notches; a touch screen's made-up wheel is dropped.
+TEST_F(SdlInputTest, TheWheelScrollsAListAtThePointer) {
+    ScrollView* list = ScrollView::create();
+    list->setContentSize({200, 200});
+    list->setInnerContainerSize({200, 1000});
+    list->setPosition({400, 100});
+    scene_->addChild(list);
+    const float top = list->getInnerContainerPosition().y;
+    mapping_.setOutput({1280, 1136}, {1280, 1136});  // the frame at x 320..960
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = -1;
+    e.wheel.preciseY = -1.0f;
+    e.wheel.mouseX = 320 + 500;
+    e.wheel.mouseY = 1136 - 200;
+    send(e);
+    EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, top + list->getScrollStep());
+    e.wheel.mouseX = 500;  // the same window point is beside the list in the wide frame
+    send(e);
+    EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, top + list->getScrollStep());
+    e.wheel.mouseX = 320 + 500;
+    e.wheel.which = SDL_TOUCH_MOUSEID;
+    send(e);
+    EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, top + list->getScrollStep());
+    EXPECT_TRUE(events_.empty());
+}
 
 TEST_F(SdlInputTest, FingersAreTouchesOfTheirOwn) {
     const float fx = 250.0f / 640.0f;

@@ -651,7 +651,7 @@ TEST_F(SdlRendererTest, TiledFadeHalfWayShowsOutgoingTilesOnlyTowardsTheBottomLe
     int checked = 0;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
-            const float s = TransitionFadeTR::outTileScale(c, r, cols, rows, p);
+            const float s = TransitionFadeTR::outTileOpacity(c, r, cols, rows, p);
             const float cx = (c + 0.5f) * 640.0f / cols;
             const float cy = (r + 0.5f) * 1136.0f / rows;
             const Rgb centre = at(cx, cy);
@@ -670,6 +670,85 @@ TEST_F(SdlRendererTest, TiledFadeHalfWayShowsOutgoingTilesOnlyTowardsTheBottomLe
     // Half-way the top-right is the incoming scene and the bottom-left still the outgoing one.
     expectNear(at(630, 1126), {0, 0, 200}, 0, "top-right");
     expectNear(at(10, 10), {200, 0, 0}, 0, "bottom-left");
+}
+
+// Mid-way every pixel of the frame is the same pixel of one of the two screens' pictures: the
+// outgoing one where its tile is still shown, the incoming one elsewhere. A tile moved,
+// scaled or cut short would put pieces of text and boxes in other places.
+TEST_F(SdlRendererTest, TiledFadeShowsWholeTilesOfTheTwoPictures) {
+    // Two busy screens: bands of colour that differ from pixel column to column and row to
+    // row, and a line of text across several tiles.
+    const auto fill = [this](Node* scene, int seed) {
+        for (int i = 0; i < 40; ++i) {
+            panel(scene, {0, i * 28.4f, 640, 28.4f},
+                  {static_cast<uint8_t>(seed + 6 * i), static_cast<uint8_t>(40 + seed), 90});
+            panel(scene, {i * 16.0f, 0, 7, 1136},
+                  {static_cast<uint8_t>(250 - 5 * i), 200, static_cast<uint8_t>(seed + 3 * i)});
+        }
+        Text* text = Text::create("Your score 658", "", 72);
+        text->setAnchorPoint({0, 0});
+        text->setPosition({40.0f + seed, 520});
+        text->setTextColor(Color4B(255, 255, 255, 255));
+        scene->addChild(text);
+    };
+    fill(scene_, 10);
+    Scene* next = Scene::create();
+    fill(next, 60);
+    const auto picture = [this](Scene* scene) {
+        renderer_->render(scene);
+        SDL_RenderFlush(sdl_);
+        std::vector<Rgb> pixels;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                pixels.push_back(at(static_cast<float>(x), static_cast<float>(kH - 1 - y)));
+            }
+        }
+        return pixels;
+    };
+    const std::vector<Rgb> out = picture(scene_);
+    const std::vector<Rgb> in = picture(next);
+
+    auto* fade = TransitionFadeTR::create(1.0f, next);
+    director()->pushScene(fade);
+    for (const float step : {0.3f, 0.2f, 0.2f}) {
+        test::advance(step);
+        ASSERT_TRUE(director()->isInTransition());
+        draw();
+        const int cols = fade->getGridColumns();
+        const int rows = fade->getGridRows();
+        int outPixels = 0;
+        int inPixels = 0;
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                // Tile edges fall on fractional design positions: the pixel on either side
+                // belongs to whichever tile the rounding gives it.
+                const float fx = (x + 0.5f) * cols / kW;
+                const float fy = (kH - y - 0.5f) * rows / kH;
+                if (std::fabs(fx - std::round(fx)) * kW / cols < 1.0f ||
+                    std::fabs(fy - std::round(fy)) * kH / rows < 1.0f) {
+                    continue;
+                }
+                const bool shown =
+                    fade->getOutTileOpacity(static_cast<int>(fx), static_cast<int>(fy)) > 0.0f;
+                const Rgb expected = (shown ? out : in)[std::size_t(y) * kW + x];
+                const Rgb actual = at(static_cast<float>(x), static_cast<float>(kH - 1 - y));
+                if (actual.r != expected.r || actual.g != expected.g || actual.b != expected.b) {
+                    if (++wrong <= 5) {
+                        ADD_FAILURE()
+                            << "pixel " << x << "," << y << " at progress " << fade->getProgress()
+                            << " is not the " << (shown ? "outgoing" : "incoming")
+                            << " picture's: " << actual.r << " " << actual.g << " " << actual.b
+                            << " vs " << expected.r << " " << expected.g << " " << expected.b;
+                    }
+                }
+                (shown ? outPixels : inPixels) += 1;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "at progress " << fade->getProgress();
+        EXPECT_GT(outPixels, 0) << "at progress " << fade->getProgress();
+        EXPECT_GT(inPixels, 0) << "at progress " << fade->getProgress();
+    }
 }
 
 // The phone shape of 540 x 960 pixels: the view is the design width scaled by 540 / 640.
