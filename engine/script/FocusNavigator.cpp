@@ -333,11 +333,11 @@ void FocusNavigator::move(KeyCode key) {
     }
     shown_ = true;
     FocusRing::setShowing(true);
+    scrollIntoView(target);
     putRingOn(scene, target);
     if (FocusRing* ring = ringIn(scene)) {
         ring->setVisible(true);
     }
-    scrollIntoView(target);
 }
 
 bool FocusNavigator::press() {

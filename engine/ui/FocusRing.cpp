@@ -1,6 +1,9 @@
 #include "engine/ui/FocusRing.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "engine/core/Director.h"
 
 #include "engine/core/DrawList.h"
 
@@ -65,9 +68,29 @@ void FocusRing::fitParent() {
     const Style& s = style();
     const float out = s.gap + s.stroke;
     const Size size = parent->getContentSize();
+    Vec2 low{-out, -out};
+    Vec2 high{size.width + out, size.height + out};
+    // The ring of a backdrop as large as the visible area (or larger) is kept inside it, so
+    // that it is seen; any other ring keeps its place around its widget.
+    Director* director = Director::getInstance();
+    const Vec2 origin = director->getVisibleOrigin();
+    const Size visible = director->getVisibleSize();
+    const Vec2 a = parent->convertToNodeSpace(origin);
+    const Vec2 b =
+        parent->convertToNodeSpace({origin.x + visible.width, origin.y + visible.height});
+    const Vec2 vLow{std::min(a.x, b.x), std::min(a.y, b.y)};
+    const Vec2 vHigh{std::max(a.x, b.x), std::max(a.y, b.y)};
+    if (size.width >= vHigh.x - vLow.x && vHigh.x > vLow.x) {
+        low.x = std::max(low.x, vLow.x);
+        high.x = std::min(high.x, vHigh.x);
+    }
+    if (size.height >= vHigh.y - vLow.y && vHigh.y > vLow.y) {
+        low.y = std::max(low.y, vLow.y);
+        high.y = std::min(high.y, vHigh.y);
+    }
     setAnchorPoint({0.0f, 0.0f});
-    setPosition({-out, -out});
-    setContentSize({size.width + 2 * out, size.height + 2 * out});
+    setPosition(low);
+    setContentSize({high.x - low.x, high.y - low.y});
     if (picture_.file != s.picture) {
         picture_ = s.picture.empty() ? Picture{} : Picture::load(s.picture);
     }

@@ -197,6 +197,17 @@ TEST_F(FocusNavigatorTest, TheRingFollowsItsButtonAndIsDrawnInTheStylesColour) {
     ring->draw(list, DrawTint{});
     ASSERT_EQ(list.commands().size(), 4u) << "four strips without a picture";
     EXPECT_EQ(list.commands()[0].color, Color4B(10, 20, 30, 255));
+
+    // A backdrop's ring is kept inside the window, where it can be seen.
+    scene_->removeAllChildren();
+    Panel* backdrop = button("Backdrop", {0, 0});
+    backdrop->setContentSize({640, 1136});
+    press(KeyCode::Tab);
+    ring = dynamic_cast<FocusRing*>(backdrop->getChildByName(FocusRing::kName));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->getPosition(), Vec2(0.0f, 0.0f));
+    EXPECT_EQ(ring->getContentSize(), Size(640.0f, 1136.0f));
+
     FocusRing::setShowing(false);
     DrawList hidden;
     ring->draw(hidden, DrawTint{});
