@@ -38,8 +38,11 @@ std::string pathOf(const engine::Node* node) {
         while (index < siblings.size() && siblings[index] != node) {
             ++index;
         }
-        const std::string name = node->getName().empty() ? node->kindName() : node->getName();
-        path = "/" + name + "#" + std::to_string(index) + path;
+        std::string segment = "/";
+        segment += node->getName().empty() ? node->kindName() : node->getName();
+        segment += "#";
+        segment += std::to_string(index);
+        path.insert(0, segment);
     }
     return path;
 }

@@ -259,14 +259,6 @@ SDL_Event padButton(Uint32 type, Uint8 button) {
     return e;
 }
 
-SDL_Event padAxis(Uint8 axis, Sint16 value) {
-    SDL_Event e{};
-    e.type = SDL_CONTROLLERAXISMOTION;
-    e.caxis.axis = axis;
-    e.caxis.value = value;
-    return e;
-}
-
 TEST_F(SdlInputFocusTest, KeysMoveTheRingPressAndMouseInputHidesIt) {
     feed(key(SDL_KEYDOWN, SDLK_DOWN));
     feed(key(SDL_KEYUP, SDLK_DOWN));
