@@ -282,10 +282,10 @@ const std::vector<ValueKey>& valueKeys() {
         {"scoreQuick", INT_MAX},
         {"maxLevel", INT_MAX},
         {"lastLevelUnlocked", INT_MAX},
-        {"neurons", PlayerPrefs::kMaxNeurons},
-        {"energy", 5},
-        {"purchasedEnergy", PlayerPrefs::kMaxPurchasedEnergy},
-        {"purchasedBoxes", 1'000'000},
+        {"neurons", PlayerPrefs::kMaxNeurons, true},
+        {"energy", 5, true},
+        {"purchasedEnergy", PlayerPrefs::kMaxPurchasedEnergy, true},
+        {"purchasedBoxes", 1'000'000, true},
     };
     return keys;
 }
@@ -403,6 +403,10 @@ std::variant<Contents, std::string> read(std::string_view text, std::string_view
 std::variant<Merged, std::string> merge(engine::SettingsStore& store, const Contents& contents) {
     Merged merged;
     PlayerPrefs prefs(store);
+    // What the player holds to spend (Rodude, batteries, boxes owed) moves with the file only
+    // into a folder never played on: taking the higher of two wallets would give back, at every
+    // import of an old file, what was spent since.
+    const bool fresh = prefs.isFirstRunPending();
     // A folder never played on gets its first-run progress now: the first start of the game
     // would otherwise reset what is imported.
     prefs.firstTime();
@@ -414,7 +418,16 @@ std::variant<Merged, std::string> merge(engine::SettingsStore& store, const Cont
         }
     };
     for (const auto& [key, value] : contents.values) {
-        raise(key, value);
+        const auto& keys = valueKeys();
+        const bool wallet = std::any_of(keys.begin(), keys.end(), [&key](const ValueKey& k) {
+            return k.wallet && key == k.key;
+        });
+        if (!wallet) {
+            raise(key, value);
+        } else if (fresh && value != store.getIntegerForKey(key)) {
+            exchange.set(key, {false, value});
+            ++merged.valuesRaised;
+        }
     }
     for (const auto& [id, score] : contents.levels) {
         raise(id, score);

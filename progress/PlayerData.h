@@ -52,10 +52,13 @@ struct Merged {
 // Merges what was read into the store in one commit; the error is one line.
 std::variant<Merged, std::string> merge(engine::SettingsStore& store, const Contents& contents);
 
-// The keys an export carries, and the highest value each may hold.
+// The keys an export carries, and the highest value each may hold. A wallet key (what the
+// player holds to spend) is imported only into a folder never played on; the others are
+// records, raised to the file's value when it is higher.
 struct ValueKey {
     const char* key;
     int most;
+    bool wallet = false;
 };
 const std::vector<ValueKey>& valueKeys();
 

@@ -52,7 +52,8 @@ class PlayerDataTest : public ::testing::Test {
 };
 
 // An export read back and merged: records and scores take the higher side, games join once
-// (a second import adds nothing), options stay, and the answers come through whole.
+// (a second import adds nothing), options and the wallet of a folder played on stay, and the
+// answers come through whole.
 TEST_F(PlayerDataTest, ExportAndMergeKeepTheBestOfBothAndNoGameTwice) {
     PlayerPrefs mine(mine_);
     PlayerPrefs theirs(theirs_);
@@ -80,7 +81,7 @@ TEST_F(PlayerDataTest, ExportAndMergeKeepTheBestOfBothAndNoGameTwice) {
     EXPECT_EQ(mine.getGeneralScore(), 500);
     EXPECT_EQ(mine.getScoreByLevel("0101"), 900);
     EXPECT_EQ(mine.getScoreByLevel("0202"), 40);
-    EXPECT_EQ(mine.getNeurons(), 77);
+    EXPECT_EQ(mine.getNeurons(), 10);  // an old file never gives back what was spent since
     EXPECT_TRUE(mine.getBoolTutorialDone("GameScene"));
     EXPECT_FALSE(mine.getSound());
 
@@ -100,6 +101,21 @@ TEST_F(PlayerDataTest, ExportAndMergeKeepTheBestOfBothAndNoGameTwice) {
     const std::string csv = PlayerData::exportCsv(mine_);
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4);
     EXPECT_NE(csv.find(",ARRANGE,ROMAN,4,wrong,1500\n"), std::string::npos) << csv;
+}
+
+// The wallet moves with the file into a folder never played on, exactly as it was.
+TEST_F(PlayerDataTest, AFolderNeverPlayedOnTakesTheWalletOfTheFile) {
+    PlayerPrefs theirs(theirs_);
+    theirs.setNeurons(3);
+    theirs.addPurchasedEnergy(7);
+    engine::SettingsStore fresh;
+    fresh.openInMemory();
+    ASSERT_TRUE(std::holds_alternative<PlayerData::Merged>(
+        PlayerData::merge(fresh, readOk(PlayerData::exportJson(theirs_)))));
+    PlayerPrefs imported(fresh);
+    EXPECT_EQ(imported.getNeurons(), 3);
+    EXPECT_EQ(imported.getPurchasedEnergy(), theirs.getPurchasedEnergy());
+    EXPECT_FALSE(imported.isFirstRunPending());
 }
 
 // A file is checked whole: any fault is one line naming the place, and nothing is read.
