@@ -23,9 +23,17 @@ struct GameStart {
     int tests = 5;
     float time = 0.0f;
     std::string levelCode = "0000";
+    // The day's challenge: its planned mini-games replace the fields above but lives and tests.
+    bool daily = false;
 
     // The quick game: an endless run of random mini-games with three lives.
     static GameStart quickGame() { return GameStart{}; }
+    static GameStart dailyChallenge() {
+        GameStart start;
+        start.daily = true;
+        start.tests = 10;
+        return start;
+    }
 };
 
 // What the game-over screen shows; written by the game before the screen enters the stage.
@@ -52,6 +60,14 @@ void openLevels();
 void openStuff();
 void openGame(const GameStart& start, GamePush push);
 void openGameOver(const GameResult& result);
+void openDaily();
+// The daily screen in place of the game that has just ended, or the game in place of the
+// daily screen: one of them is ever on the stack.
+void replaceWithDaily();
+void replaceWithDailyGame();
+// A share link of the game's two networks (the feed dialog, or the short-message page) for a
+// phrase of the caller's.
+std::string shareLink(bool feed, const std::string& phrase);
 
 // The main menu's scene: the first scene of the game.
 engine::Scene* createMenuScene();

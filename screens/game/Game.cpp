@@ -14,6 +14,7 @@
 #include "engine/core/Director.h"
 #include "engine/platform/Audio.h"
 #include "engine/ui/Image.h"
+#include "progress/DailyResults.h"
 #include "progress/Energy.h"
 #include "ui/StringObject.h"
 #include "ui/Utilities.h"
@@ -290,6 +291,7 @@ void Game::addListeners() {
 // --- starting -------------------------------------------------------------------------------
 
 bool Game::startGame(const GameStart& start) {
+    daily_ = start.daily;
     return startGame(start.adventure, start.answeredTests, start.difficulty, start.difficultyStep,
                      start.command, start.types, start.lives, start.tests, start.time,
                      start.levelCode);
@@ -304,9 +306,15 @@ bool Game::startGame(bool adventure, int answeredTests, int difficulty, int diff
     timerRanOut_ = false;
     start_ = GameStart{adventure, answeredTests, difficulty, difficultyStep, command,
                        types,     lives,         tests,      time,           levelCode};
+    start_.daily = std::exchange(daily_, false);
     try {
-        gameplay_->newGame(adventure ? GAME_MODE::ADVENTURE : GAME_MODE::QUICK_GAME, answeredTests,
-                           difficulty, difficultyStep, command, types, lives, time);
+        if (start_.daily) {
+            startDailyRules();
+        } else {
+            gameplay_->newGame(adventure ? GAME_MODE::ADVENTURE : GAME_MODE::QUICK_GAME,
+                               answeredTests, difficulty, difficultyStep, command, types, lives,
+                               time);
+        }
     } catch (const std::exception& error) {
         reportBadLevel(error);
         gameplay_->endGame();
@@ -403,7 +411,7 @@ void Game::resetGame() {
     radialTimer_->resume();
     bonusBar_->resume();
     GameStart again = start_;
-    if (!again.adventure) {
+    if (!again.adventure && !again.daily) {
         again = GameStart::quickGame();
     }
     if (!startGame(again)) {
@@ -523,7 +531,8 @@ bool Game::inFreeWorld() const {
 }
 
 void Game::resetGameButton() {
-    if (inFreeWorld()) {
+    // The day's challenge costs no battery, nor does trying it again.
+    if (inFreeWorld() || start_.daily) {
         resetPanelsButton_->setOpacity(0);
         colourChangeLevel_ = 0;
         resetGame();
@@ -653,6 +662,7 @@ void Game::reactToAnswerResponse(ANSWER_RESPONSE response) {
     if (response == ANSWER_RESPONSE::CORRECT) {
         addTimerBonus(kBonusPerCorrectAnswer);
     }
+    noteDailyOutcome(response == ANSWER_RESPONSE::CORRECT);
     pauseButton_->setEnabled(false);
     pauseButton_->setOpacity(0);
     disableGamePanels();
@@ -843,7 +853,9 @@ void Game::highlightNextSolutionPanel() {
 
 void Game::writeCounters() {
     const int count = gameplay_->mode == GAME_MODE::QUICK_GAME ? gameplay_->answeredTests
-                                                               : tests_ - gameplay_->answeredTests;
+                      : gameplay_->mode == GAME_MODE::DAILY
+                          ? tests_ - static_cast<int>(dailyOutcomes_.size())
+                          : tests_ - gameplay_->answeredTests;
     for (const auto& [label, value] :
          {std::pair{scoreText_, gameplay_->score}, std::pair{countText_, count}}) {
         Utilities::setFittedText(label, Utilities::to_string(value));
@@ -859,7 +871,8 @@ void Game::winOrLooseMiniGameAnimation() {
     restorePanelColors();
     writeCounters();
 
-    if (gameplay_->mode == GAME_MODE::ADVENTURE && testsDone_ >= tests_) {
+    if ((gameplay_->mode == GAME_MODE::ADVENTURE && testsDone_ >= tests_) ||
+        (gameplay_->mode == GAME_MODE::DAILY && gameplay_->plannedLeft() == 0)) {
         gameOverAnimation();
         return;
     }
@@ -1018,9 +1031,13 @@ void Game::gameOverAnimation() {
         wait(0.5f),
         call([this] { endGame(); }),
         wait(0.5f),
-        call([this] { openGameOver(); }),
+        call([this] { start_.daily ? finishDaily() : openGameOver(); }),
         wait(0.5f),
-        call([this] { resetGame(); }),
+        call([this] {
+            if (!start_.daily) {
+                resetGame();
+            }
+        }),
     }));
 }
 
@@ -1043,6 +1060,30 @@ void Game::openGameOver() {
     result.finalScore = endScore_;
     result.levelReached = endAnsweredTests_;
     Navigation::openGameOver(result);
+}
+
+// --- the day's challenge --------------------------------------------------------------------
+
+void Game::startDailyRules() {
+    // The day the game starts on is the day it counts for, past midnight too.
+    dailyDay_ = DailyResults::today();
+    dailyOutcomes_.clear();
+    gameplay_->newPlannedGame(GAME_MODE::DAILY, DailyChallenge::miniGames(dailyDay_),
+                              DailyChallenge::kLives);
+}
+
+void Game::noteDailyOutcome(bool correct) {
+    if (!start_.daily) {
+        return;
+    }
+    dailyOutcomes_ += static_cast<char>(correct   ? DailyChallenge::Outcome::Correct
+                                        : timeUp_ ? DailyChallenge::Outcome::TimeUp
+                                                  : DailyChallenge::Outcome::Wrong);
+}
+
+void Game::finishDaily() {
+    DailyResults(prefs_.store()).recordFinished(dailyDay_, endScore_, dailyOutcomes_);
+    Navigation::replaceWithDaily();
 }
 
 // --- helpers --------------------------------------------------------------------------------

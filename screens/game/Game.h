@@ -12,6 +12,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/ProgressTimer.h"
+#include "puzzle/DailyChallenge.h"
 #include "puzzle/Gameplay.h"
 #include "screens/Navigation.h"
 #include "screens/game/AnswerPanels.h"
@@ -103,6 +104,11 @@ class Game : public Screen {
     void restorePanelColors();
     float windowWidth() const;
 
+    // The day's challenge: its rules, the letter of each mini-game's end, and its result.
+    void startDailyRules();
+    void noteDailyOutcome(bool correct);
+    void finishDaily();
+
     // Layout nodes, held by the tree.
     engine::Node* rootNode_ = nullptr;
     std::array<engine::Widget*, 4> panels_{};
@@ -162,6 +168,10 @@ class Game : public Screen {
     bool timeUp_ = false;
     bool firstEntry_ = true;
     GameStart start_;
+    // Set by startGame(GameStart) for the overload it calls.
+    bool daily_ = false;
+    std::string dailyOutcomes_;
+    CalendarDay dailyDay_;
     // Panels tapped in the current mini-game: they take no second tap until the selection
     // is reset or the next mini-game is drawn.
     std::array<bool, 4> chosen_{};

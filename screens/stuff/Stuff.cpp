@@ -95,8 +95,9 @@ void Stuff::beforeLevelShow() {
 void Stuff::addListeners() {
     bindButton(back_, Sound::Back, [] { back(); });
     bindButton(store_, [this] { storeButton(); });
+    bindButton(missions_, [] { Navigation::openDaily(); });
     // Feedback only: the pressed look and the sound.
-    for (engine::Widget* button : {ranking_, missions_, achievements_}) {
+    for (engine::Widget* button : {ranking_, achievements_}) {
         bindButton(button, nullptr);
     }
 }
