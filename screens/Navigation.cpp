@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "engine/core/Scene.h"
+#include "screens/achievements/AchievementToast.h"
+#include "screens/achievements/Achievements.h"
 #include "screens/bonus/Bonus.h"
 #include "screens/daily/Daily.h"
 #include "screens/game/Game.h"
@@ -44,6 +46,7 @@ void replaceTop(engine::Scene* scene) {
     if (scene == nullptr) {
         return;
     }
+    AchievementToast::showPending(scene);
     Screen::popWithoutTransition();
     Screen::pushWithTransition(scene);
 }
@@ -69,6 +72,7 @@ const std::vector<ScreenEntry>& screenTable() {
         {"bonus", [] { return Screen::sceneFor(createBonus(Navigation::BoxOrigin::Store)); }},
         {"options", [] { return Screen::createScene<Opciones>(); }},
         {"daily", [] { return Screen::createScene<Daily>(); }},
+        {"achievements", [] { return Screen::createScene<AchievementsScreen>(); }},
         // A quick game that ended at level 7 with 1250 points, over that game: its menu
         // button removes the game as well.
         {"gameover",
@@ -118,11 +122,17 @@ void openGame(const GameStart& start, GamePush push) {
 }
 
 void openGameOver(const GameResult& result) {
-    Screen::pushWithTransition(GameOver::createScene(result));
+    engine::Scene* scene = GameOver::createScene(result);
+    AchievementToast::showPending(scene);
+    Screen::pushWithTransition(scene);
 }
 
 void openDaily() {
     Screen::pushWithTransition(Screen::createScene<Daily>());
+}
+
+void openAchievements() {
+    Screen::pushWithTransition(Screen::createScene<AchievementsScreen>());
 }
 
 void replaceWithDaily() {
@@ -131,6 +141,10 @@ void replaceWithDaily() {
 
 void replaceWithDailyGame() {
     replaceTop(dailyGameScene());
+}
+
+void showAchievementToasts(engine::Node* node) {
+    AchievementToast::showPending(node);
 }
 
 std::string shareLink(bool feed, const std::string& phrase) {

@@ -320,6 +320,7 @@ bool Game::startGame(bool adventure, int answeredTests, int difficulty, int diff
         gameplay_->endGame();
         return false;
     }
+    achievements_.begin(gameplay_->mode);
 
     bonusBar_->stopAllActions();
     bonusBar_->setPosition(0.0f, bonusTrack_->getContentSize().height * 0.5f);
@@ -662,7 +663,7 @@ void Game::reactToAnswerResponse(ANSWER_RESPONSE response) {
     if (response == ANSWER_RESPONSE::CORRECT) {
         addTimerBonus(kBonusPerCorrectAnswer);
     }
-    noteDailyOutcome(response == ANSWER_RESPONSE::CORRECT);
+    noteOutcome(response == ANSWER_RESPONSE::CORRECT);
     pauseButton_->setEnabled(false);
     pauseButton_->setOpacity(0);
     disableGamePanels();
@@ -1006,6 +1007,7 @@ void Game::fadeOutPanelButtons() {
 // --- the end of a game ----------------------------------------------------------------------
 
 void Game::endGame() {
+    keepRecords();
     gameplay_->endGame();
     fadeGameOut(0.5f);
     pauseMenu_->setOpacity(0);
@@ -1072,17 +1074,37 @@ void Game::startDailyRules() {
                               DailyChallenge::kLives);
 }
 
-void Game::noteDailyOutcome(bool correct) {
-    if (!start_.daily) {
-        return;
+void Game::noteOutcome(bool correct) {
+    if (gameplay_->miniGame) {
+        Achievements::queueToasts(
+            achievements_.answer(gameplay_->miniGame->type, correct, timeUp_, gameplay_->score));
+        Navigation::showAchievementToasts(this);
     }
-    dailyOutcomes_ += static_cast<char>(correct   ? DailyChallenge::Outcome::Correct
-                                        : timeUp_ ? DailyChallenge::Outcome::TimeUp
-                                                  : DailyChallenge::Outcome::Wrong);
+    if (start_.daily) {
+        dailyOutcomes_ += static_cast<char>(correct   ? DailyChallenge::Outcome::Correct
+                                            : timeUp_ ? DailyChallenge::Outcome::TimeUp
+                                                      : DailyChallenge::Outcome::Wrong);
+    }
+}
+
+void Game::keepRecords() {
+    const bool dailyFinished =
+        start_.daily && (gameplay_->lives == 0 ||
+                         static_cast<int>(dailyOutcomes_.size()) >= DailyChallenge::kMiniGames);
+    if (dailyFinished) {
+        DailyResults(prefs_.store()).recordFinished(dailyDay_, gameplay_->score, dailyOutcomes_);
+    }
+    AchievementGameEnd end;
+    end.perfectDaily =
+        dailyFinished && dailyOutcomes_ == std::string(DailyChallenge::kMiniGames, 'C');
+    if (gameplay_->mode == GAME_MODE::ADVENTURE && testsDone_ >= tests_) {
+        end.wonLevel = levelCode_;
+        end.wonScore = gameplay_->score;
+    }
+    Achievements::queueToasts(achievements_.finish(end));
 }
 
 void Game::finishDaily() {
-    DailyResults(prefs_.store()).recordFinished(dailyDay_, endScore_, dailyOutcomes_);
     Navigation::replaceWithDaily();
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/ProgressTimer.h"
+#include "progress/Achievements.h"
 #include "puzzle/DailyChallenge.h"
 #include "puzzle/Gameplay.h"
 #include "screens/Navigation.h"
@@ -106,7 +107,9 @@ class Game : public Screen {
 
     // The day's challenge: its rules, the letter of each mini-game's end, and its result.
     void startDailyRules();
-    void noteDailyOutcome(bool correct);
+    void noteOutcome(bool correct);
+    // What an ended game leaves: the day's result, the achievements' tally.
+    void keepRecords();
     void finishDaily();
 
     // Layout nodes, held by the tree.
@@ -172,6 +175,7 @@ class Game : public Screen {
     bool daily_ = false;
     std::string dailyOutcomes_;
     CalendarDay dailyDay_;
+    Achievements::Tracker achievements_{prefs_.store()};
     // Panels tapped in the current mini-game: they take no second tap until the selection
     // is reset or the next mini-game is drawn.
     std::array<bool, 4> chosen_{};

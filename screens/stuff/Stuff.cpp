@@ -96,10 +96,9 @@ void Stuff::addListeners() {
     bindButton(back_, Sound::Back, [] { back(); });
     bindButton(store_, [this] { storeButton(); });
     bindButton(missions_, [] { Navigation::openDaily(); });
+    bindButton(achievements_, [] { Navigation::openAchievements(); });
     // Feedback only: the pressed look and the sound.
-    for (engine::Widget* button : {ranking_, achievements_}) {
-        bindButton(button, nullptr);
-    }
+    bindButton(ranking_, nullptr);
 }
 
 void Stuff::storeButton() {
