@@ -16,6 +16,7 @@
 #include "engine/ui/Image.h"
 #include "progress/DailyResults.h"
 #include "progress/Energy.h"
+#include "progress/History.h"
 #include "ui/StringObject.h"
 #include "ui/Utilities.h"
 
@@ -1008,7 +1009,12 @@ void Game::fadeOutPanelButtons() {
 
 void Game::endGame() {
     keepRecords();
+    const bool won = gameplay_->mode == GAME_MODE::ADVENTURE && testsDone_ >= tests_;
     gameplay_->endGame();
+    History(prefs_.store())
+        .recordGame(*gameplay_, levelCode_, won,
+                    Gameplay::maxScoreForAdventureLevel(tests_, start_.difficulty,
+                                                        start_.difficultyStep, start_.time));
     fadeGameOut(0.5f);
     pauseMenu_->setOpacity(0);
     pauseMenu_->setEnabled(false);
