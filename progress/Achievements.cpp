@@ -5,6 +5,7 @@
 
 #include "engine/platform/SettingsStore.h"
 #include "progress/DailyResults.h"
+#include "progress/History.h"
 #include "progress/PlayerPrefs.h"
 #include "progress/WorldData.h"
 
@@ -12,12 +13,9 @@ namespace {
 
 using F = AchievementFacts;
 
-// The running tally of answers, written at the end of each game.
-constexpr const char* kGames = "tally_games";
-constexpr const char* kCorrect = "tally_correct";
+// What the history does not count, written at the end of each game.
 constexpr const char* kRomanRun = "tally_romanRun";    // the run still going
 constexpr const char* kRomanBest = "tally_romanBest";  // the longest run
-constexpr const char* kTypes = "tally_types";          // bit per answer type answered right
 constexpr const char* kPerfectDailies = "tally_perfectDailies";
 
 std::string keyOf(const Achievement& achievement) {
@@ -31,6 +29,17 @@ std::vector<const Achievement*>& pendingToasts() {
 
 int typeBit(MINIGAME_ANSWERS_TYPE type) {
     return 1 << static_cast<int>(type);
+}
+
+// A bit per answer type the history has a right answer of.
+int typesRightIn(History& history) {
+    int mask = 0;
+    for (const SkillFigures& skill : history.skills()) {
+        if (skill.correct > 0) {
+            mask |= typeBit(skill.type);
+        }
+    }
+    return mask;
 }
 
 }  // namespace
@@ -63,10 +72,12 @@ Achievements::Achievements(engine::SettingsStore& store) : store_(&store) {}
 
 AchievementFacts Achievements::facts(const AchievementGameEnd& end) const {
     AchievementFacts facts;
-    facts.games = store_->getIntegerForKey(kGames);
-    facts.correct = store_->getIntegerForKey(kCorrect);
+    History history(*store_);
+    const HistoryTotals totals = history.totals();
+    facts.games = totals.games;
+    facts.correct = totals.correct;
     facts.romanRun = store_->getIntegerForKey(kRomanBest);
-    facts.typesRight = std::popcount(static_cast<unsigned>(store_->getIntegerForKey(kTypes)));
+    facts.typesRight = std::popcount(static_cast<unsigned>(typesRightIn(history)));
     facts.perfectDailies = store_->getIntegerForKey(kPerfectDailies) + (end.perfectDaily ? 1 : 0);
 
     const PlayerPrefs prefs(*store_);
@@ -89,12 +100,12 @@ AchievementFacts Achievements::facts(const AchievementGameEnd& end) const {
             ++facts.fullWorlds;
         }
     }
-    facts.dailyStreak = DailyResults(*store_).streak(DailyResults::today());
+    facts.dailyStreak = DailyResults(*store_).streak(History::today());
     return facts;
 }
 
-std::optional<CalendarDay> Achievements::unlockedOn(const Achievement& achievement) const {
-    return CalendarDay::parse(store_->getStringForKey(keyOf(achievement)));
+std::optional<int> Achievements::unlockedOn(const Achievement& achievement) const {
+    return History::parseDay(store_->getStringForKey(keyOf(achievement)));
 }
 
 std::vector<Achievements::State> Achievements::states() const {
@@ -108,11 +119,11 @@ std::vector<Achievements::State> Achievements::states() const {
 }
 
 std::vector<const Achievement*> Achievements::unlockReached(const AchievementFacts& facts,
-                                                            CalendarDay day) {
+                                                            int day) {
     std::vector<const Achievement*> unlocked;
     for (const Achievement& achievement : all()) {
         if (facts.*achievement.measure >= achievement.goal && !unlockedOn(achievement)) {
-            store_->setStringForKey(keyOf(achievement), day.text());
+            store_->setStringForKey(keyOf(achievement), History::dayText(day));
             unlocked.push_back(&achievement);
         }
     }
@@ -136,7 +147,8 @@ void Achievements::Tracker::begin(GAME_MODE mode) {
     running_ = true;
     mode_ = mode;
     base_ = achievements.facts();
-    typesMask_ = store_->getIntegerForKey(kTypes);
+    History history(*store_);
+    typesMask_ = typesRightIn(history);
     romanRunNow_ = store_->getIntegerForKey(kRomanRun);
     answers_ = 0;
     answered_ = 0;
@@ -208,24 +220,24 @@ std::vector<const Achievement*> Achievements::Tracker::finish(const AchievementG
     if (answers_ == 0) {
         return {};
     }
-    store_->setIntegerForKey(kGames, base_.games + 1);
-    store_->setIntegerForKey(kCorrect, base_.correct + correct_);
     store_->setIntegerForKey(kRomanRun, romanRunNow_);
     store_->setIntegerForKey(kRomanBest, bestRoman_);
-    store_->setIntegerForKey(kTypes, typesMask_);
     if (end.perfectDaily) {
         store_->setIntegerForKey(kPerfectDailies, base_.perfectDailies + 1);
     }
-    Achievements achievements(*store_);
-    // The stored facts now hold this game's tally; the records of a quick game still wait.
-    AchievementFacts facts = achievements.facts({false, end.wonLevel, end.wonScore});
+    // The history holds this game by now, the tally too; a quick game's records still wait
+    // for the game-over screen, so this game's are taken as played.
+    AchievementFacts facts = Achievements(*store_).facts({false, end.wonLevel, end.wonScore});
     const AchievementFacts played = now();
+    facts.games = std::max(facts.games, played.games);
+    facts.correct = std::max(facts.correct, played.correct);
+    facts.typesRight = std::max(facts.typesRight, played.typesRight);
     facts.quickScore = std::max(facts.quickScore, played.quickScore);
     facts.quickRun = std::max(facts.quickRun, base_.quickRun);
     std::vector<const Achievement*> atEnd = reach(facts);
-    const CalendarDay today = DailyResults::today();
+    const std::string today = History::dayText(History::today());
     for (const Achievement* achievement : unlocked_) {
-        store_->setStringForKey(keyOf(*achievement), today.text());
+        store_->setStringForKey(keyOf(*achievement), today);
     }
     store_->flush();
     return atEnd;

@@ -1,14 +1,14 @@
-// The achievements: goals read from the player's progress (games, right answers, runs, the
-// quick-game records, stars, the daily streak), each unlocked once and stored with its day
-// ("achievement_ID" = "YYYY-MM-DD"). A game feeds its answers one by one to a Tracker, which
-// needs no store access until the game ends, so judging an answer stays as fast as before.
+// The achievements: goals read from the player's progress (the history's games and right
+// answers, runs, the quick-game records, stars, the daily streak), each unlocked once and
+// stored with its day ("achievement_ID" = "YYYY-MM-DD"). A game feeds its answers one by one to a
+// Tracker, which needs no store access until the game ends, so judging an answer stays as fast as
+// before.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "puzzle/DailyChallenge.h"
 #include "puzzle/Gameplay.h"
 
 namespace engine {
@@ -52,8 +52,8 @@ class Achievements {
 
     struct State {
         const Achievement* achievement = nullptr;
-        int progress = 0;               // toward the goal, at most the goal
-        std::optional<CalendarDay> on;  // the day it was unlocked
+        int progress = 0;       // toward the goal, at most the goal
+        std::optional<int> on;  // the day it was unlocked (History's count)
     };
 
     explicit Achievements(engine::SettingsStore& store);
@@ -62,11 +62,11 @@ class Achievements {
     // with what `end` adds.
     AchievementFacts facts(const AchievementGameEnd& end = {}) const;
     std::vector<State> states() const;
-    std::optional<CalendarDay> unlockedOn(const Achievement& achievement) const;
+    std::optional<int> unlockedOn(const Achievement& achievement) const;
 
     // Unlocks, on `day`, every goal the facts reach that is not unlocked yet; the ones it
     // unlocked. Sets without flushing.
-    std::vector<const Achievement*> unlockReached(const AchievementFacts& facts, CalendarDay day);
+    std::vector<const Achievement*> unlockReached(const AchievementFacts& facts, int day);
 
     // One game as it is played. Answers cost a few additions; the store is read when the
     // game starts and written once when it ends.

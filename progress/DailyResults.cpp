@@ -1,24 +1,41 @@
 #include "progress/DailyResults.h"
 
-#include <charconv>
-#include <ctime>
+#include <set>
 
-#include "engine/core/WallClock.h"
 #include "engine/platform/SettingsStore.h"
+#include "progress/History.h"
+#include "puzzle/DailyChallenge.h"
 
 namespace {
 
-std::optional<CalendarDay>& fixedDay() {
-    static std::optional<CalendarDay> day;
-    return day;
+// Days read at once while a streak is followed back.
+constexpr int kStreakWindow = 120;
+
+bool finished(const HistoryGame& game) {
+    return game.result != GameEnd::Left;
 }
 
-std::string keyOf(CalendarDay day) {
-    return "daily_" + day.text();
+// The days of [first, last] with a finished daily challenge.
+std::set<int> playedDays(History& history, int first, int last) {
+    std::set<int> days;
+    for (const HistoryGame& game : history.games(PlayMode::Daily, first, last)) {
+        if (finished(game)) {
+            days.insert(game.day);
+        }
+    }
+    return days;
 }
 
-// Longer than any streak a player can have built since the game exists.
-constexpr int kStreakLimit = 100000;
+char letterOf(ANSWER_OUTCOME outcome) {
+    switch (outcome) {
+        case ANSWER_OUTCOME::CORRECT:
+            return static_cast<char>(DailyChallenge::Outcome::Correct);
+        case ANSWER_OUTCOME::TIME_UP:
+            return static_cast<char>(DailyChallenge::Outcome::TimeUp);
+        default:
+            return static_cast<char>(DailyChallenge::Outcome::Wrong);
+    }
+}
 
 }  // namespace
 
@@ -26,62 +43,51 @@ DailyResults::DailyResults() : DailyResults(*engine::SettingsStore::getInstance(
 
 DailyResults::DailyResults(engine::SettingsStore& store) : store_(&store) {}
 
-CalendarDay DailyResults::today() {
-    if (fixedDay()) {
-        return *fixedDay();
+std::optional<DailyResults::Result> DailyResults::resultOf(int day) const {
+    History history(*store_);
+    for (const HistoryGame& game : history.games(PlayMode::Daily, day, day)) {
+        if (!finished(game)) {
+            continue;
+        }
+        Result result;
+        result.score = game.score;
+        for (const AnsweredMiniGame& answer : history.answersOf(game.id)) {
+            result.outcomes += letterOf(answer.outcome);
+        }
+        return result;
     }
-    const auto now = static_cast<std::time_t>(engine::wallClock().nowSeconds());
-    std::tm local{};
-    if (localtime_r(&now, &local) == nullptr) {
-        return CalendarDay::fromDayNumber(now / 86400);
-    }
-    return CalendarDay{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    return std::nullopt;
 }
 
-void DailyResults::fixToday(std::optional<CalendarDay> day) {
-    fixedDay() = day;
-}
-
-std::optional<DailyResults::Result> DailyResults::resultOf(CalendarDay day) const {
-    const std::string row = store_->getStringForKey(keyOf(day));
-    // "SCORE OUTCOMES"; a row that does not read so counts as not played.
-    const std::size_t space = row.find(' ');
-    if (space == std::string::npos) {
-        return std::nullopt;
-    }
-    Result result;
-    const auto [end, error] = std::from_chars(row.data(), row.data() + space, result.score);
-    if (error != std::errc() || end != row.data() + space) {
-        return std::nullopt;
-    }
-    result.outcomes = row.substr(space + 1);
-    return result;
-}
-
-bool DailyResults::recordFinished(CalendarDay day, int score, std::string_view outcomes) {
-    if (resultOf(day)) {
-        return false;
-    }
-    store_->setStringForKey(keyOf(day), std::to_string(score) + " " + std::string(outcomes));
-    store_->flush();
-    return true;
-}
-
-int DailyResults::streak(CalendarDay day) const {
-    CalendarDay cursor = resultOf(day) ? day : day.plusDays(-1);
+int DailyResults::streak(int day) const {
+    History history(*store_);
+    int windowStart = day - kStreakWindow + 1;
+    std::set<int> played = playedDays(history, windowStart, day);
+    // Today not played yet leaves the streak of the days before it standing.
+    int cursor = played.contains(day) ? day : day - 1;
     int days = 0;
-    while (days < kStreakLimit && resultOf(cursor)) {
+    for (;;) {
+        if (cursor < windowStart) {
+            if (cursor < 0) {
+                return days;
+            }
+            windowStart = cursor - kStreakWindow + 1;
+            played = playedDays(history, windowStart, cursor);
+        }
+        if (!played.contains(cursor)) {
+            return days;
+        }
         ++days;
-        cursor = cursor.plusDays(-1);
+        --cursor;
     }
-    return days;
 }
 
-std::vector<std::optional<DailyResults::Result>> DailyResults::lastDays(CalendarDay day,
-                                                                        int count) const {
-    std::vector<std::optional<Result>> days;
-    for (int back = count - 1; back >= 0; --back) {
-        days.push_back(resultOf(day.plusDays(-back)));
+std::vector<bool> DailyResults::lastDays(int day, int count) const {
+    History history(*store_);
+    const std::set<int> played = playedDays(history, day - count + 1, day);
+    std::vector<bool> days;
+    for (int d = day - count + 1; d <= day; ++d) {
+        days.push_back(played.contains(d));
     }
     return days;
 }

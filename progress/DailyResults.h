@@ -1,14 +1,11 @@
-// The local calendar day and the player's daily-challenge results, one row of the settings
-// store per day played ("daily_YYYY-MM-DD"): the day's score is its first finished attempt,
-// and later attempts of the same day change nothing.
+// The player's daily-challenge results, read from the history: the day's score is its first
+// finished attempt (played to its end or to its last life), later attempts are practice, and
+// a day counts as played once an attempt was finished on it. Days as History counts them.
 #pragma once
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
-
-#include "puzzle/DailyChallenge.h"
 
 namespace engine {
 class SettingsStore;
@@ -18,27 +15,18 @@ class DailyResults {
   public:
     struct Result {
         int score = 0;
-        std::string outcomes;  // one Outcome letter per mini-game played
+        std::string outcomes;  // one DailyChallenge::Outcome letter per mini-game played
     };
 
     DailyResults();
     explicit DailyResults(engine::SettingsStore& store);
 
-    // The player's local calendar day by the wall clock, unless a day was fixed for the run.
-    static CalendarDay today();
-    // Fixes the day of the run (--date, tests); nothing restores the clock's day.
-    static void fixToday(std::optional<CalendarDay> day);
-
-    std::optional<Result> resultOf(CalendarDay day) const;
-    // Records a finished attempt: true when it is the day's first and so its score, false
-    // for practice (nothing is written).
-    bool recordFinished(CalendarDay day, int score, std::string_view outcomes);
-
+    std::optional<Result> resultOf(int day) const;
     // Consecutive days played up to `day`; a day not played yet does not break the streak of
     // the days before it.
-    int streak(CalendarDay day) const;
-    // The `count` days that end with `day`, oldest first.
-    std::vector<std::optional<Result>> lastDays(CalendarDay day, int count) const;
+    int streak(int day) const;
+    // Whether each of the `count` days that end with `day` was played, oldest first.
+    std::vector<bool> lastDays(int day, int count) const;
 
     static constexpr int kStripDays = 14;
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-#include "puzzle/DailyChallenge.h"
+#include "progress/History.h"
 
 namespace velomind {
 
@@ -114,7 +114,7 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
             }
         } else if (name == "--date") {
             if (!(error = takeValue())) {
-                if (!CalendarDay::parse(value)) {
+                if (!History::parseDay(value)) {
                     error = OptionError{"--date wants a day as YYYY-MM-DD from 1970 on, not '" +
                                         value + "'"};
                 }

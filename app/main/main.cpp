@@ -27,8 +27,8 @@
 #include "engine/platform/Language.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/script/Script.h"
-#include "progress/DailyResults.h"
 #include "progress/GUIColor.h"
+#include "progress/History.h"
 #include "progress/WorldData.h"
 #include "screens/Navigation.h"
 
@@ -268,8 +268,8 @@ static int run(int argc, char** argv) {
         std::fprintf(stderr, "velomind: %s\n", why.c_str());
         return 1;
     }
-    if (const auto day = CalendarDay::parse(options.date)) {
-        DailyResults::fixToday(*day);
+    if (const auto day = History::parseDay(options.date)) {
+        History::setToday(*day);
     }
     // A seed replays a game; without one every launch deals new puzzles and a new first theme.
     // The day's challenge draws from the day alone, whatever the seed.

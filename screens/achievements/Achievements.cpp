@@ -6,7 +6,7 @@
 #include "engine/ui/Clone.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollView.h"
-#include "progress/DailyResults.h"
+#include "progress/History.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -26,7 +26,7 @@ constexpr float kRowStep = 136.0f;
 bool AchievementsScreen::setUpState() {
     // Goals reached outside a game (progress from before achievements existed) unlock here.
     Achievements achievements(prefs_.store());
-    if (!achievements.unlockReached(achievements.facts(), DailyResults::today()).empty()) {
+    if (!achievements.unlockReached(achievements.facts(), History::today()).empty()) {
         prefs_.store().flush();
     }
     states_ = achievements.states();
@@ -77,7 +77,7 @@ void AchievementsScreen::fillRow(engine::Node* row, const Achievements::State& s
     }
     if (auto* progress = dynamic_cast<engine::BitmapText*>(
             Utilities::getChildByNameRecursive(row, "Text_Logro_Progreso"))) {
-        progress->setString(state.on ? text("AchUnlockedOn") + " " + state.on->text()
+        progress->setString(state.on ? text("AchUnlockedOn") + " " + History::dayText(*state.on)
                                      : number(state.progress) + " / " + number(achievement.goal));
     }
 }

@@ -6,6 +6,8 @@
 #include "engine/platform/UrlOpener.h"
 #include "engine/ui/BitmapText.h"
 #include "engine/ui/Image.h"
+#include "progress/History.h"
+#include "puzzle/DailyChallenge.h"
 #include "screens/Navigation.h"
 #include "ui/Utilities.h"
 
@@ -52,14 +54,14 @@ engine::Image* addPicture(engine::Node* parent, const char* file, engine::Vec2 a
 
 }  // namespace
 
-std::string Daily::sharePhrase(CalendarDay day, const DailyResults::Result& result) {
-    return text("DailySharePhrase") + day.text() + ": " + number(result.score) + " " +
+std::string Daily::sharePhrase(int day, const DailyResults::Result& result) {
+    return text("DailySharePhrase") + History::dayText(day) + ": " + number(result.score) + " " +
            text("points") + ", " + text("DailyCheckCode") + " " +
            DailyChallenge::checkCode(day, result.score, result.outcomes);
 }
 
 bool Daily::setUpState() {
-    today_ = DailyResults::today();
+    today_ = History::today();
     result_ = DailyResults(prefs_.store()).resultOf(today_);
     return true;
 }
@@ -88,7 +90,7 @@ void Daily::localizeGUI() {
 
 void Daily::adjustGUI() {
     const int streak = DailyResults(prefs_.store()).streak(today_);
-    dateLabel_->setString(today_.text());
+    dateLabel_->setString(History::dayText(today_));
     stateLabel_->setString(text(result_ ? "DailyScoreToday" : "DailyNotPlayed"));
     scoreLabel_->setString(result_ ? number(result_->score) : "");
     codeLabel_->setString(
@@ -133,16 +135,17 @@ void Daily::showCalendar() {
     const float step = area.width / static_cast<float>(days.size());
     const float side = std::min(step - 10.0f, area.height * 0.4f);
     for (std::size_t i = 0; i < days.size(); ++i) {
-        const CalendarDay day =
-            today_.plusDays(static_cast<int>(i) - static_cast<int>(days.size()) + 1);
+        const int day = today_ + static_cast<int>(i) - static_cast<int>(days.size()) + 1;
         const float x = (static_cast<float>(i) + 0.5f) * step;
         engine::Image* mark = addPicture(calendar_, days[i] ? "icono_correcto.png" : "circulo.png",
                                          {x, area.height * 0.68f}, days[i] ? side : side * 0.6f, 1);
-        mark->setName("Dia_" + day.text());
+        const std::string text = History::dayText(day);
+        mark->setName("Dia_" + text);
         if (!days[i]) {
             mark->setOpacity(kFaint);
         }
-        engine::BitmapText* label = engine::BitmapText::create(number(day.day), "caption_64.fnt");
+        engine::BitmapText* label = engine::BitmapText::create(
+            number((text[8] - '0') * 10 + (text[9] - '0')), "caption_64.fnt");
         label->setTag(1);
         if (label->getLineHeight() > 0.0f) {
             label->setScale((i + 1 == days.size() ? 32.0f : 24.0f) / label->getLineHeight());

@@ -14,7 +14,7 @@ class Daily : public Screen {
 
     // The phrase the share links carry, e.g. "My daily challenge of 2027-01-02: 850 points,
     // check code 4KX9QZ".
-    static std::string sharePhrase(CalendarDay day, const DailyResults::Result& result);
+    static std::string sharePhrase(int day, const DailyResults::Result& result);
 
   protected:
     bool setUpState() override;
@@ -28,7 +28,7 @@ class Daily : public Screen {
     void showCalendar();
     void share(bool feed) const;
 
-    CalendarDay today_;
+    int today_ = 0;
     std::optional<DailyResults::Result> result_;
 
     // Handles into the current layout, held by the tree; renewed by every rebuild.

@@ -14,7 +14,6 @@
 #include "engine/core/Director.h"
 #include "engine/platform/Audio.h"
 #include "engine/ui/Image.h"
-#include "progress/DailyResults.h"
 #include "progress/Energy.h"
 #include "progress/History.h"
 #include "ui/StringObject.h"
@@ -1008,13 +1007,16 @@ void Game::fadeOutPanelButtons() {
 // --- the end of a game ----------------------------------------------------------------------
 
 void Game::endGame() {
-    keepRecords();
-    const bool won = gameplay_->mode == GAME_MODE::ADVENTURE && testsDone_ >= tests_;
+    // A daily challenge played to its last mini-game is won; to its last life, over.
+    const bool won =
+        (gameplay_->mode == GAME_MODE::ADVENTURE && testsDone_ >= tests_) ||
+        (start_.daily && static_cast<int>(dailyOutcomes_.size()) >= DailyChallenge::kMiniGames);
     gameplay_->endGame();
     History(prefs_.store())
         .recordGame(*gameplay_, levelCode_, won,
                     Gameplay::maxScoreForAdventureLevel(tests_, start_.difficulty,
                                                         start_.difficultyStep, start_.time));
+    keepRecords();
     fadeGameOut(0.5f);
     pauseMenu_->setOpacity(0);
     pauseMenu_->setEnabled(false);
@@ -1074,7 +1076,7 @@ void Game::openGameOver() {
 
 void Game::startDailyRules() {
     // The day the game starts on is the day it counts for, past midnight too.
-    dailyDay_ = DailyResults::today();
+    dailyDay_ = History::today();
     dailyOutcomes_.clear();
     gameplay_->newPlannedGame(GAME_MODE::DAILY, DailyChallenge::miniGames(dailyDay_),
                               DailyChallenge::kLives);
@@ -1097,9 +1099,6 @@ void Game::keepRecords() {
     const bool dailyFinished =
         start_.daily && (gameplay_->lives == 0 ||
                          static_cast<int>(dailyOutcomes_.size()) >= DailyChallenge::kMiniGames);
-    if (dailyFinished) {
-        DailyResults(prefs_.store()).recordFinished(dailyDay_, gameplay_->score, dailyOutcomes_);
-    }
     AchievementGameEnd end;
     end.perfectDaily =
         dailyFinished && dailyOutcomes_ == std::string(DailyChallenge::kMiniGames, 'C');

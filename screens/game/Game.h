@@ -174,7 +174,7 @@ class Game : public Screen {
     // Set by startGame(GameStart) for the overload it calls.
     bool daily_ = false;
     std::string dailyOutcomes_;
-    CalendarDay dailyDay_;
+    int dailyDay_ = 0;
     Achievements::Tracker achievements_{prefs_.store()};
     // Panels tapped in the current mini-game: they take no second tap until the selection
     // is reset or the next mini-game is drawn.
