@@ -1,6 +1,6 @@
 // The your-stuff screen on its real layout: the records and amounts it shows, the battery
-// countdown, the shop button held until the screen enters the stage again, and the buttons
-// that only give feedback.
+// countdown, the shop button held until the screen enters the stage again, the ranking button
+// that only gives feedback, and the missions and medal buttons that open their screens.
 #include <string>
 #include <vector>
 
@@ -165,7 +165,7 @@ TEST_F(StuffTest, FeedbackButtonsOnlyPressAndSound) {
     Screen* stuff = openStuff(5, 15);
     const std::size_t depth = stackDepth();
     int sounds = 0;
-    for (const char* name : {"Panel_Ranking", "Panel_Mission", "Panel_Achivment"}) {
+    for (const char* name : {"Panel_Ranking"}) {
         SCOPED_TRACE(name);
         tapNode(node(name));
         settle();
@@ -175,6 +175,22 @@ TEST_F(StuffTest, FeedbackButtonsOnlyPressAndSound) {
         EXPECT_EQ(stackDepth(), depth);
         EXPECT_EQ(node<engine::Panel>(name)->getBackGroundColor(),
                   Utilities::currentColors.primary);
+    }
+}
+
+TEST_F(StuffTest, MissionsAndMedalOpenTheDailyChallengeAndTheAchievements) {
+    Screen* stuff = openStuff(5, 15);
+    const std::size_t depth = stackDepth();
+    for (const auto& [button, title] : {std::pair{"Panel_Mission", "Daily challenge"},
+                                        std::pair{"Panel_Achivment", "Achievements"}}) {
+        SCOPED_TRACE(button);
+        tapNode(node(button));
+        settle();
+        EXPECT_EQ(stackDepth(), depth + 1);
+        EXPECT_EQ(text("Text_Titulo"), title);
+        pressBack();
+        settle();
+        EXPECT_EQ(runningScreen(), stuff);
     }
 }
 
