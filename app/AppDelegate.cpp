@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/Config.h"
+#include "app/LanguageManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/View.h"
 #include "engine/platform/Ads.h"
@@ -117,6 +118,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // starting values, and an unusable world file is said once here.
     prefs_.firstTime();
     reportUnusableWorldData();
+    // The player's own settings of the look and the language, over the device's defaults.
+    Utilities::highContrast = prefs_.getHighContrast();
+    LanguageManager::setChosenLanguage(prefs_.getLanguage());
 
     // Before the first layout loads, so its widgets get their custom properties too.
     Screen::installLayoutHook();

@@ -6,16 +6,36 @@
 #include "engine/platform/Json.h"
 
 std::unique_ptr<LanguageManager> LanguageManager::instance_;
+std::string LanguageManager::chosen_;
+
+const char* LanguageManager::fileFor(const std::string& chosen) {
+    if (chosen == "es") {
+        return kSpanishFile;
+    }
+    if (chosen == "en") {
+        return kEnglishFile;
+    }
+    return engine::Application::getCurrentLanguage() == engine::LanguageType::SPANISH
+               ? kSpanishFile
+               : kEnglishFile;
+}
 
 LanguageManager* LanguageManager::getInstance() {
     if (!instance_) {
-        const char* file =
-            engine::Application::getCurrentLanguage() == engine::LanguageType::SPANISH
-                ? kSpanishFile
-                : kEnglishFile;
-        instance_.reset(new LanguageManager(file));
+        instance_.reset(new LanguageManager(fileFor(chosen_)));
     }
     return instance_.get();
+}
+
+void LanguageManager::setChosenLanguage(const std::string& code) {
+    chosen_ = code == "en" || code == "es" ? code : std::string();
+    if (instance_ && instance_->getFileName() != fileFor(chosen_)) {
+        instance_.reset();
+    }
+}
+
+std::string LanguageManager::currentLanguageCode() {
+    return getInstance()->getFileName() == kSpanishFile ? "es" : "en";
 }
 
 std::string LanguageManager::getString(const std::string& key) {
@@ -24,6 +44,7 @@ std::string LanguageManager::getString(const std::string& key) {
 
 void LanguageManager::resetInstance() {
     instance_.reset();
+    chosen_.clear();
 }
 
 LanguageManager::LanguageManager(std::string fileName) : fileName_(std::move(fileName)) {

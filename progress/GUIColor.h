@@ -60,6 +60,25 @@ struct GUIColorTheme {
     // A uniformly drawn entry of validGUIColorCombinations (the shared random engine).
     static GUIColor getRandomGUIColors();
 
+    // High contrast: a setting of the player's ("highContrast", restored at start-up). Under it
+    // every pair is drawn in its high-contrast form; the stored theme stays the same.
+    static bool highContrast;
+    // The least contrast ratio a high-contrast pair has: 7:1, well over the 4.5:1 small text
+    // needs, so that text on a translucent layer of one colour over the other (the shop's
+    // cancel button) still reads above 3:1.
+    static constexpr double kHighContrastRatio = 7.0;
+
+    // The pair nodes are painted in: currentColors, or its high-contrast form.
+    static GUIColor colorsInForce();
+    // The pair itself when its two colours already reach kHighContrastRatio; otherwise the
+    // darker colour darkened (hue kept, every channel scaled down alike) until they do.
+    static GUIColor highContrastColors(const GUIColor& colors);
+
+    // Relative luminance of an sRGB colour, 0 (black) to 1 (white).
+    static double relativeLuminance(engine::Color3B colour);
+    // (lighter + 0.05) / (darker + 0.05): 1 for equal colours, 21 for black on white.
+    static double contrastRatio(engine::Color3B a, engine::Color3B b);
+
     // Whether index names an entry of validGUIColorCombinations.
     static constexpr bool isValidCombinationIndex(int index) {
         return index >= 0 && index < static_cast<int>(kCombinationCount);

@@ -19,6 +19,8 @@ constexpr const char* kLastTimeSaved = "lastTimeSaved";
 constexpr const char* kShowSolutions = "showSolutions";
 constexpr const char* kSound = "sound";
 constexpr const char* kLastColor2 = "lastColor2";
+constexpr const char* kHighContrast = "highContrast";
+constexpr const char* kLanguage = "language";
 constexpr const char* kLastColor = "lastColor";
 constexpr const char* kLastVisitedPage = "adventureLastVisitedPage";
 constexpr const char* kShowPause = "showPause";
@@ -110,6 +112,22 @@ bool PlayerPrefs::getSound() const {
 }
 void PlayerPrefs::sound(bool on) {
     setBool(kSound, on);
+}
+
+bool PlayerPrefs::getHighContrast() const {
+    return store_->getBoolForKey(kHighContrast, false);
+}
+void PlayerPrefs::setHighContrast(bool on) {
+    setBool(kHighContrast, on);
+    GUIColorTheme::highContrast = on;
+}
+
+std::string PlayerPrefs::getLanguage() const {
+    return store_->getStringForKey(kLanguage, "");
+}
+void PlayerPrefs::setLanguage(const std::string& code) {
+    store_->setStringForKey(kLanguage, code);
+    store_->flush();
 }
 
 int PlayerPrefs::getEnergy() const {

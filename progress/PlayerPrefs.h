@@ -24,6 +24,16 @@ class PlayerPrefs {
     bool getSound() const;
     void sound(bool on);
 
+    // High contrast ("highContrast", off when absent): stored, and put in force at once
+    // (GUIColorTheme::highContrast); the start-up restores it.
+    bool getHighContrast() const;
+    void setHighContrast(bool on);
+
+    // The language the player chose ("language": "en", "es"; "" until they choose, when the
+    // device language holds).
+    std::string getLanguage() const;
+    void setLanguage(const std::string& code);
+
     // Regenerating batteries; no clamp here (the countdown keeps them at 5 at most).
     int getEnergy() const;
     void setEnergy(int energy);

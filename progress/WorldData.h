@@ -44,9 +44,9 @@ class WorldData {
     static constexpr const char* kFileName = "worldData.json";
     static constexpr const char* kFreeWorldName = "Mundo1";
     static constexpr const char* kLockedIcon = "icono_candado_125.png";
-    // Bounds the check holds levels to: lives are 8 bits in the rules, and the reference score
-    // of a level must stay far from integer overflow.
-    static constexpr int kMaxLives = 255;
+    // Bounds the check holds levels to: the game screen draws one heart per life and has room
+    // for six, and the reference score of a level must stay far from integer overflow.
+    static constexpr int kMaxLives = 6;
     static constexpr int kMaxTests = 500;
     static constexpr int kMaxTime = 600;
     static constexpr int kMaxDifficulty = 100000;

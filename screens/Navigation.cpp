@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/Scene.h"
+#include "progress/WorldData.h"
 #include "screens/achievements/AchievementToast.h"
 #include "screens/achievements/Achievements.h"
 #include "screens/bonus/Bonus.h"
@@ -85,6 +86,20 @@ const std::vector<ScreenEntry>& screenTable() {
 }
 
 }  // namespace
+
+GameStart GameStart::ofLevel(const LevelData& level) {
+    GameStart start;
+    start.adventure = true;
+    start.difficulty = level.dificultad;
+    start.difficultyStep = level.difporprueba;
+    start.command = level.comando;
+    start.types = level.tipo;
+    start.lives = level.vidas;
+    start.tests = level.pruebas;
+    start.time = static_cast<float>(level.tiempo);
+    start.levelCode = level.id;
+    return start;
+}
 
 namespace Navigation {
 

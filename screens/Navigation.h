@@ -3,6 +3,7 @@
 // new screen and pushes its scene with the move the game uses for it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@ namespace engine {
 class Node;
 class Scene;
 }  // namespace engine
+struct LevelData;
 
 // The arguments of a game after the mode: what Game::startGame takes and keeps for a restart.
 struct GameStart {
@@ -35,6 +37,8 @@ struct GameStart {
         start.tests = 10;
         return start;
     }
+    // An adventure level of the world data, from its first mini-game.
+    static GameStart ofLevel(const LevelData& level);
 };
 
 // What the game-over screen shows; written by the game before the screen enters the stage.
@@ -44,6 +48,17 @@ struct GameResult {
     std::string levelCode;  // "" in a quick game
     bool adventureMode = false;
     bool winner = false;
+    // What a won level earned: its stars (0 to 3) and whether it opened the level after it.
+    int stars = 0;
+    bool nextUnlocked = false;
+    // A quick game above the best score stored before it.
+    bool newBest = false;
+    // The open level after a won one, and whether its world is free; with playNext, which
+    // restarts the game beneath with it, the screen offers it.
+    bool hasNextLevel = false;
+    bool nextLevelFree = false;
+    GameStart nextLevel{};
+    std::function<void(const GameStart&)> playNext{};
 };
 
 namespace Navigation {

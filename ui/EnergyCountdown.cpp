@@ -13,13 +13,17 @@ EnergyCountdown::~EnergyCountdown() {
 }
 
 void EnergyCountdown::bind(engine::Node* timerNode, engine::Node* batteryLabel,
-                           engine::Node* countdownLabel) {
+                           engine::Node* countdownLabel, engine::Node* captionLabel) {
     if (timerNode_ && timerNode_.get() != timerNode) {
         timerNode_->unschedule(kTimerKey);
     }
     timerNode_ = timerNode;
     batteryLabel_ = batteryLabel;
     countdownLabel_ = countdownLabel;
+    captionLabel_ = captionLabel;
+    if (captionLabel_ != nullptr) {
+        captionLabel_->setOpacity(0);
+    }
 }
 
 void EnergyCountdown::beforeShow() {
@@ -50,6 +54,9 @@ void EnergyCountdown::stop() {
         timerNode_->unschedule(kTimerKey);
     }
     setLabel(countdownLabel_, "");
+    if (captionLabel_ != nullptr) {
+        captionLabel_->setOpacity(0);
+    }
 }
 
 void EnergyCountdown::checkNewBattery(int count) {
@@ -95,6 +102,9 @@ void EnergyCountdown::updateTime() {
         widget->setEnabled(true);
         widget->setOpacity(255);
     }
+    if (captionLabel_ != nullptr && countdownLabel_ != nullptr) {
+        captionLabel_->setOpacity(countdownLabel_->getOpacity());
+    }
     --seconds_;
 }
 
@@ -110,6 +120,9 @@ void EnergyCountdown::hideCountdown() {
         widget->setEnabled(false);
     }
     countdownLabel_->setOpacity(0);
+    if (captionLabel_ != nullptr) {
+        captionLabel_->setOpacity(0);
+    }
 }
 
 void EnergyCountdown::setLabel(engine::Node* label, const std::string& text) {

@@ -20,7 +20,10 @@ class EnergyCountdown {
 
     // The labels are bitmap-font or system-font labels; the tick runs on timerNode. Binding
     // again (a rebuilt layout) stops the tick on the previous node.
-    void bind(engine::Node* timerNode, engine::Node* batteryLabel, engine::Node* countdownLabel);
+    // A caption label, when the screen has one (its text is the screen's: "next battery in"),
+    // shows whenever the countdown shows and hides with it.
+    void bind(engine::Node* timerNode, engine::Node* batteryLabel, engine::Node* countdownLabel,
+              engine::Node* captionLabel = nullptr);
 
     // The preparation step whenever the screen is shown: catches up on the batteries earned
     // meanwhile and starts the countdown when the player has four batteries or fewer.
@@ -48,6 +51,7 @@ class EnergyCountdown {
     engine::RefPtr<engine::Node> timerNode_;
     engine::Node* batteryLabel_ = nullptr;    // held by the screen's tree
     engine::Node* countdownLabel_ = nullptr;  // held by the screen's tree
+    engine::Node* captionLabel_ = nullptr;    // held by the screen's tree
     int minutes_ = 0;
     int seconds_ = 0;
     int pending_ = 0;

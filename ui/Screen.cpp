@@ -17,6 +17,11 @@ constexpr float kPushSeconds = 0.7f;
 constexpr float kBackSeconds = 0.5f;
 constexpr std::uint8_t kBackdropOpacity = 170;
 
+unsigned& textsGeneration() {
+    static unsigned generation = 0;
+    return generation;
+}
+
 }  // namespace
 
 Screen::Screen(std::string layoutFile, LayoutLoad load)
@@ -61,6 +66,7 @@ bool Screen::buildLayout() {
     }
     root_ = root;
     addChild(root_);
+    textsGeneration_ = textsGeneration();
     setKeyboardEnabled(true);
     if (!setUpState()) {
         return false;
@@ -126,7 +132,28 @@ void Screen::onEnter() {
     engine::Layer::onEnter();
     if (load_ == LayoutLoad::OnEnter) {
         buildLayout();
+    } else if (root_ != nullptr && textsGeneration_ != textsGeneration()) {
+        relocalizeGUI();
     }
+}
+
+void Screen::textsChanged() {
+    ++textsGeneration();
+}
+
+void Screen::relocalizeGUI() {
+    textsGeneration_ = textsGeneration();
+    localizeGUI();
+    Utilities::callFunctionOnChildren(
+        root_,
+        [](engine::Node* node) {
+            if (auto* bitmap = dynamic_cast<engine::BitmapText*>(node)) {
+                Utilities::setFittedText(bitmap, std::string(bitmap->getString()));
+            } else if (auto* text = dynamic_cast<engine::Text*>(node)) {
+                Utilities::setFittedText(text, std::string(text->getString()));
+            }
+        },
+        false);
 }
 
 void Screen::onKeyReleased(engine::KeyCode code, engine::Event* /*event*/) {

@@ -76,6 +76,10 @@ class Screen : public engine::Layer {
 
     engine::Node* getRoot() const { return root_; }
 
+    // The texts are in another language now: every screen writes its texts again (and fits
+    // them) the next time it enters the stage; the caller does so for the running one.
+    static void textsChanged();
+
     // --- scene moves ------------------------------------------------------------------------
     // Push over the current screen through a tiled fade from the top-right corner, 0.7 s.
     static void pushWithTransition(engine::Scene* scene);
@@ -112,6 +116,9 @@ class Screen : public engine::Layer {
     virtual void setGUIPointers() = 0;
     virtual void addGUIElements() {}
     virtual void localizeGUI() {}
+    // localizeGUI() again after the building, each label then fitted as the adaptation fits it
+    // (its font size, its parent's width), where it stands.
+    void relocalizeGUI();
     // The common part: every node under the root (not the root itself) adapted to the
     // screen, then coloured by its tag. Overrides call it first, then place their own nodes.
     virtual void adjustGUI();
@@ -211,4 +218,5 @@ class Screen : public engine::Layer {
     // Over everything while the screen is leaving; held by the layer.
     engine::Widget* leavingBlocker_ = nullptr;
     bool buildingFailed_ = false;
+    unsigned textsGeneration_ = 0;  // of the texts this screen wrote
 };

@@ -90,7 +90,7 @@ class Utilities : public GUIColorTheme {
     static std::string url_encode(std::string_view text);
 
     // --- colours ----------------------------------------------------------------------------
-    // Tag 1 takes the primary colour of currentColors, tag 2 the secondary, tag 3 keeps its
+    // Tag 1 takes the primary colour of colorsInForce(), tag 2 the secondary, tag 3 keeps its
     // colours, any other tag pure white. Panels take it as background colour, system-font
     // labels as text colour, every other node as its tint.
     static void setGUIColorByTag(engine::Node* node);

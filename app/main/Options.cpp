@@ -160,7 +160,8 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
 const char* usageText() {
     return "usage: velomind [options]\n"
            "  --window WxH       window size in pixels (default: fit the desktop)\n"
-           "  --lang en|es       language of the texts (default: the device language)\n"
+           "  --lang en|es       the device language: the texts' until the player chooses one\n"
+           "                     in the options (default: the system's)\n"
            "  --data-dir DIR     folder of the saved progress\n"
            "  --seed N           seed of the random engine (0..4294967295; default: a new one "
            "every run)\n"

@@ -45,6 +45,8 @@ constexpr const char* kChecksumSchema =
     "CREATE TABLE IF NOT EXISTS checksum (id INTEGER PRIMARY KEY CHECK (id = 1), "
     "value INTEGER NOT NULL)";
 
+void (*flushObserver)() = nullptr;
+
 std::string& dataDirectoryOverride() {
     static std::string folder;
     return folder;
@@ -1009,7 +1011,14 @@ bool SettingsStore::flush() {
     }
     failureReported_ = false;
     writeFailed_ = false;
+    if (flushObserver != nullptr && !path_.empty()) {
+        flushObserver();
+    }
     return true;
+}
+
+void SettingsStore::setFlushObserver(void (*observer)()) {
+    flushObserver = observer;
 }
 
 bool SettingsStore::replayPending() {

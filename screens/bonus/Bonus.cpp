@@ -283,7 +283,7 @@ void Bonus::enablePanels(bool withConfetti) {
     if (withConfetti) {
         if (engine::ParticleSystem* confetti =
                 engine::ParticleSystem::create("confeti_vlm.plist")) {
-            const engine::Color4F primary(Utilities::currentColors.primary);
+            const engine::Color4F primary(Utilities::colorsInForce().primary);
             confetti->setStartColor(primary);
             confetti->setEndColor(primary);
             const engine::Node* from = bonusCaption_->getParent();

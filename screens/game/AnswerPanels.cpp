@@ -7,6 +7,7 @@
 #include "app/LanguageManager.h"
 #include "engine/ui/BitmapText.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Panel.h"
 #include "engine/ui/Text.h"
 #include "ui/Utilities.h"
 
@@ -21,6 +22,12 @@ constexpr float kHeightShrinkStep = 0.9f;
 constexpr int kMaxHeightShrinkSteps = 400;
 constexpr float kTextDrop = 0.8f;  // digits and numerals sit a little below the centre
 constexpr int kColourChangeEvery = 10;
+// The solution's rim is this wide inside its card, and its tick this wide, inset as far from
+// the card's top-right corner.
+constexpr float kMarkRim = 8.0f;
+constexpr float kCheckSide = 56.0f;
+constexpr float kCheckInset = 12.0f;
+constexpr float kCardCorner = 32.0f;  // the cap insets of the rounded card picture
 
 // The integer a value text holds, 0 for a text that holds none, so a bad value shows
 // midnight rather than failing.
@@ -191,6 +198,7 @@ engine::Node* AnswerPanels::createAnswerNode(MINIGAME_ANSWERS_TYPE type, const s
 }
 
 void AnswerPanels::initializateAnswerNodes(const MiniGame& miniGame) {
+    clearSolution();
     setCommandString(&miniGame);
 
     for (int i = 0; i < kPanelCount; ++i) {
@@ -296,4 +304,101 @@ bool AnswerPanels::newRandomColorsIfDue(GAME_MODE mode, int answeredTests, int& 
     colourChangeLevel = answeredTests;
     newRandomColors();
     return true;
+}
+
+// --- the solution after a miss ------------------------------------------------------------
+
+void AnswerPanels::ensureSolutionMarks() {
+    engine::Node* area = nodes_.answerArea;
+    if (area == nullptr || marks_[0] != nullptr) {
+        return;
+    }
+    auto roundedPanel = [](int tag, engine::Size size, engine::Vec2 position) {
+        auto* panel = engine::Panel::create();
+        panel->setBackGroundColorType(engine::Panel::BackGroundColorType::SOLID);
+        panel->setBackGroundImage(kMarkPicture);
+        panel->setBackGroundImageCapInsets({kCardCorner, kCardCorner, kCardCorner, kCardCorner});
+        panel->setTag(tag);
+        panel->setAnchorPoint({0.0f, 0.0f});
+        panel->setContentSize(size);
+        panel->setPosition(position);
+        return panel;
+    };
+    for (int i = 0; i < kPanelCount; ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        const engine::Node* panel = nodes_.panels[index];
+        if (panel == nullptr || panel->getParent() != area) {
+            continue;
+        }
+        // A card in the primary colour with a ground-coloured card inside: beneath the marked
+        // panel, whose own background steps aside, it draws a rim within the panel's box (the
+        // answer area clips whatever would stick out of it).
+        const engine::Rect box = panel->getBoundingBox();
+        engine::Panel* mark = roundedPanel(1, box.size, box.origin);
+        mark->setName("SolutionMark_" + std::to_string(i + 1));
+        mark->addChild(
+            roundedPanel(2, {box.size.width - 2.0f * kMarkRim, box.size.height - 2.0f * kMarkRim},
+                         {kMarkRim, kMarkRim}));
+        mark->setVisible(false);
+        area->addChild(mark, panel->getLocalZOrder() - 1);
+        marks_[index] = mark;
+
+        auto* check = engine::Sprite::create(kCheckPicture);
+        check->setName("SolutionCheck_" + std::to_string(i + 1));
+        check->setTag(1);
+        check->setAnchorPoint({1.0f, 1.0f});
+        const float width = check->getContentSize().width;
+        if (width > 0.0f) {
+            check->setScale(kCheckSide / width);
+        }
+        check->setPosition(box.origin.x + box.size.width - kCheckInset,
+                           box.origin.y + box.size.height - kCheckInset);
+        check->setVisible(false);
+        area->addChild(check, panel->getLocalZOrder() + 1);
+        checks_[index] = check;
+    }
+    colourTree(area);
+}
+
+void AnswerPanels::beginSolution() {
+    ensureSolutionMarks();
+    for (engine::Node* panel : nodes_.panels) {
+        if (panel != nullptr) {
+            panel->setOpacity(kSteppedBackOpacity);
+        }
+    }
+}
+
+void AnswerPanels::markSolution(int panel) {
+    if (panel < 1 || panel > kPanelCount) {
+        return;
+    }
+    ensureSolutionMarks();
+    const auto index = static_cast<std::size_t>(panel - 1);
+    if (auto* card = dynamic_cast<engine::Panel*>(nodes_.panels[index])) {
+        card->setOpacity(255);
+        if (marks_[index] != nullptr) {
+            card->setBackGroundColorOpacity(0);
+        }
+    }
+    for (engine::Node* node : {marks_[index], checks_[index]}) {
+        if (node != nullptr) {
+            Utilities::callFunctionOnChildren(node, Utilities::setGUIColorByTag, true);
+            node->setVisible(true);
+        }
+    }
+}
+
+void AnswerPanels::clearSolution() {
+    for (std::size_t i = 0; i < nodes_.panels.size(); ++i) {
+        if (auto* card = dynamic_cast<engine::Panel*>(nodes_.panels[i])) {
+            card->setOpacity(255);
+            card->setBackGroundColorOpacity(255);
+        }
+        for (engine::Node* node : {marks_[i], checks_[i]}) {
+            if (node != nullptr) {
+                node->setVisible(false);
+            }
+        }
+    }
 }

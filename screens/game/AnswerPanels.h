@@ -19,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -80,6 +81,20 @@ class AnswerPanels {
     // when it changed the theme. Never in an adventure level.
     bool newRandomColorsIfDue(GAME_MODE mode, int answeredTests, int& colourChangeLevel);
 
+    // --- the solution after a miss ----------------------------------------------------------
+    // While a solution shows, the panels that are not (yet) part of it step back, and each
+    // panel of it gets a frame around its card ("SolutionMark_N") and a tick in its corner
+    // ("SolutionCheck_N"), so the lit cards read as the right ones.
+    static constexpr const char* kMarkPicture = "panel_redondeado.png";
+    static constexpr const char* kCheckPicture = "icono_correcto.png";
+    static constexpr std::uint8_t kSteppedBackOpacity = 90;
+    // Every panel steps back, none marked yet.
+    void beginSolution();
+    // Panel 1 to 4 comes forward with its frame and tick.
+    void markSolution(int panel);
+    // No marks, every panel at full opacity (also done by every new build).
+    void clearSolution();
+
     // --- value texts and angles (also what the tests pin) ---------------------------------
     // "HH:MM " of a time in minutes after midnight; the trailing space belongs to it.
     static std::string digitalTime(int minutes);
@@ -113,7 +128,12 @@ class AnswerPanels {
     engine::Node* createAnswerNode(MINIGAME_ANSWERS_TYPE type, const std::string& value);
     void placeAnswerNodes(MINIGAME_ANSWERS_TYPE type);
 
+    void ensureSolutionMarks();
+
     Nodes nodes_;
+    // Made at the first solution, in the answer area; held by the tree.
+    std::array<engine::Node*, kPanelCount> marks_{};
+    std::array<engine::Node*, kPanelCount> checks_{};
     // The command label's own scale, taken at the first command text: every text is fitted
     // from it, since the fit only shrinks.
     std::optional<engine::Vec2> commandScale_;

@@ -16,6 +16,7 @@
 #include "engine/ui/Image.h"
 #include "progress/Energy.h"
 #include "progress/History.h"
+#include "progress/WorldData.h"
 #include "ui/StringObject.h"
 #include "ui/Utilities.h"
 
@@ -66,6 +67,8 @@ void fadeTo(engine::Node* node, float seconds, std::uint8_t opacity) {
 
 }  // namespace
 
+static_assert(Game::kMaxHearts >= WorldData::kMaxLives, "a heart for every life a level may have");
+
 Game::Game() : Screen(kLayout, LayoutLoad::AtCreation) {}
 
 Game::~Game() = default;
@@ -114,6 +117,8 @@ void Game::setGUIPointers() {
     resetPanelsButton_ = require<engine::Panel>("Panel_ResetPanels");
     scoreCard_ = require<engine::Panel>("Panel_Puntos");
     countCard_ = require<engine::Panel>("Panel_Nivel");
+    countCaption_ = require<engine::BitmapText>("Text_Caption_Niveles");
+    scoreCaption_ = require<engine::BitmapText>("Text_Caption_Puntuacion");
     for (const char* caption : {"Text_Continuar", "Text_Reiniciar", "Text_Menu",
                                 "Text_Remove_Selection", "Text_Pausa_Titulo"}) {
         require<engine::BitmapText>(caption);
@@ -150,21 +155,17 @@ void Game::addGUIElements() {
     circleHolder_->addChild(disc, 2);
     innerDisc_ = disc;
 
-    const engine::Size lives = livesHolder_->getContentSize();
-    const std::array<float, 3> anchorsX = {0.0f, 0.5f, 1.0f};
     for (std::size_t i = 0; i < lifeTimers_.size(); ++i) {
         engine::ProgressTimer* life = engine::ProgressTimer::create(kLifePicture);
         life->setName("LifeTimer_" + std::to_string(i + 1));
         life->setTag(1);
-        life->setScale(Utilities::designToRealScaleRatio);
         life->setPercentage(100.0f);
         life->setOpacity(0);
-        life->setAnchorPoint({anchorsX[i], 0.5f});
-        life->setPosition(lives.width * anchorsX[i], lives.height * 0.5f);
         keepGeometry(life);
         livesHolder_->addChild(life, 1);
         lifeTimers_[i] = life;
     }
+    layOutHearts(3);
 
     countdownLabel_ = engine::BitmapText::create("3", kNumbersFont);
     countdownLabel_->setName("Text_Countdown");
@@ -183,6 +184,8 @@ void Game::localizeGUI() {
         {"TextSolution", "Solution"},
         {"Text_Remove_Selection", "RemoveSelection"},
         {"Text_Pausa_Titulo", "Pause"},
+        {"Text_Caption_Puntuacion", "Score"},
+        {"Text_Caption_Niveles", "Level"},
     };
     for (const auto& [name, key] : captions) {
         find<engine::BitmapText>(name)->setString(LanguageManager::getString(key));
@@ -229,19 +232,13 @@ void Game::adjustGUI() {
     Utilities::stretchNodeToFitParent(gameText_, 20.0f, false);
     gameTextScale_ = gameText_->getScaleX();
 
-    for (engine::ProgressTimer* life : lifeTimers_) {
-        life->setPositionY(livesHolder_->getContentSize().height * 0.5f);
-    }
+    layOutHearts(3);
 
     scoreText_->setAnchorPoint({1.0f, 1.0f});
     scoreText_->setOpacity(0);
     countText_->setAnchorPoint({1.0f, 0.0f});
     countText_->setOpacity(0);
-    // The two counters sit in the middle of their cards, whatever the screen's height.
-    scoreText_->setPositionY(
-        0.5f * (scoreCard_->getContentSize().height + scoreText_->getBoundingBox().size.height));
-    countText_->setPositionY(
-        0.5f * (countCard_->getContentSize().height - countText_->getBoundingBox().size.height));
+    placeCounters();
     gameText_->setOpacity(0);
     // The cards of the two counters come and go with them.
     scoreCard_->setOpacity(0);
@@ -324,11 +321,18 @@ bool Game::startGame(bool adventure, int answeredTests, int difficulty, int diff
 
     bonusBar_->stopAllActions();
     bonusBar_->setPosition(0.0f, bonusTrack_->getContentSize().height * 0.5f);
+    // The count is of mini-games answered in a quick game, of those left in a level.
+    Utilities::setFittedText(countCaption_,
+                             LanguageManager::getString(adventure ? "TestsLeft" : "Level"));
 
     disableGamePanels();
     chosen_ = {};
     answerPanels_.initializateAnswerNodes(*gameplay_->miniGame);
 
+    layOutHearts(lives);
+    // The label fades in with the game before the first step writes it: a restart must not
+    // show the last game's "1" first.
+    countdownLabel_->setString("3");
     for (engine::ProgressTimer* life : lifeTimers_) {
         life->setPercentage(0.0f);
     }
@@ -366,15 +370,40 @@ bool Game::startGame(bool adventure, int answeredTests, int difficulty, int diff
 
 void Game::countdownStep() {
     countdownLabel_->setString(Utilities::to_string(countdown_));
+    // Step 3 fills the first heart, 2 the second, 1 the third; a level of more lives fills
+    // its further hearts along with them (the fourth with the first, ...).
     const int index = 3 - countdown_;
-    if (index >= 0 && index < static_cast<int>(lifeTimers_.size())) {
-        engine::ProgressTimer* life = lifeTimers_[index];
+    if (index >= 0 && index < 3) {
         if (index == 0) {
-            life->setOpacity(255);
+            lifeTimers_[0]->setOpacity(255);
         }
-        life->runAction(engine::ProgressFromTo::create(1.0f, 0.0f, 100.0f));
+        for (std::size_t i = static_cast<std::size_t>(index); i < lifeTimers_.size(); i += 3) {
+            lifeTimers_[i]->runAction(engine::ProgressFromTo::create(1.0f, 0.0f, 100.0f));
+        }
     }
     countdown_ = static_cast<std::int16_t>(std::max(0, countdown_ - 1));
+}
+
+void Game::layOutHearts(int lives) {
+    const int places = std::clamp(lives, 3, kMaxHearts);
+    const engine::Size row = livesHolder_->getContentSize();
+    // The design's three hearts take the screen ratio's scale; more share the same row.
+    const float width = lifeTimers_[0]->getContentSize().width;
+    float scale = Utilities::designToRealScaleRatio;
+    if (places > 3 && width > 0.0f) {
+        constexpr float kGap = 0.08f;  // of a heart's width, between two hearts
+        const float fits = row.width / (static_cast<float>(places) * width * (1.0f + kGap));
+        scale = std::min(scale, fits);
+    }
+    for (std::size_t i = 0; i < lifeTimers_.size(); ++i) {
+        // The first on the row's left edge, the last on its right, the others evenly between.
+        const float share = static_cast<float>(i) / static_cast<float>(places - 1);
+        engine::ProgressTimer* life = lifeTimers_[i];
+        life->setScale(scale);
+        life->setAnchorPoint({std::min(share, 1.0f), 0.5f});
+        life->setPosition(row.width * std::min(share, 1.0f), row.height * 0.5f);
+        life->setVisible(static_cast<int>(i) < places);
+    }
 }
 
 void Game::startMiniGame() {
@@ -720,6 +749,7 @@ void Game::looseLife() {
 }
 
 void Game::restorePanelColors() {
+    answerPanels_.clearSolution();
     for (engine::Widget* panel : panels_) {
         applyThemeColors(panel);
     }
@@ -825,10 +855,14 @@ void Game::showSolution() {
     showingSolution_ = true;
     std::vector<engine::FiniteTimeAction*> steps;
     auto highlight = [this] { highlightNextSolutionPanel(); };
+    auto restore = [this] {
+        restorePanelColors();
+        answerPanels_.beginSolution();
+    };
     if (solutionToShow_.size() == 1) {
-        steps = {call([this] { restorePanelColors(); }), wait(0.5f), call(highlight), wait(0.5f)};
+        steps = {call(restore), wait(0.5f), call(highlight), wait(0.5f)};
     } else if (solutionToShow_.size() == 4) {
-        steps.push_back(call([this] { restorePanelColors(); }));
+        steps.push_back(call(restore));
         for (int i = 0; i < 4; ++i) {
             steps.push_back(wait(0.5f));
             steps.push_back(call(highlight));
@@ -848,6 +882,7 @@ void Game::highlightNextSolutionPanel() {
     const char digit = solutionToShow_.front();
     if (digit >= '1' && digit <= '4') {
         invertThemeColors(panels_[digit - '1']);
+        answerPanels_.markSolution(digit - '0');
     }
     solutionToShow_.erase(0, 1);
 }
@@ -860,7 +895,23 @@ void Game::writeCounters() {
     for (const auto& [label, value] :
          {std::pair{scoreText_, gameplay_->score}, std::pair{countText_, count}}) {
         Utilities::setFittedText(label, Utilities::to_string(value));
-        // Right-anchored, yet centred in its card whatever the number of digits.
+    }
+    placeCounters();
+}
+
+void Game::placeCounters() {
+    // Each number sits in the middle of its card beneath the caption, within the room left
+    // there whatever the screen's height; right-anchored, yet centred whatever its digits.
+    for (const auto& [label, caption] :
+         {std::pair{scoreText_, scoreCaption_}, std::pair{countText_, countCaption_}}) {
+        const float room = std::max(0.0f, captionBottom(caption));
+        const float tall = label->getBoundingBox().size.height;
+        if (tall > room && tall > 0.0f) {
+            label->setScale(label->getScaleX() * room / tall);
+        }
+        const float height = label->getBoundingBox().size.height;
+        // The score is anchored at its top, the count at its bottom.
+        label->setPositionY(label == scoreText_ ? 0.5f * (room + height) : 0.5f * (room - height));
         label->setPositionX(0.5f * (label->getParent()->getContentSize().width +
                                     label->getBoundingBox().size.width));
     }
@@ -942,14 +993,11 @@ void Game::addTimerBonus(float percent) {
 // --- fades ----------------------------------------------------------------------------------
 
 void Game::fadeGameTo(std::uint8_t opacity, float seconds) {
-    std::vector<engine::Node*> nodes = {barHor_, barVert_, bonusTrack_, radialTimer_,
-                                        lifeTimers_[0]};
-    const int lives = gameplay_->lives;
-    if (lives == 2) {
-        nodes.push_back(lifeTimers_[1]);
-    } else if (lives > 2) {
-        nodes.push_back(lifeTimers_[1]);
-        nodes.push_back(lifeTimers_[2]);
+    std::vector<engine::Node*> nodes = {barHor_, barVert_, bonusTrack_, radialTimer_};
+    // The first heart always, then one more for each further life.
+    const int hearts = std::clamp(static_cast<int>(gameplay_->lives), 1, kMaxHearts);
+    for (int i = 0; i < hearts; ++i) {
+        nodes.push_back(lifeTimers_[static_cast<std::size_t>(i)]);
     }
     for (engine::Node* node :
          {static_cast<engine::Node*>(countText_), static_cast<engine::Node*>(scoreText_),
@@ -1057,13 +1105,47 @@ void Game::openGameOver() {
         result.adventureMode = true;
         result.levelCode = levelCode_;
         result.winner = testsDone_ >= tests_;
+        const WorldData worlds = result.winner ? WorldData::load() : WorldData();
+        const LevelData* played = nullptr;
+        const LevelData* next = nullptr;
+        bool nextFree = false;
+        for (const WorldInfo& world : worlds.getWorlds()) {
+            for (const LevelData& level : world.niveles) {
+                if (played != nullptr && next == nullptr) {
+                    next = &level;
+                    nextFree = WorldData::isFreeWorld(world.nombre);
+                }
+                if (level.id == levelCode_) {
+                    played = &level;
+                }
+            }
+        }
+        const WorldData::ScoreLookup scoreOf = [this](const std::string& id) {
+            return prefs_.getScoreByLevel(id);
+        };
+        const bool nextWasOpen = next != nullptr && WorldData::isLevelUnlocked(*next, scoreOf);
         // The stored score is the level's best: a weaker replay keeps the record (and the
         // levels it unlocks).
         if (result.winner && levelCode_ != "0000" &&
             endScore_ > prefs_.getScoreByLevel(levelCode_)) {
             prefs_.setScoreByLevel(levelCode_, endScore_);
         }
+        if (played != nullptr) {
+            result.stars = WorldData::litStars(endScore_, WorldData::referenceScore(*played));
+        }
+        if (next != nullptr && next->valid && WorldData::isLevelUnlocked(*next, scoreOf)) {
+            result.nextUnlocked = !nextWasOpen;
+            result.hasNextLevel = true;
+            result.nextLevelFree = nextFree;
+            result.nextLevel = GameStart::ofLevel(*next);
+            result.playNext = [this](const GameStart& start) {
+                start_ = start;
+                colourChangeLevel_ = 0;
+                resetGame();
+            };
+        }
     } else {
+        result.newBest = endScore_ > prefs_.getGeneralScore();
         prefs_.setMaxLevel(endAnsweredTests_);
         prefs_.setGeneralScore(endScore_);
     }
@@ -1114,6 +1196,10 @@ void Game::finishDaily() {
 }
 
 // --- helpers --------------------------------------------------------------------------------
+
+float Game::captionBottom(const engine::Node* caption) {
+    return caption->getPositionY() - 0.5f * caption->getBoundingBox().size.height;
+}
 
 float Game::windowWidth() const {
     return engine::Director::getInstance()->getVisibleSize().width;

@@ -21,6 +21,10 @@
 
 class Game : public Screen {
   public:
+    // One heart per life: a level has at most this many lives (the world data's check holds
+    // it), and the row of hearts has room for them all.
+    static constexpr int kMaxHearts = 6;
+
     Game();
     ~Game() override;
 
@@ -70,6 +74,9 @@ class Game : public Screen {
     void resetGameButton();
     void homeButton();
     void countdownStep();
+    // Spreads the hearts of a game of that many lives over their row: three places for up to
+    // three lives, one per life above that, each heart shrunk as far as the row needs.
+    void layOutHearts(int lives);
     // Whether the level belongs to the free first world (the rules of the battery icon and
     // the restart).
     bool inFreeWorld() const;
@@ -102,8 +109,11 @@ class Game : public Screen {
     // Seconds the solution takes to show for the current mini-game (0 when not shown).
     float solutionSeconds(bool shown) const;
     void writeCounters();
+    void placeCounters();
     void restorePanelColors();
     float windowWidth() const;
+    // Where a counter's caption ends at the bottom, in its card.
+    static float captionBottom(const engine::Node* caption);
 
     // The day's challenge: its rules, the letter of each mini-game's end, and its result.
     void startDailyRules();
@@ -145,10 +155,12 @@ class Game : public Screen {
     engine::Widget* resetPanelsButton_ = nullptr;
     engine::Node* scoreCard_ = nullptr;
     engine::Node* countCard_ = nullptr;
+    engine::BitmapText* countCaption_ = nullptr;
+    engine::BitmapText* scoreCaption_ = nullptr;
 
     // Elements added by the screen, held by the tree.
     engine::ProgressTimer* radialTimer_ = nullptr;
-    std::array<engine::ProgressTimer*, 3> lifeTimers_{};
+    std::array<engine::ProgressTimer*, kMaxHearts> lifeTimers_{};
     engine::BitmapText* countdownLabel_ = nullptr;
     engine::Node* innerDisc_ = nullptr;
 

@@ -1,8 +1,10 @@
 #include "screens/gameover/GameOver.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "app/LanguageManager.h"
+#include "engine/core/Actions.h"
 #include "engine/platform/Ads.h"
 #include "engine/platform/UrlOpener.h"
 #include "progress/Energy.h"
@@ -41,6 +43,13 @@ void GameOver::setResult(const GameResult& result) {
     levelReached_ = result.levelReached;
     adventureMode_ = result.adventureMode;
     winner_ = result.winner;
+    stars_ = std::clamp(result.stars, 0, 3);
+    nextUnlocked_ = result.winner && result.nextUnlocked;
+    newBest_ = !result.adventureMode && result.newBest;
+    hasNextLevel_ = result.winner && result.hasNextLevel && static_cast<bool>(result.playNext);
+    nextLevelFree_ = result.nextLevelFree;
+    nextLevel_ = result.nextLevel;
+    playNext_ = result.playNext;
     // Quick games carry no level code; only an adventure's is ever read.
     levelCode_ = adventureMode_ ? result.levelCode : std::string();
     splitLevelAndWorld();
@@ -82,6 +91,15 @@ void GameOver::setGUIPointers() {
     yesLabel_ = require<engine::BitmapText>("Text_Si");
     no_ = require<engine::Widget>("Btn_No");
     noLabel_ = require<engine::BitmapText>("Text_No");
+    result_ = require<engine::Widget>("Panel_Resultado");
+    starsRow_ = require<engine::Widget>("Panel_Estrellas");
+    for (std::size_t i = 0; i < starNodes_.size(); ++i) {
+        starNodes_[i] = require<engine::Node>("Image_Estrella_" + std::to_string(i + 1));
+    }
+    noteLabel_ = require<engine::BitmapText>("Text_Logro");
+    nextLevelButton_ = require<engine::Widget>("Panel_Siguiente");
+    nextLevelLabel_ = require<engine::BitmapText>("Text_Siguiente");
+    tryAgainText_ = require<engine::Widget>("Panel_Reintentar_Texto");
 }
 
 void GameOver::localizeGUI() {
@@ -92,6 +110,9 @@ void GameOver::localizeGUI() {
     setText(descriptionLabel_, LanguageManager::getString("UseBatteryGameOver"));
     setText(noLabel_, LanguageManager::getString("No"));
     setText(yesLabel_, LanguageManager::getString("Yes"));
+    setText(nextLevelLabel_, LanguageManager::getString("NextLevel"));
+    setText(find<engine::BitmapText>("Text_Twitter"), LanguageManager::getString("ShareMessage"));
+    setText(find<engine::BitmapText>("Text_Facebook"), LanguageManager::getString("SharePost"));
 }
 
 void GameOver::adjustGUI() {
@@ -99,12 +120,26 @@ void GameOver::adjustGUI() {
     yourScoreY_ = yourScoreLabel_->getPositionY();
     scoreY_ = scoreLabel_->getPositionY();
     levelY_ = levelLabel_->getPositionY();
+    resultHeight_ = result_->getContentSize().height;
+    noteY_ = noteLabel_->getParent()->getPositionY();
+    tryAgainWidth_ = tryAgain_->getContentSize().width;
+    tryAgainTextWidth_ = tryAgainText_->getContentSize().width;
+    // Pictures are fitted to their holders' widths; on a squeezed screen the stars must also
+    // keep within the row's height, clear of the score above them.
+    for (engine::Node* star : starNodes_) {
+        const float room = 0.9f * star->getParent()->getContentSize().height;
+        const float tall = star->getBoundingBox().size.height;
+        if (tall > room && tall > 0.0f) {
+            star->setScale(star->getScaleX() * room / tall);
+        }
+    }
 }
 
 void GameOver::addListeners() {
     // The menu button leaves at once: no colours restored, its sound played by menuButton.
     bindButton(menu_, [this] { menuButton(); }, {Sound::None, /*keepPressed*/ true});
     bindButton(tryAgain_, [this] { tryAgainButton(); });
+    bindButton(nextLevelButton_, [this] { nextLevelButton(); });
     bindButton(yes_, Sound::None, [this] { yesButton(); });
     bindButton(no_, Sound::None, [this] { disableDescription(); });
     bindButton(facebook_, Sound::None, [this] { facebookButton(); });
@@ -117,7 +152,13 @@ void GameOver::onEnter() {
     Screen::onEnter();
     disableDescription();
     updateLabels();
+    updateWinnings();
     showInterstitial();
+}
+
+void GameOver::onEnterTransitionDidFinish() {
+    Screen::onEnterTransitionDidFinish();
+    animateStars();
 }
 
 void GameOver::onExit() {
@@ -133,7 +174,8 @@ void GameOver::updateLabels() {
                                               Utilities::to_string<int>(levelReached_));
     if (levelLabel_ != nullptr) {
         levelLabel_->setVisible(!adventureMode_);
-        const float down = adventureMode_ ? (scoreY_ - levelY_) * 0.5f : 0.0f;
+        // A won level shows its stars where the quick game's level line would be.
+        const float down = adventureMode_ && !winner_ ? (scoreY_ - levelY_) * 0.5f : 0.0f;
         yourScoreLabel_->setPositionY(yourScoreY_ - down);
         scoreLabel_->setPositionY(scoreY_ - down);
     }
@@ -141,6 +183,59 @@ void GameOver::updateLabels() {
         modeLabel_, LanguageManager::getString(adventureMode_ ? "Adventure" : "QuickGame"));
     Utilities::setFittedText(gameOverLabel_,
                              LanguageManager::getString(winner_ ? "Winner" : "GameOver"));
+}
+
+void GameOver::updateWinnings() {
+    starsRow_->setVisible(winner_);
+    for (std::size_t i = 0; i < starNodes_.size(); ++i) {
+        // Earned stars wait, unseen, to grow in once the screen has arrived.
+        const bool earned = static_cast<int>(i) < stars_;
+        starNodes_[i]->stopAllActions();
+        starNodes_[i]->setOpacity(earned ? 0 : kUnearnedStarOpacity);
+    }
+
+    std::string note;
+    if (nextUnlocked_) {
+        note = LanguageManager::getString("NextLevelUnlocked");
+    } else if (newBest_) {
+        note = LanguageManager::getString("NewBest");
+    }
+    noteLabel_->getParent()->setVisible(!note.empty());
+    if (!note.empty()) {
+        Utilities::setFittedText(noteLabel_, note);
+    }
+    // In a quick game the line stands between the score and the level reached.
+    const float quickShare = 110.0f / 336.0f;
+    noteLabel_->getParent()->setPositionY(
+        adventureMode_
+            ? noteY_
+            : quickShare * resultHeight_ - 0.5f * noteLabel_->getParent()->getContentSize().height);
+
+    // The next level shares try again's row, each on half of it.
+    nextLevelButton_->setVisible(hasNextLevel_);
+    nextLevelButton_->setEnabled(hasNextLevel_);
+    const float half = nextLevelButton_->getContentSize().width;
+    const float width = hasNextLevel_ ? half : tryAgainWidth_;
+    const float textWidth =
+        hasNextLevel_ ? tryAgainTextWidth_ - (tryAgainWidth_ - half) : tryAgainTextWidth_;
+    tryAgain_->setContentSize({width, tryAgain_->getContentSize().height});
+    tryAgainText_->setContentSize({textWidth, tryAgainText_->getContentSize().height});
+    tryAgainLabel_->setPositionX(0.5f * textWidth);
+    Utilities::setFittedText(tryAgainLabel_, LanguageManager::getString("TryAgain"));
+}
+
+void GameOver::animateStars() {
+    for (int i = 0; i < stars_ && winner_; ++i) {
+        engine::Node* star = starNodes_[static_cast<std::size_t>(i)];
+        const float scale = star->getScaleX();
+        star->stopAllActions();
+        star->setScale(0.0f);
+        star->setOpacity(255);
+        star->runAction(engine::Sequence::create({
+            engine::DelayTime::create(kStarInterval * static_cast<float>(i)),
+            engine::EaseOut::create(engine::ScaleTo::create(kStarGrowSeconds, scale), 3.0f),
+        }));
+    }
 }
 
 void GameOver::showInterstitial() {
@@ -166,6 +261,9 @@ void GameOver::showInterstitial() {
 // --- popup ----------------------------------------------------------------------------------
 
 void GameOver::enableDescription() {
+    // A multiline label: it wraps on its own, no refit.
+    setText(descriptionLabel_, LanguageManager::getString(askingForNext_ ? "UseBatteryNextLevel"
+                                                                         : "UseBatteryGameOver"));
     showNode(blocker_);
     showNode(popup_);
     yes_->setEnabled(true);
@@ -173,6 +271,7 @@ void GameOver::enableDescription() {
 }
 
 void GameOver::disableDescription() {
+    askingForNext_ = false;
     hideNode(blocker_);
     hideNode(popup_);
     if (yes_ != nullptr && no_ != nullptr) {
@@ -183,7 +282,30 @@ void GameOver::disableDescription() {
 
 // --- buttons --------------------------------------------------------------------------------
 
+void GameOver::nextLevelButton() {
+    if (!hasNextLevel_ || !playNext_) {
+        return;
+    }
+    if (nextLevelFree_) {
+        playNextLevel();
+        return;
+    }
+    // Outside the free world the battery is asked for first, as for try again.
+    askingForNext_ = true;
+    enableDescription();
+}
+
+void GameOver::playNextLevel() {
+    if (Energy::spendBatteryToStart(prefs_, nextLevelFree_) == Energy::StartResult::OpenShop) {
+        Navigation::openShop();
+        return;
+    }
+    playNext_(nextLevel_);
+    back();
+}
+
 void GameOver::tryAgainButton() {
+    askingForNext_ = false;
     if (isFreeRetry()) {
         back();
         return;
@@ -192,7 +314,11 @@ void GameOver::tryAgainButton() {
 }
 
 void GameOver::yesButton() {
-    useBatteryOrSendToStore();
+    if (askingForNext_) {
+        playNextLevel();
+    } else {
+        useBatteryOrSendToStore();
+    }
     disableDescription();
 }
 

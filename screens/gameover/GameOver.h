@@ -3,6 +3,9 @@
 // score. Each entry takes one step of the interstitial rotation.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "screens/Navigation.h"
@@ -20,7 +23,14 @@ class GameOver : public Screen {
     void setResult(const GameResult& result);
 
     void onEnter() override;
+    void onEnterTransitionDidFinish() override;
     void onExit() override;
+
+    // A star of a won level grows in over this long, each this long after the one before.
+    static constexpr float kStarGrowSeconds = 0.35f;
+    static constexpr float kStarInterval = 0.3f;
+    // A star the level did not earn shows as a faint place.
+    static constexpr std::uint8_t kUnearnedStarOpacity = 60;
 
     // The placements the start-up pre-loads, one per interstitial network.
     static constexpr const char* kFirstNetworkPlacement = "GameOver";
@@ -45,6 +55,13 @@ class GameOver : public Screen {
     void splitLevelAndWorld();
     bool isFreeRetry() const;
 
+    // The stars, the line of what was won and the next-level button, after the labels.
+    void updateWinnings();
+    void animateStars();
+    void nextLevelButton();
+    // A battery unless the next level's world is free (the shop when there is none), then the
+    // game beneath restarts with it.
+    void playNextLevel();
     void tryAgainButton();
     void yesButton();
     void menuButton();
@@ -61,12 +78,26 @@ class GameOver : public Screen {
     int worldNumber_ = 0;
     bool adventureMode_ = false;
     bool winner_ = false;
+    int stars_ = 0;
+    bool nextUnlocked_ = false;
+    bool newBest_ = false;
+    bool hasNextLevel_ = false;
+    bool nextLevelFree_ = false;
+    GameStart nextLevel_;
+    std::function<void(const GameStart&)> playNext_;
+    // The battery popup is open for the next level rather than for try again.
+    bool askingForNext_ = false;
 
     // Where the adaptation put the caption and the score: without the level line beneath
     // them (adventure) both move down by half a line, so the card stays balanced.
     float yourScoreY_ = 0.0f;
     float scoreY_ = 0.0f;
     float levelY_ = 0.0f;
+    float resultHeight_ = 0.0f;
+    float noteY_ = 0.0f;
+    // Try again's full width and its caption's room, before a next-level button shares its row.
+    float tryAgainWidth_ = 0.0f;
+    float tryAgainTextWidth_ = 0.0f;
 
     // Handles into the layout, held by the tree.
     engine::BitmapText* gameOverLabel_ = nullptr;
@@ -87,4 +118,11 @@ class GameOver : public Screen {
     engine::BitmapText* yesLabel_ = nullptr;
     engine::Widget* no_ = nullptr;
     engine::BitmapText* noLabel_ = nullptr;
+    engine::Node* result_ = nullptr;
+    engine::Node* starsRow_ = nullptr;
+    std::array<engine::Node*, 3> starNodes_{};
+    engine::BitmapText* noteLabel_ = nullptr;
+    engine::Widget* nextLevelButton_ = nullptr;
+    engine::BitmapText* nextLevelLabel_ = nullptr;
+    engine::Node* tryAgainText_ = nullptr;
 };

@@ -157,7 +157,8 @@ void Niveles::setGUIPointers() {
     tutorialBackdrop_ = require<engine::Panel>("Panel_Tutorial");
     tutorialNiveles_ = require<engine::Panel>("Panel_Tutorial_Niveles");
     tutorialPrueba_ = require<engine::Panel>("Panel_Tutorial_Prueba");
-    energy_.bind(getRoot(), tienesEnergia_, tiempo_);
+    energy_.bind(getRoot(), tienesEnergia_, tiempo_,
+                 require<engine::BitmapText>("Texto_Proxima_Pila"));
 }
 
 void Niveles::addGUIElements() {
@@ -335,6 +336,7 @@ void Niveles::localizeGUI() {
         {"Text_Use_Battery", "UseBattery"},
         {"Text_LevelOfScore", "LevelOfScore"},
         {"Text_Your_Energy", "YourEnergy"},
+        {"Texto_Proxima_Pila", "NextBatteryIn"},
         {"Text_Type_Level", "LevelType"},
         {"Text_Titulo", "Adventure"},
         {"Text_Tutorial_Niveles", "TutorialLevels"},

@@ -96,7 +96,8 @@ void MenuPrincipal::setGUIPointers() {
     lineaCruzHorizontal_ = require<engine::Node>("lineaCruzHorizontal");
     lineaCruzVertical_ = require<engine::Node>("lineaCruzVertical");
 
-    energy_.bind(getRoot(), textoTienesEnergia_, textoTiempo_);
+    energy_.bind(getRoot(), textoTienesEnergia_, textoTiempo_,
+                 require<engine::BitmapText>("Texto_Proxima_Pila"));
 }
 
 void MenuPrincipal::localizeGUI() {
@@ -112,6 +113,7 @@ void MenuPrincipal::localizeGUI() {
     setLabel(textoJugar_, "Play");
     setLabel(textUseBattery_, "UseBattery");
     setLabel(textYourEnergy_, "YourEnergy");
+    setLabel(find<engine::BitmapText>("Texto_Proxima_Pila"), "NextBatteryIn");
     textTutorial_->setString(LanguageManager::getString("TutorialMenu"));
 }
 

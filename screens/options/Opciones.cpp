@@ -6,7 +6,6 @@
 #include "app/Config.h"
 #include "app/LanguageManager.h"
 #include "engine/core/Director.h"
-#include "engine/core/View.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Audio.h"
 #include "engine/ui/BitmapText.h"
@@ -14,8 +13,6 @@
 #include "ui/Utilities.h"
 
 namespace {
-
-constexpr int kRows = 4;
 
 std::string text(const std::string& key) {
     return LanguageManager::getString(key);
@@ -25,12 +22,36 @@ std::string yesOrNo(bool on) {
     return text(on ? "Yes" : "No");
 }
 
+// Rows share the view's height evenly once it holds them all with room to spare (its content
+// then stops scrolling); a shorter view keeps the layout's places and scrolls. rows: top first.
+void spreadRows(engine::ScrollView* view, std::initializer_list<engine::Node*> rows) {
+    const auto n = static_cast<float>(rows.size());
+    const float h = (*rows.begin())->getContentSize().height;
+    const float viewHeight = view->getContentSize().height;
+    if (viewHeight <= n * h) {
+        return;
+    }
+    view->setInnerContainerSize(view->getContentSize());
+    const float e = (viewHeight - n * h) / n;
+    const float r = h + e;
+    float slot = n - 1;
+    for (engine::Node* row : rows) {
+        row->setPositionY(slot * r + e / 2);
+        slot -= 1;
+    }
+}
+
 }  // namespace
 
 Opciones::Opciones() : Screen("Opciones.csb", LayoutLoad::AtCreation) {}
 
 void Opciones::setGUIPointers() {
     rows_ = require<engine::ScrollView>("ScrollView_Opciones");
+    settingsRows_ = require<engine::ScrollView>("ScrollView_Ajustes");
+    languageRow_ = require<engine::Panel>("Panel_Idioma");
+    languageLabel_ = require<engine::BitmapText>("Text_Idioma");
+    highContrastRow_ = require<engine::Panel>("Panel_Contraste");
+    highContrastLabel_ = require<engine::BitmapText>("Text_Contraste");
     soundRow_ = require<engine::Panel>("Panel_Sonido");
     soundLabel_ = require<engine::BitmapText>("Text_Sonido");
     noSound_ = require<engine::Image>("noSonido");
@@ -62,6 +83,17 @@ void Opciones::localizeGUI() {
     noLabel_->setString(text("No"));
     yesLabel_->setString(text("Yes"));
     questionText_->setString(text("RemoveDataText"));
+    writeLanguageLabel();
+    writeHighContrastLabel();
+}
+
+void Opciones::writeLanguageLabel() {
+    // Each language file names its own language, so the row reads in the language it names.
+    languageLabel_->setString(text("Language") + ": " + text("LanguageName"));
+}
+
+void Opciones::writeHighContrastLabel() {
+    highContrastLabel_->setString(text("HighContrast") + ": " + yesOrNo(prefs_.getHighContrast()));
 }
 
 void Opciones::writeSoundLabel() {
@@ -76,8 +108,8 @@ void Opciones::writeShowSolutionsLabel() {
 void Opciones::adjustGUI() {
     Screen::adjustGUI();
     // The row captions start at their layout place, after the row's icon.
-    for (engine::BitmapText* label :
-         {soundLabel_, feedbackLabel_, showSolutionsLabel_, resetLabel_}) {
+    for (engine::BitmapText* label : {soundLabel_, feedbackLabel_, showSolutionsLabel_, resetLabel_,
+                                      languageLabel_, highContrastLabel_}) {
         label->setAnchorPoint({0.0f, 0.5f});
     }
     spaceRows();
@@ -90,20 +122,15 @@ void Opciones::adjustGUI() {
 }
 
 void Opciones::spaceRows() {
-    // Rows share the view's height evenly once it holds all four with room to spare;
-    // a shorter view keeps the layout's places and scrolls.
-    const float h = soundLabel_->getParent()->getContentSize().height;
-    const float viewHeight = rows_->getContentSize().height;
-    if (viewHeight <= kRows * h) {
-        return;
-    }
-    rows_->setInnerContainerSize(rows_->getContentSize());
-    const float e = (viewHeight - kRows * h) / kRows;
-    const float r = h + e;
-    soundLabel_->getParent()->setPositionY(3 * r + e / 2);
-    feedbackLabel_->getParent()->setPositionY(2 * r + e / 2);
-    showSolutionsLabel_->getParent()->setPositionY(r + e / 2);
-    resetLabel_->getParent()->setPositionY(e / 2);
+    // The two views stand one above the other, their heights in the ratio of their rows, so
+    // spread rows keep one pitch down the whole list. The adaptation leaves a scroll view's
+    // place as loaded, so the upper one is put on top of the other here.
+    const float top = rows_->getBoundingBox().maxY();
+    settingsRows_->setPositionY(top + settingsRows_->getAnchorPoint().y *
+                                          settingsRows_->getBoundingBox().size.height);
+    spreadRows(rows_, {soundLabel_->getParent(), feedbackLabel_->getParent(),
+                       showSolutionsLabel_->getParent(), resetLabel_->getParent()});
+    spreadRows(settingsRows_, {languageLabel_->getParent(), highContrastLabel_->getParent()});
 }
 
 void Opciones::addListeners() {
@@ -119,6 +146,8 @@ void Opciones::addListeners() {
         }
     });
     bindButton(soundRow_, [this] { speakerButton(); });
+    bindButton(languageRow_, [this] { languageButton(); });
+    bindButton(highContrastRow_, [this] { highContrastButton(); });
 }
 
 void Opciones::onBack() {
@@ -158,6 +187,22 @@ void Opciones::speakerButton() {
 void Opciones::showSolutionsButton() {
     prefs_.setShowSolutions(!prefs_.getShowSolutions());
     writeShowSolutionsLabel();
+}
+
+void Opciones::highContrastButton() {
+    prefs_.setHighContrast(!prefs_.getHighContrast());
+    writeHighContrastLabel();
+    // This screen at once; the screens beneath colour themselves again when they are shown.
+    Utilities::callFunctionOnChildren(getRoot(), Utilities::setGUIColorByTag, false);
+}
+
+void Opciones::languageButton() {
+    // Two languages: a tap takes the other one, which holds from now on over the device's.
+    const std::string next = LanguageManager::currentLanguageCode() == "es" ? "en" : "es";
+    prefs_.setLanguage(next);
+    LanguageManager::setChosenLanguage(next);
+    Screen::textsChanged();
+    relocalizeGUI();
 }
 
 // --- the reset question ---------------------------------------------------------------------
@@ -212,7 +257,8 @@ std::string Opciones::feedbackLink(const std::string& platform, float width, flo
 }
 
 void Opciones::sendEmail() {
-    const engine::Size window = engine::Director::getInstance()->getView()->getFrameSize();
+    // The window in design units, as every size of the game is given.
+    const engine::Size window = engine::Director::getInstance()->getVisibleSize();
     engine::Application::openURL(
         feedbackLink(engine::Application::getPlatformName(), window.width, window.height));
 }

@@ -1,5 +1,5 @@
-// The options: sound on or off, showing the solution after a miss, resetting all progress
-// behind a question, and feedback by mail.
+// The options: the language, high contrast, sound on or off, showing the solution after a
+// miss, resetting all progress behind a question, and feedback by mail.
 #pragma once
 
 #include <array>
@@ -15,7 +15,8 @@ class Opciones : public Screen {
   public:
     Opciones();
 
-    // The feedback mail link for a window of that size on that operating system.
+    // The feedback mail link for a window of that size (design units) on that operating
+    // system.
     static std::string feedbackLink(const std::string& platform, float width, float height);
 
   protected:
@@ -29,7 +30,11 @@ class Opciones : public Screen {
     void spaceRows();
     void writeSoundLabel();
     void writeShowSolutionsLabel();
+    void writeHighContrastLabel();
+    void writeLanguageLabel();
 
+    void highContrastButton();
+    void languageButton();
     void speakerButton();
     void showSolutionsButton();
     void resetGameButton();
@@ -42,6 +47,11 @@ class Opciones : public Screen {
     void sendEmail();
 
     engine::ScrollView* rows_ = nullptr;
+    engine::ScrollView* settingsRows_ = nullptr;  // the language and high contrast
+    engine::Panel* languageRow_ = nullptr;
+    engine::BitmapText* languageLabel_ = nullptr;
+    engine::Panel* highContrastRow_ = nullptr;
+    engine::BitmapText* highContrastLabel_ = nullptr;
     engine::Panel* soundRow_ = nullptr;
     engine::BitmapText* soundLabel_ = nullptr;
     engine::Image* noSound_ = nullptr;

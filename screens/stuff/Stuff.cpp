@@ -55,6 +55,17 @@ void Stuff::localizeGUI() {
     titleLabel_->setString(LanguageManager::getString("YourStuff"));
     storeLabel_->setString(LanguageManager::getString("Store"));
     bestScoreCaption_->setString(LanguageManager::getString("MaxScoreQuick"));
+    const std::pair<const char*, const char*> captions[] = {
+        {"Text_Ranking", "Ranking"},
+        {"Text_Mission", "Missions"},
+        {"Text_Achivment", "Achievements"},
+        {"Texto_Proxima_Pila", "NextBatteryIn"},
+    };
+    for (const auto& [name, key] : captions) {
+        if (auto* label = find<engine::BitmapText>(name)) {
+            label->setString(LanguageManager::getString(key));
+        }
+    }
 }
 
 void Stuff::adjustGUI() {
@@ -73,12 +84,15 @@ void Stuff::adjustGUI() {
 
     podium_->setAnchorPoint({0.5f, 0.5f});
     // The amounts start at their layout x and grow to the right, beside their icons.
-    for (engine::BitmapText* label : {neuronsLabel_, energyLabel_, timeLabel_}) {
-        label->setAnchorPoint({0.0f, 0.5f});
+    auto* nextBattery = find<engine::BitmapText>("Texto_Proxima_Pila");
+    for (engine::BitmapText* label : {neuronsLabel_, energyLabel_, timeLabel_, nextBattery}) {
+        if (label != nullptr) {
+            label->setAnchorPoint({0.0f, 0.5f});
+        }
     }
     timeLabel_->setOpacity(total >= Energy::kMaxRegenerating ? 0 : kOpaque);
 
-    countdown_.bind(getRoot(), energyLabel_, timeLabel_);
+    countdown_.bind(getRoot(), energyLabel_, timeLabel_, nextBattery);
     beforeLevelShow();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/Config.h"
+#include "app/LanguageManager.h"
 #include "engine/backend/headless/RecordingAds.h"
 #include "engine/backend/headless/RecordingAudioPlayer.h"
 #include "engine/backend/sdl/SdlResourceProvider.h"
@@ -21,6 +22,7 @@
 #include "engine/platform/Ads.h"
 #include "engine/platform/Audio.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Language.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ResourceProvider.h"

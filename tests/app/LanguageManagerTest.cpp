@@ -49,6 +49,25 @@ class LanguageManagerTest : public ::testing::Test {
     engine::test::TempDir tmp_;
 };
 
+// The player's choice holds over the device language, and a new choice is read at the next
+// text; no choice, or a code without a file, leaves the device language.
+TEST_F(LanguageManagerTest, TheChosenLanguageHoldsOverTheDevice) {
+    writeBoth();
+    ASSERT_TRUE(engine::setLanguageOverride("en_GB"));
+    EXPECT_EQ(LanguageManager::getString("Arrange"), "Sort them");
+    LanguageManager::setChosenLanguage("es");
+    EXPECT_EQ(LanguageManager::getString("Arrange"), "Ordénalos");
+    EXPECT_EQ(LanguageManager::currentLanguageCode(), "es");
+    ASSERT_TRUE(engine::setLanguageOverride("es_ES"));
+    LanguageManager::setChosenLanguage("en");
+    EXPECT_EQ(LanguageManager::getString("Arrange"), "Sort them");
+    EXPECT_EQ(LanguageManager::currentLanguageCode(), "en");
+    for (const char* code : {"", "fr", "ES"}) {
+        LanguageManager::setChosenLanguage(code);
+        EXPECT_EQ(LanguageManager::getInstance()->getFileName(), "es.json") << code;
+    }
+}
+
 TEST_F(LanguageManagerTest, DeviceLanguageChoosesTheFile) {
     writeBoth();
     struct Case {

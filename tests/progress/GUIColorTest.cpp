@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <random>
+#include <utility>
 
 #include "engine/core/Random.h"
 
@@ -56,6 +57,63 @@ TEST(GUIColorTest, RandomDrawsAreUniformOverTheTable) {
         EXPECT_GT(counts[k], 800) << "entry " << k << ", seed " << seed;
         EXPECT_LT(counts[k], 1200) << "entry " << k << ", seed " << seed;
     }
+}
+
+TEST(GUIColorTest, ContrastRatiosOfKnownPairs) {
+    EXPECT_NEAR(GUIColorTheme::contrastRatio({0, 0, 0}, {255, 255, 255}), 21.0, 1e-9);
+    EXPECT_NEAR(GUIColorTheme::contrastRatio({255, 255, 255}, {0, 0, 0}), 21.0, 1e-9);
+    EXPECT_DOUBLE_EQ(GUIColorTheme::contrastRatio(GUIColor::BLUE, GUIColor::BLUE), 1.0);
+    // The look's coral and blue on its light grey: about 2.1:1, the reason for the switch.
+    EXPECT_NEAR(GUIColorTheme::contrastRatio(GUIColor::WHITE, GUIColor::RED), 2.1, 0.02);
+    EXPECT_NEAR(GUIColorTheme::contrastRatio(GUIColor::WHITE, GUIColor::BLUE), 2.09, 0.02);
+    EXPECT_NEAR(GUIColorTheme::relativeLuminance({128, 128, 128}), 0.2159, 1e-4);
+}
+
+// Every theme in high contrast reaches 7:1; a pair that already does is left alone, and the
+// colour that changes is the darker one, darkened with its hue, as light as 7:1 allows.
+TEST(GUIColorTest, HighContrastFormsOfEveryTheme) {
+    for (const GUIColor& theme : GUIColorTheme::validGUIColorCombinations) {
+        const GUIColor high = GUIColorTheme::highContrastColors(theme);
+        const double before = GUIColorTheme::contrastRatio(theme.primary, theme.secondary);
+        EXPECT_GE(GUIColorTheme::contrastRatio(high.primary, high.secondary), 7.0);
+        if (before >= 7.0) {
+            EXPECT_EQ(high, theme);
+            continue;
+        }
+        const bool primaryDarker = GUIColorTheme::relativeLuminance(theme.primary) <=
+                                   GUIColorTheme::relativeLuminance(theme.secondary);
+        const engine::Color3B kept = primaryDarker ? high.secondary : high.primary;
+        const engine::Color3B was = primaryDarker ? theme.primary : theme.secondary;
+        const engine::Color3B now = primaryDarker ? high.primary : high.secondary;
+        EXPECT_EQ(kept, primaryDarker ? theme.secondary : theme.primary);
+        // The hue: every channel scaled by about the same factor.
+        const double factor = static_cast<double>(now.r + now.g + now.b) / (was.r + was.g + was.b);
+        EXPECT_LT(factor, 1.0);
+        for (const auto& [a, b] : {std::pair{was.r, now.r}, {was.g, now.g}, {was.b, now.b}}) {
+            EXPECT_NEAR(b, a * factor, 2.0);
+        }
+        // One step lighter would fall short.
+        const auto lighter = [](std::uint8_t c) { return static_cast<std::uint8_t>(c + 2); };
+        const engine::Color3B brighter{lighter(now.r), lighter(now.g), lighter(now.b)};
+        EXPECT_LT(GUIColorTheme::contrastRatio(kept, brighter), 7.0);
+    }
+    // The shades docs/look.md lists.
+    const auto& table = GUIColorTheme::validGUIColorCombinations;
+    EXPECT_EQ(GUIColorTheme::highContrastColors(table[0]).secondary,
+              (engine::Color3B{119, 51, 44}));
+    EXPECT_EQ(GUIColorTheme::highContrastColors(table[4]).primary, (engine::Color3B{33, 75, 104}));
+    EXPECT_EQ(GUIColorTheme::highContrastColors(table[2]).secondary, (engine::Color3B{56, 78, 34}));
+    EXPECT_EQ(GUIColorTheme::highContrastColors(table[6]).primary, (engine::Color3B{14, 14, 14}));
+    // The switch changes what is painted, never the theme in force.
+    const GUIColor saved = GUIColorTheme::currentColors;
+    GUIColorTheme::currentColors = GUIColorTheme::validGUIColorCombinations[1];
+    EXPECT_EQ(GUIColorTheme::colorsInForce(), GUIColorTheme::validGUIColorCombinations[1]);
+    GUIColorTheme::highContrast = true;
+    EXPECT_EQ(GUIColorTheme::colorsInForce(),
+              GUIColorTheme::highContrastColors(GUIColorTheme::validGUIColorCombinations[1]));
+    EXPECT_EQ(GUIColorTheme::currentColors, GUIColorTheme::validGUIColorCombinations[1]);
+    GUIColorTheme::highContrast = false;
+    GUIColorTheme::currentColors = saved;
 }
 
 TEST(GUIColorTest, ValidIndices) {

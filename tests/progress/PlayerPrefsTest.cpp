@@ -101,6 +101,8 @@ TEST_F(PlayerPrefsTest, AbsentKeysReadAsZeroAndFalse) {
     EXPECT_FALSE(prefs_.getReturnPlace());
     EXPECT_EQ(prefs_.getScoreByLevel("0101"), 0);
     EXPECT_EQ(prefs_.getTime(), 0);
+    EXPECT_FALSE(prefs_.getHighContrast());
+    EXPECT_EQ(prefs_.getLanguage(), "");
 }
 
 TEST_F(PlayerPrefsTest, FreshInstallRunsBothFirstRunSteps) {
@@ -240,6 +242,8 @@ TEST_F(PlayerPrefsTest, ResetGameLeavesNoBatteriesNoRodudeAndAFreshCountdown) {
     prefs_.addOrSubstractNeurons(400);
     prefs_.setResetNumber(0);
     prefs_.setTime(12345);
+    prefs_.setLanguage("es");
+    prefs_.setHighContrast(true);
 
     prefs_.resetGame();
 
@@ -257,6 +261,10 @@ TEST_F(PlayerPrefsTest, ResetGameLeavesNoBatteriesNoRodudeAndAFreshCountdown) {
     EXPECT_FALSE(prefs_.getBoolTutorialDone("NivelesScene"));
     EXPECT_TRUE(store().getBoolForKey("first"));
     EXPECT_TRUE(store().getBoolForKey("update1.1"));
+    // Progress goes; how the player reads the game stays.
+    EXPECT_EQ(prefs_.getLanguage(), "es");
+    EXPECT_TRUE(prefs_.getHighContrast());
+    prefs_.setHighContrast(false);
 }
 
 TEST_F(PlayerPrefsTest, ResetAllLevelsClearsEveryLevelOfTheFileAndTheQuickRecords) {
@@ -361,6 +369,7 @@ TEST_F(PlayerPrefsTest, EverySetterIsDurableAtOnce) {
         {"GameScene2", [](PlayerPrefs& p) { p.setBoolTutorialDone("GameScene2", true); }, 1, true},
         {"ResetNumber", [](PlayerPrefs& p) { p.setResetNumber(2); }, 2, false},
         {"ResetNumber", [](PlayerPrefs& p) { p.substractResetNumber(); }, 1, false},
+        {"highContrast", [](PlayerPrefs& p) { p.setHighContrast(true); }, 1, true},
     };
     for (const Case& c : cases) {
         c.set(prefs);
@@ -371,6 +380,13 @@ TEST_F(PlayerPrefsTest, EverySetterIsDurableAtOnce) {
         EXPECT_EQ(seen, c.expected) << c.key;
         reader.close();
     }
+    prefs.setLanguage("es");
+    {
+        engine::SettingsStore reader;
+        ASSERT_TRUE(reader.open(folder.string()));
+        EXPECT_EQ(reader.getStringForKey("language"), "es");
+    }
+    prefs.setHighContrast(false);  // the flag in force goes with the test
     writer.close();
 }
 

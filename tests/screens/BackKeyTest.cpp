@@ -98,6 +98,7 @@ const std::map<std::string, Expected>& expectations() {
         {"gameover/quick game", leaves(2)},
         {"gameover/adventure won", leaves(2)},
         {"gameover/adventure lost with the popup", stays([] { return !visible("Panel_Popup"); })},
+        {"gameover/level won, next level asked", stays([] { return !visible("Panel_Popup"); })},
 
         {"options/rows", leaves(1)},
         {"options/question open", stays([] { return !enabled("Panel_Bloqueo"); })},

@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "app/Config.h"
+#include "app/LanguageManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/SettingsStore.h"
+#include "progress/Energy.h"
 #include "screens/Navigation.h"
+#include "screens/gameover/GameOver.h"
 #include "tests/progress/FakeWallClock.h"
 #include "tests/screens/ScreenFixture.h"
 #include "tests/support/Input.h"
@@ -480,17 +483,123 @@ TEST_F(GameOverTest, ShortLevelCodeReadsAsWorldZeroAndIsNotFree) {
 }
 
 // The resting states the player-view test looks at, at every shape and in both languages.
-const bool kRegistered = registerRestingStates({"gameover",
-                                                {{"quick game", {}},
-                                                 {"adventure won",
-                                                  [] {
-                                                      Navigation::openGameOver(kWorld2Won);
-                                                      engine::test::advance(1.0f);
-                                                  }},
-                                                 {"adventure lost with the popup", [] {
-                                                      Navigation::openGameOver(kWorld3Lost);
-                                                      engine::test::advance(1.0f);
-                                                      tapNode(screenNode("Panel_Reintentar"));
-                                                  }}}});
+// A won level of world 2 that earned two stars and opened the level after it.
+GameResult wonWithNext(std::vector<GameStart>* played) {
+    GameResult result{950, 5, "0205", true, true};
+    result.stars = 2;
+    result.nextUnlocked = true;
+    result.hasNextLevel = true;
+    result.nextLevel.adventure = true;
+    result.nextLevel.levelCode = "0206";
+    result.playNext = [played](const GameStart& start) { played->push_back(start); };
+    return result;
+}
+
+TEST_F(GameOverTest, AWonLevelShowsItsStarsGrowingInAndWhatItOpened) {
+    std::vector<GameStart> played;
+    gameOver(wonWithNext(&played));
+    EXPECT_TRUE(seen(node("Panel_Estrellas")));
+    EXPECT_EQ(node<engine::BitmapText>("Text_Logro")->getString(),
+              LanguageManager::getString("NextLevelUnlocked"));
+    EXPECT_TRUE(seen(node("Text_Logro")));
+    // The earned stars grow in one after another once the screen has arrived; the third
+    // stays a faint place.
+    engine::Node* first = node("Image_Estrella_1");
+    engine::Node* second = node("Image_Estrella_2");
+    const float full = node("Image_Estrella_3")->getScaleX();
+    EXPECT_EQ(node("Image_Estrella_3")->getOpacity(), GameOver::kUnearnedStarOpacity);
+    EXPECT_LT(second->getScaleX(), full);
+    engine::test::advance(GameOver::kStarInterval + GameOver::kStarGrowSeconds + 0.05f);
+    EXPECT_NEAR(first->getScaleX(), full, 0.01f);
+    EXPECT_NEAR(second->getScaleX(), full, 0.01f);
+    EXPECT_EQ(second->getOpacity(), 255);
+    EXPECT_TRUE(playerViewProblems(runningScreen()->getRoot()).empty());
+}
+
+TEST_F(GameOverTest, NextLevelStartsTheOpenedLevelBeneathAndGoesBackToIt) {
+    prefs_.setEnergy(3);
+    const int total = Energy::totalEnergy(prefs_);
+    std::vector<GameStart> played;
+    gameOver(wonWithNext(&played));
+    EXPECT_TRUE(seen(node("Panel_Siguiente")));
+    // Try again gives half of its row to the next level.
+    EXPECT_NEAR(node("Panel_Reintentar")->getContentSize().width,
+                node("Panel_Siguiente")->getContentSize().width, 0.5f);
+    // Outside the free world the battery is asked for first; no only closes the question.
+    tapNode(node("Panel_Siguiente"));
+    EXPECT_TRUE(seen(node("Panel_Popup")));
+    EXPECT_EQ(node<engine::BitmapText>("Text_Description")->getString(),
+              LanguageManager::getString("UseBatteryNextLevel"));
+    EXPECT_TRUE(playerViewProblems(runningScreen()->getRoot()).empty());
+    tapNode(node("Btn_No"));
+    EXPECT_FALSE(seen(node("Panel_Popup")));
+    EXPECT_TRUE(played.empty());
+    // Try again asks its own question afterwards.
+    tapNode(node("Panel_Reintentar"));
+    EXPECT_EQ(node<engine::BitmapText>("Text_Description")->getString(),
+              LanguageManager::getString("UseBatteryGameOver"));
+    tapNode(node("Btn_No"));
+    tapNode(node("Panel_Siguiente"));
+    tapNode(node("Btn_Si"));
+    settle();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].levelCode, "0206");
+    EXPECT_EQ(Energy::totalEnergy(prefs_), total - 1) << "outside the free world: a battery";
+    EXPECT_EQ(stackDepth(), 3u) << "back on the game";
+}
+
+TEST_F(GameOverTest, WhatWasWonShowsOnlyWhenItWasWon) {
+    struct Case {
+        const char* name;
+        GameResult result;
+        bool stars;
+        std::string note;  // key, "" for no line
+        bool next;
+    };
+    GameResult best = kQuickGame;
+    best.newBest = true;
+    GameResult replayed = kWorld2Won;
+    replayed.stars = 3;
+    const Case cases[] = {
+        {"quick game", kQuickGame, false, "", false},
+        {"quick game, new best", best, false, "NewBest", false},
+        {"level lost", kWorld3Lost, false, "", false},
+        {"level won, nothing newly opened", replayed, true, "", false},
+    };
+    for (const Case& c : cases) {
+        relaunch(640.0f, 1136.0f, "en");
+        gameOver(c.result);
+        EXPECT_EQ(seen(node("Panel_Estrellas")), c.stars) << c.name;
+        EXPECT_EQ(seen(node("Text_Logro")), !c.note.empty()) << c.name;
+        if (!c.note.empty()) {
+            EXPECT_EQ(node<engine::BitmapText>("Text_Logro")->getString(),
+                      LanguageManager::getString(c.note))
+                << c.name;
+        }
+        EXPECT_EQ(seen(node("Panel_Siguiente")), c.next) << c.name;
+        EXPECT_TRUE(playerViewProblems(runningScreen()->getRoot()).empty()) << c.name;
+    }
+}
+
+const bool kRegistered =
+    registerRestingStates({"gameover",
+                           {{"quick game", {}},
+                            {"adventure won",
+                             [] {
+                                 Navigation::openGameOver(kWorld2Won);
+                                 engine::test::advance(1.0f);
+                             }},
+                            {"level won, next level asked",
+                             [] {
+                                 static std::vector<GameStart> played;
+                                 Navigation::openGameOver(wonWithNext(&played));
+                                 engine::test::advance(2.0f);
+                                 tapNode(screenNode("Panel_Siguiente"));
+                             }},
+                            {"adventure lost with the popup", [] {
+                                 Navigation::openGameOver(kWorld3Lost);
+                                 engine::test::advance(1.0f);
+                                 tapNode(screenNode("Panel_Reintentar"));
+                             }}}});
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/ProgressTimer.h"
 #include "progress/Energy.h"
+#include "progress/WorldData.h"
 #include "puzzle/Gameplay.h"
 #include "screens/Navigation.h"
 #include "tests/screens/ScreenFixture.h"
@@ -184,16 +185,77 @@ TEST_F(GameTest, ALifeIndicatorShowsForEachLifeOfTheGame) {
         {GameStart::quickGame(), 3},
         {level("0203", "DIFFERENT", "NUMBERS", 2, 5), 2},
         {level("0203", "DIFFERENT", "NUMBERS", 1, 5), 1},
+        {level("0203", "DIFFERENT", "NUMBERS", 5, 5), 5},
+        {level("0103", "DIFFERENT", "NUMBERS", 6, 5), 6},
     };
     for (const Case& c : cases) {
         launch(640.0f, 1136.0f);
         start(c.start);
         until(kPlayStart + 0.1f);
-        for (int i = 1; i <= 3; ++i) {
-            EXPECT_EQ(seen(node("LifeTimer_" + std::to_string(i))), i <= c.shown)
-                << "life " << i << " of " << c.start.lives;
+        const engine::Rect row = node("Panel_Vidas")->getBoundingBox();
+        float previousRight = row.origin.x;
+        for (int i = 1; i <= Game::kMaxHearts; ++i) {
+            engine::Node* heart = node("LifeTimer_" + std::to_string(i));
+            EXPECT_EQ(seen(heart), i <= c.shown) << "life " << i << " of " << c.start.lives;
+            if (i > c.shown) {
+                continue;
+            }
+            EXPECT_EQ(node<engine::ProgressTimer>(heart->getName())->getPercentage(), 100.0f);
+            // Side by side within their row, none over another.
+            const engine::Rect box = heart->getBoundingBox();
+            const float left = row.origin.x + box.origin.x;
+            EXPECT_GE(left + 0.5f, previousRight) << "life " << i << " of " << c.start.lives;
+            EXPECT_LE(left + box.size.width, row.origin.x + row.size.width + 0.5f);
+            previousRight = left + box.size.width;
         }
     }
+}
+
+TEST_F(GameTest, EveryLifeLostDrainsAHeartThePlayerSees) {
+    prefs_.setShowSolutions(false);
+    start(level("0103", "DIFFERENT", "NUMBERS", 6, 8));
+    until(kPlayStart + 0.2f);
+    for (int lost = 1; lost <= 2; ++lost) {
+        const float t0 = answer(false);
+        until(t0 + 0.6f);
+        for (int i = 1; i <= 6; ++i) {
+            const float fill = timer("LifeTimer_" + std::to_string(i))->getPercentage();
+            EXPECT_EQ(fill, i > 6 - lost ? 0.0f : 100.0f) << "heart " << i << ", lost " << lost;
+            EXPECT_TRUE(seen(node("LifeTimer_" + std::to_string(i))));
+        }
+        untilPlaying();
+    }
+}
+
+TEST_F(GameTest, ARestartedGameCountsDownFromThreeWithoutTheLastDigit) {
+    prefs_.setShowSolutions(false);
+    quick();
+    until(kPlayStart + 0.2f);
+    ASSERT_EQ(text("Text_Countdown"), "1");
+    // Held from here: the game-over screen will be the running one.
+    auto* label = node<engine::BitmapText>("Text_Countdown");
+    for (int i = 0; i < 3; ++i) {
+        answer(false);
+        if (i < 2) {
+            untilPlaying();
+        }
+    }
+    // The game over pushes its screen and restarts the game beneath it; trying again shows
+    // that game, whose countdown label may show nothing but 3 until its first step.
+    for (int frame = 0; frame < 600 && stackDepth() < 3; ++frame) {
+        tickFrames(1);
+    }
+    ASSERT_EQ(stackDepth(), 3u);
+    settle();
+    Screen::back();
+    std::string firstShown;
+    for (int frame = 0; frame < 180 && firstShown.empty(); ++frame) {
+        tickFrames(1);
+        if (label->getDisplayedOpacity() > 0) {
+            firstShown = label->getString();
+        }
+    }
+    EXPECT_EQ(firstShown, "3") << "the first digit the player sees";
 }
 
 TEST_F(GameTest, BatteryIconIsHiddenOnlyInTheFreeWorld) {
@@ -522,6 +584,39 @@ TEST_F(GameTest, WrongAnswerWithSolutionsShowsTheSolutionThenGoesOn) {
     EXPECT_NE(answerNode(1), before);
 }
 
+TEST_F(GameTest, TheSolutionsPanelsAreMarkedWhileTheOthersStepBack) {
+    start(level("0203", "DIFFERENT", "NUMBERS", 3, 5));
+    until(kPlayStart + 0.3f);
+    const std::string solution = correctTaps();
+    const float t0 = answer(false);
+    auto marked = [this](int panel) {
+        return seen(node("SolutionMark_" + std::to_string(panel))) &&
+               seen(node("SolutionCheck_" + std::to_string(panel)));
+    };
+    until(t0 + 2.75f);
+    for (int panel = 1; panel <= 4; ++panel) {
+        EXPECT_FALSE(marked(panel)) << panel << " before it lights";
+        EXPECT_LT(node("Panel_" + std::to_string(panel))->getDisplayedOpacity(), 255);
+    }
+    until(t0 + 3.05f);
+    for (int panel = 1; panel <= 4; ++panel) {
+        const bool right = panel == solution[0] - '0';
+        EXPECT_EQ(marked(panel), right) << panel;
+        EXPECT_EQ(node("Panel_" + std::to_string(panel))->getDisplayedOpacity() == 255, right)
+            << panel;
+    }
+    // The rim lies within the card's box, on the answer area's side of any clipping.
+    const engine::Rect card = node("Panel_" + solution)->getBoundingBox();
+    const engine::Rect rim = node("SolutionMark_" + solution)->getBoundingBox();
+    EXPECT_TRUE(card.containsPoint(rim.origin));
+    EXPECT_NEAR(rim.size.width, card.size.width, 0.5f);
+    until(t0 + 3.55f);
+    for (int panel = 1; panel <= 4; ++panel) {
+        EXPECT_FALSE(marked(panel)) << panel << " in the next step";
+        EXPECT_EQ(node("Panel_" + std::to_string(panel))->getDisplayedOpacity(), 255);
+    }
+}
+
 TEST_F(GameTest, AFourTapSolutionLightsItsPanelsInOrderAndTheNextStepWaitsForIt) {
     start(level("0203", "ARRANGE", "NUMBERS", 3, 5, 10.0f));
     until(kPlayStart + 0.3f);
@@ -753,6 +848,83 @@ TEST_F(GameTest, ALevelLostOnItsLastLifeRaisesTheUnlockedCount) {
     until(now() + 3.0f);
     EXPECT_EQ(stackDepth(), 3u);
     EXPECT_EQ(prefs_.getScoreByLevel("0203"), 0) << "a lost level stores no score";
+}
+
+TEST_F(GameTest, AWonLevelSaysWhatItEarnedAndNextLevelPlaysTheLevelAfterIt) {
+    prefs_.setShowSolutions(false);
+    const WorldData worlds = WorldData::load();
+    const LevelData* played = nullptr;
+    for (const WorldInfo& world : worlds.getWorlds()) {
+        for (const LevelData& level : world.niveles) {
+            if (level.id == "0103") {
+                played = &level;
+            }
+        }
+    }
+    ASSERT_NE(played, nullptr);
+    start(GameStart::ofLevel(*played));
+    until(kPlayStart + 0.2f);
+    for (int i = 0; i < played->pruebas; ++i) {
+        answer(true);
+        // A full bonus bar opens the surprise box over the game: left shut.
+        for (int frame = 0;
+             frame < 600 && stackDepth() < 3 &&
+             !(game_->getGameplay().miniGame && game_->getGameplay().miniGame->running);
+             ++frame) {
+            tickFrames(1);
+            if (stackDepth() == 3 && game_->getTestsDone() < played->pruebas) {
+                settle();
+                pressBack();
+                settle();
+            }
+        }
+        tickFrames(1);
+    }
+    for (int frame = 0; frame < 600 && stackDepth() < 3; ++frame) {
+        tickFrames(1);
+    }
+    settle();
+    ASSERT_NE(runningScreen(), game_);
+    const int score = prefs_.getScoreByLevel("0103");
+    ASSERT_GE(score, 360) << "enough to open 0104";
+    EXPECT_TRUE(seen(node("Panel_Estrellas")));
+    EXPECT_EQ(node<engine::BitmapText>("Text_Logro")->getString(), localized("NextLevelUnlocked"));
+    const int stars = WorldData::litStars(score, WorldData::referenceScore(*played));
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(node("Image_Estrella_" + std::to_string(i))->getOpacity() == 255, i <= stars)
+            << "star " << i << " of " << stars;
+    }
+    const int energy = Energy::totalEnergy(prefs_);
+    tapNode(node("Panel_Siguiente"));
+    settle();
+    EXPECT_EQ(runningScreen(), game_);
+    EXPECT_EQ(game_->getStartParameters().levelCode, "0104");
+    EXPECT_EQ(game_->getGameplay().lives, 6);
+    EXPECT_EQ(Energy::totalEnergy(prefs_), energy) << "the first world is free";
+    EXPECT_FALSE(paused());
+}
+
+TEST_F(GameTest, AQuickGameAboveTheStoredBestSaysSo) {
+    for (const int stored : {0, 99999}) {
+        launch(640.0f, 1136.0f);
+        prefs_.setShowSolutions(false);
+        prefs_.setGeneralScore(stored);
+        quick();
+        until(kPlayStart + 0.2f);
+        answer(true);
+        for (int i = 0; i < 3; ++i) {
+            untilPlaying();
+            answer(false);
+        }
+        for (int frame = 0; frame < 600 && stackDepth() < 3; ++frame) {
+            tickFrames(1);
+        }
+        settle();
+        EXPECT_EQ(seen(node("Text_Logro")), stored == 0) << "best before: " << stored;
+        if (stored == 0) {
+            EXPECT_EQ(node<engine::BitmapText>("Text_Logro")->getString(), localized("NewBest"));
+        }
+    }
 }
 
 TEST_F(GameTest, AQuickGameChangesItsThemeAtEveryTenthAnswerOnce) {

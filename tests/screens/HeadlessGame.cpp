@@ -68,6 +68,7 @@ HeadlessGame::~HeadlessGame() {
     LanguageManager::resetInstance();
     Utilities::designToRealScaleRatio = savedRatio_;
     Utilities::currentColors = savedColors_;
+    Utilities::highContrast = false;  // the launch took it from its store
 }
 
 Screen* HeadlessGame::runningScreen() {

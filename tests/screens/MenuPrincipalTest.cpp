@@ -288,6 +288,7 @@ TEST_F(MenuPrincipalTest, QuickGamePanelShowsEnergyScoreAndCountdownAndCloses) {
     EXPECT_EQ(text("Texto_Tienes_Energia"), "x 3");
     EXPECT_EQ(text("Texto_Energia_Necesaria"), "x 1");
     EXPECT_EQ(text("Texto_Tiempo"), "13 m : 20 s");
+    EXPECT_TRUE(seen(node("Texto_Proxima_Pila"))) << "the countdown says what it counts";
     EXPECT_TRUE(getRootScheduled());
     advance(1.0f);
     EXPECT_EQ(text("Texto_Tiempo"), "13 m : 19 s");

@@ -205,6 +205,27 @@ TEST_F(NivelesTest, ShippedWorldsGivePagesWithLocksIconsAndStars) {
     EXPECT_EQ(Utilities::currentColors, combination(data.getWorlds()[0].color));
 }
 
+TEST_F(NivelesTest, ThePanelsCountdownAndItsCaptionFitAtEveryShape) {
+    for (const ScreenShape& shape : kScreenShapes) {
+        for (const char* language : kLanguages) {
+            SCOPED_TRACE(std::string(shape.name) + " " + language);
+            launch(shape, language);
+            engine::setWallClock(&clock_);
+            prefs_.setEnergy(2);
+            prefs_.addPurchasedEnergy(-prefs_.getPurchasedEnergy());
+            prefs_.setTime(static_cast<int>(clock_.now - 100));
+            openLevels();
+            closeHelp();
+            openPanelOf(0, 1);
+            ASSERT_TRUE(seen(node("Texto_Tiempo")));
+            EXPECT_TRUE(seen(node("Texto_Proxima_Pila")));
+            for (const std::string& problem : playerViewProblems(runningScreen()->getRoot())) {
+                ADD_FAILURE() << problem;
+            }
+        }
+    }
+}
+
 TEST_F(NivelesTest, MixEntriesAreInvertedAndAFaultyLevelStaysLocked) {
     useSmallWorlds();
     prefs_.setScoreByLevel("0101", 300);
@@ -444,6 +465,7 @@ TEST_F(NivelesTest, PanelShowsTheLevel) {
     EXPECT_EQ(icon->getTextureFile(), "icono_numeros_125.png");
     // Three batteries: the countdown runs every second.
     EXPECT_EQ(textOf(node("Texto_Tiempo")), "14 m : 59 s");
+    EXPECT_TRUE(seen(node("Texto_Proxima_Pila"))) << "the countdown says what it counts";
     advance(1.0f);
     EXPECT_EQ(textOf(node("Texto_Tiempo")), "14 m : 58 s");
     EXPECT_EQ(levels->getSelectedLevel().levelId, "0101");

@@ -14,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutLoader.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Text.h"
 #include "screens/Navigation.h"
 #include "screens/options/Opciones.h"
 #include "tests/screens/ScreenFixture.h"
@@ -324,8 +325,8 @@ TEST_F(OpcionesTest, RowsShareATallViewAndKeepTheLayoutInAShortOne) {
     }
 }
 
-// The mail names the operating system the game runs on and the window's size written as a
-// stream writes a float; the rest of the link is fixed text.
+// The mail names the operating system the game runs on and the window's size in design units
+// written as a stream writes a float; the rest of the link is fixed text.
 TEST_F(OpcionesTest, FeedbackOpensTheMailLinkWithTheSystemAndWindowSize) {
     struct Case {
         float width, height;
@@ -335,8 +336,9 @@ TEST_F(OpcionesTest, FeedbackOpensTheMailLinkWithTheSystemAndWindowSize) {
 #if defined(__linux__) && !defined(__ANDROID__)
     EXPECT_EQ(platform, "Linux");
 #endif
-    for (const Case& c : {Case{1280.0f, 720.0f, "w%3a%201280%20x%20h%3a%20720"},
-                          Case{533.5f, 948.0f, "w%3a%20533.5%20x%20h%3a%20948"}}) {
+    // The window in design units: 640 wide, the height of the frame's shape.
+    for (const Case& c : {Case{1280.0f, 720.0f, "w%3a%20640%20x%20h%3a%20360"},
+                          Case{540.0f, 960.0f, "w%3a%20640%20x%20h%3a%201137.78"}}) {
         SCOPED_TRACE(c.written);
         launch(c.width, c.height);
         openOptions();
@@ -350,6 +352,104 @@ TEST_F(OpcionesTest, FeedbackOpensTheMailLinkWithTheSystemAndWindowSize) {
     }
     EXPECT_EQ(Opciones::feedbackLink("Mac OS X", 640.0f, 1136.0f).find(' '), std::string::npos)
         << "a system name with spaces is encoded";
+}
+
+// The language and high-contrast rows stand above the four in a view of their own; spread, all
+// six keep one pitch from the top bar down, at every phone and tablet shape.
+TEST_F(OpcionesTest, SixRowsKeepOnePitchBelowTheTopBar) {
+    const char* rows[] = {"Panel_Idioma",   "Panel_Contraste",      "Panel_Sonido",
+                          "Panel_Feedback", "BtnMostrarSoluciones", "BtnReiniciarJuego"};
+    for (const ScreenShape& shape : kScreenShapes) {
+        SCOPED_TRACE(shape.name);
+        launch(shape, "es");
+        openOptions();
+        std::vector<float> middles;
+        for (const char* row : rows) {
+            middles.push_back(engine::test::centreOf(node(row)).y);
+        }
+        const float pitch = middles[0] - middles[1];
+        EXPECT_GE(pitch, node("Panel_Sonido")->getContentSize().height + 16.0f);
+        for (std::size_t i = 1; i + 1 < middles.size(); ++i) {
+            EXPECT_NEAR(middles[i] - middles[i + 1], pitch, 0.5f) << rows[i];
+        }
+        const engine::Node* top = node(rows[0]);
+        const float topEdge = middles[0] + top->getContentSize().height / 2;
+        const engine::Node* back = node("Panel_Atras");
+        EXPECT_LE(topEdge, engine::test::centreOf(back).y - back->getContentSize().height / 2);
+        EXPECT_GE(middles.back() - top->getContentSize().height / 2, 0.0f);
+    }
+}
+
+// The language row takes the other language at once: this screen's texts, fitted, and the
+// menu's when it is shown again; the choice is stored.
+TEST_F(OpcionesTest, LanguageRowSwitchesTheOpenScreensAtOnce) {
+    launch(720.0f, 1560.0f, "en");
+    show(Navigation::createMenuScene());
+    engine::test::advance(3.0f);  // the splash
+    Navigation::openOptions();
+    settle();
+    ASSERT_NE(dynamic_cast<Opciones*>(runningScreen()), nullptr);
+    EXPECT_EQ(caption("Text_Idioma"), "Language: English");
+    EXPECT_EQ(prefs_.getLanguage(), "") << "the device language until the player chooses";
+    audio_->clear();
+
+    tapNode(node("Panel_Idioma"));
+    EXPECT_EQ(effects(), std::vector<std::string>{"ButtonMono.wav"});
+    EXPECT_EQ(prefs_.getLanguage(), "es");
+    EXPECT_EQ(caption("Text_Idioma"), "Idioma: Español");
+    EXPECT_EQ(caption("Text_Titulo"), "Opciones");
+    EXPECT_EQ(caption("Text_Sonido"), "Sonido: Sí");
+    EXPECT_EQ(caption("Text_MostrarSoluciones"), "Mostrar soluciones: Sí");
+    EXPECT_EQ(caption("Text_Atras"), "Atrás");
+    EXPECT_EQ(node<engine::Text>("Text_PreguntaJuego")->getString(), text("RemoveDataText"));
+    for (const std::string& problem : playerViewProblems(runningScreen()->getRoot())) {
+        ADD_FAILURE() << "options in Spanish: " << problem;
+    }
+
+    tapNode(node("Panel_Atras"));
+    settle();
+    ASSERT_EQ(stackDepth(), 2u);
+    EXPECT_EQ(caption("Text_QuickGame"), "Partida rápida");
+    EXPECT_EQ(caption("Text_Opciones"), "Opciones");
+    EXPECT_EQ(caption("Text_Atras"), "Atrás");
+    for (const std::string& problem : playerViewProblems(runningScreen()->getRoot())) {
+        ADD_FAILURE() << "menu in Spanish: " << problem;
+    }
+
+    // And back: a tap in Spanish gives English.
+    Navigation::openOptions();
+    settle();
+    tapNode(node("Panel_Idioma"));
+    EXPECT_EQ(prefs_.getLanguage(), "en");
+    EXPECT_EQ(caption("Text_Idioma"), "Language: English");
+    EXPECT_EQ(caption("Text_Titulo"), "Options");
+}
+
+// High contrast is stored and shows at once on this screen; its caption says which.
+TEST_F(OpcionesTest, HighContrastRowRecoloursAtOnceAndIsStored) {
+    Utilities::currentColors = Utilities::validGUIColorCombinations[0];  // white and coral
+    openOptions();
+    EXPECT_EQ(caption("Text_Contraste"), text("HighContrast") + ": " + text("No"));
+    const auto* row = node<engine::Panel>("Panel_Sonido");
+    const auto* caption40 = node<engine::BitmapText>("Text_Sonido");
+    ASSERT_EQ(caption40->getColor(), GUIColor::RED);
+
+    tapNode(node("Panel_Contraste"));
+    EXPECT_TRUE(prefs_.getHighContrast());
+    EXPECT_TRUE(Utilities::highContrast);
+    EXPECT_EQ(caption("Text_Contraste"), text("HighContrast") + ": " + text("Yes"));
+    const GUIColor shown = Utilities::colorsInForce();
+    EXPECT_NE(shown.secondary, GUIColor::RED);
+    EXPECT_EQ(row->getBackGroundColor(), shown.primary);
+    EXPECT_EQ(caption40->getColor(), shown.secondary);
+    EXPECT_GE(Utilities::contrastRatio(row->getBackGroundColor(), caption40->getColor()), 7.0);
+    EXPECT_EQ(Utilities::currentColors, Utilities::validGUIColorCombinations[0])
+        << "the theme itself stays";
+
+    tapNode(node("Panel_Contraste"));
+    EXPECT_FALSE(prefs_.getHighContrast());
+    EXPECT_EQ(caption40->getColor(), GUIColor::RED);
+    EXPECT_EQ(caption("Text_Contraste"), text("HighContrast") + ": " + text("No"));
 }
 
 // The states a player rests in: the rows, and the reset question open over them.

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/headless/PixelCapture.h"
 #include "engine/core/Director.h"
 #include "engine/core/Widget.h"
 #include "engine/ui/BitmapText.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
+#include "progress/GUIColor.h"
 #include "tests/screens/ScreenFixture.h"
 #include "ui/Utilities.h"
 
@@ -198,6 +200,179 @@ std::vector<std::string> playerViewProblems(engine::Node* root) {
                                    " and " + describe(buttons[j].node) + " " + describeRect(o) +
                                    " overlap");
             }
+        }
+    }
+    return problems;
+}
+
+namespace {
+
+// Text from this drawn size up (design units) may be read at the lower ratio.
+constexpr float kLargeTextSize = 24.0f;
+constexpr double kSmallTextRatio = 4.5;
+constexpr double kLargeTextRatio = 3.0;
+// A pixel of a label differs from the picture without labels by more than this in a channel.
+constexpr int kInkThreshold = 24;
+// A backdrop colour under less than this share of a label's ink is an edge it straddles.
+constexpr double kBackdropShare = 0.1;
+
+// The height a label's letters are drawn at, in design units.
+float drawnTextSize(const engine::Node* label) {
+    float scale = 1.0f;
+    for (const engine::Node* n = label; n != nullptr; n = n->getParent()) {
+        scale *= n->getScaleY();
+    }
+    if (const auto* text = dynamic_cast<const engine::Text*>(label)) {
+        return text->getFontSize() * scale;
+    }
+    if (const auto* bitmap = dynamic_cast<const engine::BitmapText*>(label)) {
+        return bitmap->getLineHeight() * scale;
+    }
+    return 0.0f;
+}
+
+// The overlap of two rectangles; empty (no width or height) when they do not meet.
+engine::Rect intersection(const engine::Rect& a, const engine::Rect& b) {
+    const float x0 = std::max(a.minX(), b.minX());
+    const float y0 = std::max(a.minY(), b.minY());
+    const float x1 = std::min(a.maxX(), b.maxX());
+    const float y1 = std::min(a.maxY(), b.maxY());
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+int channelDifference(engine::Color3B a, engine::Color3B b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+}  // namespace
+
+std::vector<std::string> contrastProblems(engine::Node* root) {
+    if (root == nullptr) {
+        return {"no screen"};
+    }
+    engine::PixelCapture capture;
+    if (!capture.ready()) {
+        return {"nothing can be drawn"};
+    }
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    std::vector<engine::Node*> order;
+    walk(root, order);
+    // Labels beneath a blocker (a backdrop that swallows every touch over most of the
+    // window) are inactive while it is up: dimmed on purpose, not there to be read.
+    const engine::Rect window(engine::Director::getInstance()->getVisibleOrigin(),
+                              engine::Director::getInstance()->getVisibleSize());
+    std::vector<engine::Node*> labels;
+    std::vector<engine::Node*> inactive;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        engine::Node* node = order[i];
+        if (!seenNode(node) || labelText(node).empty()) {
+            continue;
+        }
+        // The middle of what shows of it: a label of a list may stand half out of the window.
+        engine::Rect rect = intersection(worldRect(node), window);
+        if (const engine::Node* clip = clippingAncestor(node)) {
+            rect = intersection(rect, worldRect(clip));
+        }
+        const engine::Vec2 centre(rect.midX(), rect.midY());
+        bool blocked = false;
+        for (std::size_t j = i + 1; j < order.size() && !blocked; ++j) {
+            auto* widget = dynamic_cast<engine::Widget*>(order[j]);
+            if (widget == nullptr || !seenNode(widget) || !widget->isTouchable() ||
+                !widget->isSwallowTouches() || isAncestor(widget, node) ||
+                isButton(widget, window)) {
+                continue;
+            }
+            blocked = worldRect(widget).containsPoint(centre);
+        }
+        (blocked ? inactive : labels).push_back(node);
+    }
+    // The screen as drawn, then the same without its labels: what lies behind each letter.
+    capture.draw(scene);
+    const std::vector<engine::Color3B> drawn = [&] {
+        std::vector<engine::Color3B> out;
+        out.reserve(static_cast<std::size_t>(capture.width()) * capture.height());
+        for (int y = 0; y < capture.height(); ++y) {
+            for (int x = 0; x < capture.width(); ++x) {
+                out.push_back(capture.pixel(x, y));
+            }
+        }
+        return out;
+    }();
+    for (const std::vector<engine::Node*>* group : {&labels, &inactive}) {
+        for (engine::Node* label : *group) {
+            label->setVisible(false);
+        }
+    }
+    capture.draw(scene);
+    for (const std::vector<engine::Node*>* group : {&labels, &inactive}) {
+        for (engine::Node* label : *group) {
+            label->setVisible(true);
+        }
+    }
+
+    std::vector<std::string> problems;
+    for (engine::Node* label : labels) {
+        engine::Rect rect = worldRect(label);
+        if (const engine::Node* clip = clippingAncestor(label)) {
+            rect = intersection(rect, worldRect(clip));
+            if (rect.size.width <= 0.0f || rect.size.height <= 0.0f) {
+                continue;  // scrolled out of view
+            }
+        }
+        const engine::Vec2 a = capture.toPixel({rect.minX(), rect.maxY()});
+        const engine::Vec2 b = capture.toPixel({rect.maxX(), rect.minY()});
+        const int px0 = std::max(0, static_cast<int>(std::floor(a.x)));
+        const int py0 = std::max(0, static_cast<int>(std::floor(a.y)));
+        const int px1 = std::min(capture.width(), static_cast<int>(std::ceil(b.x)));
+        const int py1 = std::min(capture.height(), static_cast<int>(std::ceil(b.y)));
+
+        // The ink by the colour behind it: each backdrop's best contrast is what its letters'
+        // cores reach (their edges blend into it).
+        struct Backdrop {
+            engine::Color3B colour;
+            int ink = 0;
+            double best = 1.0;
+            engine::Color3B bestInk;
+        };
+        std::vector<Backdrop> backdrops;
+        int ink = 0;
+        for (int y = py0; y < py1; ++y) {
+            for (int x = px0; x < px1; ++x) {
+                const engine::Color3B with =
+                    drawn[static_cast<std::size_t>(y) * capture.width() + x];
+                const engine::Color3B without = capture.pixel(x, y);
+                if (channelDifference(with, without) <= kInkThreshold) {
+                    continue;
+                }
+                ++ink;
+                auto it = std::find_if(backdrops.begin(), backdrops.end(), [&](const Backdrop& d) {
+                    return channelDifference(d.colour, without) <= 8;
+                });
+                if (it == backdrops.end()) {
+                    backdrops.push_back({without, 0, 1.0, with});
+                    it = backdrops.end() - 1;
+                }
+                ++it->ink;
+                const double ratio = GUIColorTheme::contrastRatio(with, without);
+                if (ratio > it->best) {
+                    it->best = ratio;
+                    it->bestInk = with;
+                }
+            }
+        }
+        const float size = drawnTextSize(label);
+        const double bar = size >= kLargeTextSize ? kLargeTextRatio : kSmallTextRatio;
+        for (const Backdrop& backdrop : backdrops) {
+            if (backdrop.ink < kBackdropShare * ink || backdrop.best >= bar) {
+                continue;
+            }
+            char line[200];
+            std::snprintf(line, sizeof line,
+                          " (%.0f units, \"%s\") reads %.2f:1 (%d,%d,%d on %d,%d,%d), under %.1f:1",
+                          size, labelText(label).c_str(), backdrop.best, backdrop.bestInk.r,
+                          backdrop.bestInk.g, backdrop.bestInk.b, backdrop.colour.r,
+                          backdrop.colour.g, backdrop.colour.b, bar);
+            problems.push_back("label " + describe(label) + line);
         }
     }
     return problems;

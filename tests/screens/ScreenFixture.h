@@ -93,6 +93,11 @@ engine::Node* screenNode(const std::string& name);
 // reachable button smaller than 88 x 88 design units (the height scaled by the screen ratio
 // where the layout is squeezed to a short screen). Empty when all is well.
 std::vector<std::string> playerViewProblems(engine::Node* root);
+// The labels of the running screen whose letters, as drawn, fall short of the contrast a
+// reader needs against what is drawn behind them: 4.5:1, or 3:1 for letters drawn 24 design
+// units high or more. The screen is drawn twice, with and without its labels; a label's
+// letters are its pixels that differ, and each colour behind a tenth of them or more counts.
+std::vector<std::string> contrastProblems(engine::Node* root);
 
 // The resting states of one screen that the player-view test goes over: each reach() starts
 // from the screen just opened (launched fresh, the screen shown) and brings it to that state.

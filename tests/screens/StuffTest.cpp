@@ -114,6 +114,7 @@ TEST_F(StuffTest, CountdownTicksAndABatteryArrives) {
     // Three batteries, 100 s into the period: 13 m : 20 s to go.
     openStuff(3, 0, 100);
     EXPECT_EQ(text("Texto_Tiempo"), "13 m : 20 s");
+    EXPECT_TRUE(seen(node("Texto_Proxima_Pila"))) << "the countdown says what it counts";
     EXPECT_TRUE(ticking());
 
     clock_.advance(1);

@@ -158,6 +158,28 @@ TEST_F(EnergyCountdownTest, StopAndRebindEndTheTick) {
     EXPECT_FALSE(ticking()) << "a destroyed display leaves no tick behind";
 }
 
+TEST_F(EnergyCountdownTest, ItsCaptionShowsWhileTheCountdownShows) {
+    auto* caption = engine::BitmapText::create("Next battery in");
+    timerNode_->addChild(caption);
+    energy_.bind(timerNode_, battery_, countdown_, caption);
+    EXPECT_EQ(caption->getOpacity(), 0) << "hidden until the countdown shows";
+    set(4, 0, 100);
+    energy_.beforeShow();
+    ASSERT_TRUE(countdownShown());
+    EXPECT_EQ(caption->getOpacity(), 255);
+    EXPECT_EQ(caption->getString(), "Next battery in") << "the text is the screen's";
+    // The last period runs out: a full store hides both.
+    live(800 + 3);
+    EXPECT_EQ(prefs_.getEnergy(), 5);
+    EXPECT_FALSE(countdownShown());
+    EXPECT_EQ(caption->getOpacity(), 0);
+    set(3, 0, 0);
+    energy_.beforeShow();
+    EXPECT_EQ(caption->getOpacity(), 255);
+    energy_.stop();
+    EXPECT_EQ(caption->getOpacity(), 0) << "stopped with the part of the screen that shows it";
+}
+
 TEST_F(EnergyCountdownTest, ClockSetBackShowsOneFullPeriod) {
     set(3, 0, -7200);  // the reference lies two hours ahead
     energy_.beforeShow();
