@@ -117,6 +117,11 @@ const std::map<std::string, Expected>& expectations() {
 
         {"stuff/full energy", leaves(1)},
         {"stuff/counting down", leaves(1)},
+
+        {"daily/not played", leaves(1)},
+        {"daily/played", leaves(1)},
+        {"achievements/list", leaves(1)},
+        {"achievements/scrolled to the end", leaves(1)},
     };
     return table;
 }
