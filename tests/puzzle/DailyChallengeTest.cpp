@@ -21,6 +21,7 @@ constexpr int kDay = 20820;  // 2027-01-02
 
 std::vector<std::string> describe(const std::vector<std::unique_ptr<MiniGame>>& games) {
     std::vector<std::string> out;
+    out.reserve(games.size());
     for (const auto& game : games) {
         out.push_back(std::to_string(static_cast<int>(game->command)) + "/" +
                       std::to_string(static_cast<int>(game->type)) + "/" + game->question + "/" +
