@@ -417,11 +417,22 @@ std::vector<DayFigures> History::days(PlayMode mode, int firstDay, int lastDay) 
 }
 
 std::vector<SkillFigures> History::skills() {
+    return figures(true);
+}
+
+std::vector<SkillFigures> History::commandSkills() {
+    return figures(false);
+}
+
+std::vector<SkillFigures> History::figures(bool perType) {
     std::vector<SkillFigures> found;
     sqlite3* db = store_->database();
-    Statement query(db,
-                    "SELECT command, type, correct, wrong, time_up FROM history_skills ORDER BY "
-                    "command, type");
+    // Per command alone, every type reads as 0 and the counts of the types add up.
+    const std::string type = perType ? "type" : "0";
+    Statement query(db, ("SELECT command, " + type +
+                         " AS t, sum(correct), sum(wrong), sum(time_up) FROM history_skills GROUP "
+                         "BY command, t ORDER BY command, t")
+                            .c_str());
     while (query.row()) {
         SkillFigures figures;
         figures.command = static_cast<MINIGAME_COMMAND>(query.integer(0));
@@ -431,24 +442,25 @@ std::vector<SkillFigures> History::skills() {
         figures.timeUp = clampInt(query.integer(4));
         found.push_back(figures);
     }
-    // The lower median of each pair's right answers, walking its bands in order.
-    Statement bands(db,
-                    "SELECT command, type, band, count FROM history_reactions ORDER BY command, "
-                    "type, band");
+    // The lower median of each group's right answers, walking its bands in order.
+    Statement bands(db, ("SELECT command, " + type +
+                         " AS t, band, sum(count) FROM history_reactions GROUP BY command, t, band "
+                         "ORDER BY command, t, band")
+                            .c_str());
     auto figures = found.begin();
     std::int64_t seen = 0;
     while (bands.row()) {
         const auto command = static_cast<MINIGAME_COMMAND>(bands.integer(0));
-        const auto type = static_cast<MINIGAME_ANSWERS_TYPE>(bands.integer(1));
+        const auto kind = static_cast<MINIGAME_ANSWERS_TYPE>(bands.integer(1));
         while (figures != found.end() &&
-               std::pair(figures->command, figures->type) < std::pair(command, type)) {
+               std::pair(figures->command, figures->type) < std::pair(command, kind)) {
             ++figures;
             seen = 0;
         }
         if (figures == found.end()) {
             break;
         }
-        if (figures->command != command || figures->type != type ||
+        if (figures->command != command || figures->type != kind ||
             figures->medianReactionMs >= 0) {
             continue;
         }

@@ -105,6 +105,8 @@ class History {
     std::vector<DayFigures> days(PlayMode mode, int firstDay, int lastDay);
     // Every command and type played, in command then type order.
     std::vector<SkillFigures> skills();
+    // The same per command alone (its types together; type reads NUMBERS).
+    std::vector<SkillFigures> commandSkills();
     // Every game in the order played, with its answers (export).
     void forEachGame(const std::function<void(const HistoryGame&)>& visit);
     // Adds the games whose id is not there yet, with the totals, inside the store's open
@@ -138,5 +140,7 @@ class History {
     static constexpr int kReactionBands = 1500;
 
   private:
+    std::vector<SkillFigures> figures(bool perType);
+
     engine::SettingsStore* store_;
 };

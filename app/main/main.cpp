@@ -15,6 +15,7 @@
 #include "app/AppDelegate.h"
 #include "app/GameIdentity.h"
 #include "app/LanguageManager.h"
+#include "app/main/DataCommands.h"
 #include "app/main/GalleryScene.h"
 #include "app/main/LayoutPreview.h"
 #include "app/main/Options.h"
@@ -275,6 +276,9 @@ static int run(int argc, char** argv) {
         !engine::SettingsStore::lockDataDirectory(engine::SettingsStore::dataDirectory(), &why)) {
         std::fprintf(stderr, "velomind: %s\n", why.c_str());
         return 1;
+    }
+    if (velomind::wantsDataCommand(options)) {
+        return velomind::runDataCommand(options);
     }
     if (const auto day = History::parseDay(options.date)) {
         History::setToday(*day);

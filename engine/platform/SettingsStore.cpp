@@ -1054,6 +1054,35 @@ void SettingsStore::noteRollback() {
     }
 }
 
+std::vector<std::string> SettingsStore::keys() {
+    ensureOpen();
+    std::vector<std::string> found;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT key FROM settings ORDER BY key", -1, &stmt, nullptr) ==
+        SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const void* text = sqlite3_column_blob(stmt, 0);
+            const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0));
+            found.push_back(text != nullptr ? std::string(static_cast<const char*>(text), size)
+                                            : std::string());
+        }
+    }
+    sqlite3_finalize(stmt);
+    if (writeFailed_) {
+        // Values not written yet are the truth.
+        for (const auto& [key, value] : pending_) {
+            const auto at = std::lower_bound(found.begin(), found.end(), key);
+            const bool there = at != found.end() && *at == key;
+            if (value.removed && there) {
+                found.erase(at);
+            } else if (!value.removed && !there) {
+                found.insert(at, key);
+            }
+        }
+    }
+    return found;
+}
+
 SettingsStore::Presence SettingsStore::presenceOf(std::string_view key) {
     ensureOpen();
     if (writeFailed_) {

@@ -107,6 +107,8 @@ class SettingsStore final : public Service {
     static void setFlushObserver(void (*observer)());
 
     void deleteValueForKey(std::string_view key);
+    // Every key that holds a value, in order.
+    std::vector<std::string> keys();
 
     // Whether a key holds a value, for code that must tell an absent key from one it cannot
     // read (the first-run check never resets progress on a failed read).

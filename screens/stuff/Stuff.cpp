@@ -109,10 +109,9 @@ void Stuff::beforeLevelShow() {
 void Stuff::addListeners() {
     bindButton(back_, Sound::Back, [] { back(); });
     bindButton(store_, [this] { storeButton(); });
+    bindButton(ranking_, [] { Navigation::openStats(); });
     bindButton(missions_, [] { Navigation::openDaily(); });
     bindButton(achievements_, [] { Navigation::openAchievements(); });
-    // Feedback only: the pressed look and the sound.
-    bindButton(ranking_, nullptr);
 }
 
 void Stuff::storeButton() {

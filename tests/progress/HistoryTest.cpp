@@ -10,7 +10,7 @@
 
 #include "engine/core/Context.h"
 #include "engine/platform/SettingsStore.h"
-#include "progress/HistorySchema.h"
+#include "tests/progress/HistoryContext.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -18,12 +18,6 @@ namespace {
 using C = MINIGAME_COMMAND;
 using T = MINIGAME_ANSWERS_TYPE;
 using O = ANSWER_OUTCOME;
-
-engine::GameIdentity withHistory() {
-    engine::GameIdentity identity = engine::Context::current().identity();
-    identity.storeSchema = historySchema();
-    return identity;
-}
 
 AnsweredMiniGame answer(C command, T type, O outcome, int ms, int difficulty = 0) {
     return AnsweredMiniGame{command, type, difficulty, outcome, ms};
@@ -44,7 +38,7 @@ class HistoryTest : public ::testing::Test {
   protected:
     void SetUp() override { store_.openInMemory(); }
 
-    engine::Context context_{withHistory()};
+    engine::Context context_{identityWithHistory()};
     engine::SettingsStore store_;
     History history_{store_};
 };
@@ -102,6 +96,10 @@ TEST_F(HistoryTest, FiguresOfRecordedGames) {
     EXPECT_EQ(skills[1].timeUp, 1);
     EXPECT_EQ(skills[1].medianReactionMs, 90);
     EXPECT_EQ(skills[2].command, C::ADD);
+    const std::vector<SkillFigures> commands = history_.commandSkills();
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_EQ(commands[0].correct, 3);
+    EXPECT_EQ(commands[0].medianReactionMs, 2010);
 
     const std::optional<HistoryGame> last = history_.lastGame(PlayMode::Adventure);
     ASSERT_TRUE(last);
@@ -151,7 +149,7 @@ TEST_F(HistoryTest, AGameIsAddedOnceAndBadGamesAreRefused) {
 
 // A game recorded is on the disk when record() returns: a kill right after loses nothing.
 TEST(HistoryFileTest, AGameRecordedSurvivesAKill) {
-    engine::Context context(withHistory());
+    engine::Context context(identityWithHistory());
     engine::test::TempDir dir;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
