@@ -543,7 +543,7 @@ void History::setToday(std::optional<int> day) {
 
 std::string History::dayText(int day) {
     const Civil civil = civilFromDays(day);
-    char text[16];
+    char text[40];
     std::snprintf(text, sizeof text, "%04d-%02u-%02u", civil.year, civil.month, civil.day);
     return text;
 }
