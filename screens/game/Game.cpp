@@ -321,9 +321,10 @@ bool Game::startGame(bool adventure, int answeredTests, int difficulty, int diff
 
     bonusBar_->stopAllActions();
     bonusBar_->setPosition(0.0f, bonusTrack_->getContentSize().height * 0.5f);
-    // The count is of mini-games answered in a quick game, of those left in a level.
-    Utilities::setFittedText(countCaption_,
-                             LanguageManager::getString(adventure ? "TestsLeft" : "Level"));
+    // The count is of mini-games answered in a quick game, of those left in a level or the
+    // day's challenge.
+    Utilities::setFittedText(countCaption_, LanguageManager::getString(
+                                                adventure || start_.daily ? "TestsLeft" : "Level"));
 
     disableGamePanels();
     chosen_ = {};
@@ -585,6 +586,8 @@ void Game::useBatteryOrSendToStore() {
 void Game::homeButton() {
     endGame();
     colourChangeLevel_ = 0;
+    // What the game just unlocked shows on the screen it goes back to.
+    Navigation::showAchievementToasts(engine::Director::getInstance()->getPreviousScene());
     Screen::home();
 }
 
