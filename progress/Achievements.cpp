@@ -86,7 +86,7 @@ AchievementFacts Achievements::facts(const AchievementGameEnd& end) const {
     const WorldData world = WorldData::load();
     for (const WorldInfo& info : world.getWorlds()) {
         int full = 0;
-        for (const LevelData& level : info.niveles) {
+        for (const LevelData& level : info.levels) {
             int score = prefs.getScoreByLevel(level.id);
             if (level.id == end.wonLevel) {
                 score = std::max(score, end.wonScore);
@@ -96,7 +96,7 @@ AchievementFacts Achievements::facts(const AchievementGameEnd& end) const {
             }
         }
         facts.threeStarLevels += full;
-        if (!info.niveles.empty() && full == static_cast<int>(info.niveles.size())) {
+        if (!info.levels.empty() && full == static_cast<int>(info.levels.size())) {
             ++facts.fullWorlds;
         }
     }

@@ -883,7 +883,7 @@ TEST_F(GameTest, AWonLevelSaysWhatItEarnedAndNextLevelPlaysTheLevelAfterIt) {
     const WorldData worlds = WorldData::load();
     const LevelData* played = nullptr;
     for (const WorldInfo& world : worlds.getWorlds()) {
-        for (const LevelData& level : world.niveles) {
+        for (const LevelData& level : world.levels) {
             if (level.id == "0103") {
                 played = &level;
             }
@@ -892,7 +892,7 @@ TEST_F(GameTest, AWonLevelSaysWhatItEarnedAndNextLevelPlaysTheLevelAfterIt) {
     ASSERT_NE(played, nullptr);
     start(GameStart::ofLevel(*played));
     until(kPlayStart + 0.2f);
-    for (int i = 0; i < played->pruebas; ++i) {
+    for (int i = 0; i < played->tests; ++i) {
         answer(true);
         // A full bonus bar opens the surprise box over the game: left shut.
         for (int frame = 0;
@@ -900,7 +900,7 @@ TEST_F(GameTest, AWonLevelSaysWhatItEarnedAndNextLevelPlaysTheLevelAfterIt) {
              !(game_->getGameplay().miniGame && game_->getGameplay().miniGame->running);
              ++frame) {
             tickFrames(1);
-            if (stackDepth() == 3 && game_->getTestsDone() < played->pruebas) {
+            if (stackDepth() == 3 && game_->getTestsDone() < played->tests) {
                 settle();
                 pressBack();
                 settle();
