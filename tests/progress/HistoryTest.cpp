@@ -173,6 +173,34 @@ TEST(HistoryFileTest, AGameRecordedSurvivesAKill) {
     EXPECT_EQ(last->answers[0].reactionMs, 1234);
 }
 
+// A store of the version before the history (settings alone) keeps every value and takes
+// games at once.
+TEST(HistoryFileTest, AStoreOfThePreviousVersionGainsTheHistory) {
+    engine::test::TempDir dir;
+    {
+        engine::Context previous;  // an identity without the history's steps
+        engine::SettingsStore store;
+        ASSERT_TRUE(store.open(dir.str()));
+        store.setIntegerForKey("scoreQuick", 1234);
+        store.setBoolForKey("GameScene", true);
+        ASSERT_TRUE(store.flush());
+        EXPECT_EQ(store.schemaVersion(), 1);
+    }
+    engine::Context context(identityWithHistory());
+    engine::SettingsStore store;
+    ASSERT_TRUE(store.open(dir.str()));
+    EXPECT_EQ(store.schemaVersion(), 2);
+    EXPECT_EQ(store.getIntegerForKey("scoreQuick"), 1234);
+    EXPECT_TRUE(store.getBoolForKey("GameScene"));
+    History history(store);
+    EXPECT_EQ(history.totals().games, 0);
+    ASSERT_TRUE(history.record(quickGame(10, 3, {answer(C::ADD, T::NUMBERS, O::CORRECT, 600)})));
+    store.close();
+    ASSERT_TRUE(store.open(dir.str()));
+    EXPECT_EQ(History(store).totals().answers, 1);
+    EXPECT_EQ(store.getIntegerForKey("scoreQuick"), 1234);
+}
+
 TEST(HistoryDaysTest, DaysAndTheirTexts) {
     EXPECT_EQ(History::parseDay("1970-01-01"), 0);
     EXPECT_EQ(History::parseDay("2027-01-02"), 20820);

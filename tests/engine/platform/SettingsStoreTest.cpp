@@ -167,7 +167,7 @@ TEST(SettingsStoreTest, TheFlushObserverHearsEveryCommitToAFile) {
         EXPECT_TRUE(store.flush());  // nothing to commit
         EXPECT_EQ(flushesHeard, 1);
         store.limitPagesForTesting(1);
-        store.setStringForKey("big", std::string(64 * 1024, 'x'));
+        store.setStringForKey("big", std::string(std::size_t{64} * 1024, 'x'));
         EXPECT_FALSE(store.flush());
         EXPECT_EQ(flushesHeard, 1);
     }
@@ -489,7 +489,7 @@ TEST(SettingsStoreTest, StagedWorkIsCommittedWithTheSettingsAndRetried) {
     store.limitPagesForTesting(pages);
     testing::internal::CaptureStderr();
     store.setIntegerForKey("energy", 4);
-    store.stage(insert(2, 64 * 1024));
+    store.stage(insert(2, std::size_t{64} * 1024));
     EXPECT_FALSE(store.flush());
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(queryOnce(store.path(), "SELECT count(*) FROM rows"), "1");
