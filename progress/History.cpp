@@ -317,7 +317,9 @@ bool History::recordGame(Gameplay& gameplay, const std::string& level, bool won,
         return false;
     }
     HistoryGame game;
-    game.mode = gameplay.mode == GAME_MODE::ADVENTURE ? PlayMode::Adventure : PlayMode::Quick;
+    game.mode = gameplay.mode == GAME_MODE::ADVENTURE ? PlayMode::Adventure
+                : gameplay.mode == GAME_MODE::DAILY   ? PlayMode::Daily
+                                                      : PlayMode::Quick;
     game.level = level.empty() ? "0000" : level;
     game.startedAt = gameplay.startedAt;
     game.durationMs = static_cast<int>(

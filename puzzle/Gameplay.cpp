@@ -855,6 +855,7 @@ MiniGame* Gameplay::newGame(GAME_MODE mode, int answeredTests, int difficulty, i
     score = 0;
     userAnswer.clear();
     paused = false;
+    plan_.clear();
     answerLog.clear();
     startedAt = engine::wallClock().nowSeconds();
     if (clockNode_) {
@@ -867,6 +868,31 @@ MiniGame* Gameplay::newGame(GAME_MODE mode, int answeredTests, int difficulty, i
     timeFactor = 1.0f / miniGame->time;
     secondsLeft = static_cast<int>(miniGame->time);
     return miniGame.get();
+}
+
+MiniGame* Gameplay::newPlannedGame(GAME_MODE mode, std::vector<std::unique_ptr<MiniGame>> plan,
+                                   int lives) {
+    if (plan.empty()) {
+        return nullptr;
+    }
+    std::reverse(plan.begin(), plan.end());
+    // Past the plan, the game goes on as a quick game would.
+    newGame(mode, 0, plan.back()->difficulty, 1, "", "", lives, 0.0f);
+    plan_ = std::move(plan);
+    miniGame = nextPlannedOrNew();
+    timeFactor = 1.0f / miniGame->time;
+    secondsLeft = static_cast<int>(miniGame->time);
+    return miniGame.get();
+}
+
+std::unique_ptr<MiniGame> Gameplay::nextPlannedOrNew() {
+    if (plan_.empty()) {
+        return std::make_unique<MiniGame>(difficulty, command, types, time);
+    }
+    std::unique_ptr<MiniGame> next = std::move(plan_.back());
+    plan_.pop_back();
+    difficulty = next->difficulty;
+    return next;
 }
 
 void Gameplay::startMiniGame() {
@@ -901,9 +927,11 @@ void Gameplay::resetAnswers() {
 
 MiniGame* Gameplay::getNewMiniGame() {
     const std::string previousQuestion = miniGame ? miniGame->question : std::string();
+    // A planned mini-game is shown as planned, repeat or not.
+    const bool planned = !plan_.empty();
     do {
-        miniGame = std::make_unique<MiniGame>(difficulty, command, types, time);
-    } while (miniGame->command == MINIGAME_COMMAND::DIVIDE &&
+        miniGame = nextPlannedOrNew();
+    } while (!planned && miniGame->command == MINIGAME_COMMAND::DIVIDE &&
              miniGame->question == previousQuestion);
     userAnswer.clear();
     state = ANSWER_RESPONSE::WAITING;

@@ -136,6 +136,7 @@ class MiniGame {
 enum class GAME_MODE : int {
     QUICK_GAME = 0,  // endless random mini-games
     ADVENTURE = 1,   // a world level
+    DAILY = 2,       // the day's ten planned mini-games
 };
 
 enum class ANSWER_RESPONSE : int {
@@ -183,6 +184,13 @@ class Gameplay {
     // Starts a game and returns its first mini-game. Errors of bad level data propagate.
     MiniGame* newGame(GAME_MODE mode, int answeredTests, int difficulty, int difficultyStep,
                       const std::string& command, const std::string& types, int lives, float time);
+    // Starts a game over mini-games made beforehand, shown in their order, each scored at its
+    // own difficulty. Once the plan runs out, further mini-games are drawn at random. Returns
+    // the first (nullptr for an empty plan, which starts no game).
+    MiniGame* newPlannedGame(GAME_MODE mode, std::vector<std::unique_ptr<MiniGame>> plan,
+                             int lives);
+    // Planned mini-games not yet shown.
+    std::size_t plannedLeft() const { return plan_.size(); }
     // Starts the current mini-game's timers (no-op without a mini-game).
     void startMiniGame();
     // Records a tap on panel 1 to 4 and judges once the taps are complete.
@@ -223,6 +231,10 @@ class Gameplay {
     std::vector<AnsweredMiniGame> answerLog;
 
   private:
+    // The mini-game that comes next: the plan's front, or a new one.
+    std::unique_ptr<MiniGame> nextPlannedOrNew();
+
+    std::vector<std::unique_ptr<MiniGame>> plan_;  // reversed: the next is at the back
     void checkAnswerAndUpdateState();
     void correctAnswer();
     void incorrectAnswer();

@@ -21,9 +21,17 @@ struct GameStart {
     int tests = 5;
     float time = 0.0f;
     std::string levelCode = "0000";
+    // The day's challenge: its planned mini-games replace the fields above but lives and tests.
+    bool daily = false;
 
     // The quick game: an endless run of random mini-games with three lives.
     static GameStart quickGame() { return GameStart{}; }
+    static GameStart dailyChallenge() {
+        GameStart start;
+        start.daily = true;
+        start.tests = 10;
+        return start;
+    }
     // An adventure level of the world data, from its first mini-game.
     static GameStart ofLevel(const LevelData& level);
 };

@@ -3,9 +3,13 @@
 #include <utility>
 
 #include "engine/core/Scene.h"
+#include "screens/achievements/AchievementToast.h"
+#include "screens/achievements/Achievements.h"
 #include "screens/bonus/Bonus.h"
+#include "screens/daily/Daily.h"
 #include "screens/game/Game.h"
 #include "screens/gameover/GameOver.h"
+#include "screens/gameover/ScoreSharing.h"
 #include "screens/levels/Niveles.h"
 #include "screens/menu/MenuPrincipal.h"
 #include "screens/options/Opciones.h"
@@ -31,6 +35,23 @@ engine::Scene* quickGameScene() {
                                                                       : nullptr;
 }
 
+// The day's challenge, counting down.
+engine::Scene* dailyGameScene() {
+    Game* game = Screen::createScreen<Game>();
+    return game != nullptr && game->startGame(GameStart::dailyChallenge()) ? Screen::sceneFor(game)
+                                                                           : nullptr;
+}
+
+// The running screen gives way to `scene`, which takes its place on the stack.
+void replaceTop(engine::Scene* scene) {
+    if (scene == nullptr) {
+        return;
+    }
+    AchievementToast::showPending(scene);
+    Screen::popWithoutTransition();
+    Screen::pushWithTransition(scene);
+}
+
 // A surprise box told where it was opened from, before it enters the stage.
 Bonus* createBonus(Navigation::BoxOrigin origin) {
     Bonus* bonus = Screen::createScreen<Bonus>();
@@ -52,6 +73,8 @@ const std::vector<ScreenEntry>& screenTable() {
         // A box bought in the shop.
         {"bonus", [] { return Screen::sceneFor(createBonus(Navigation::BoxOrigin::Store)); }},
         {"options", [] { return Screen::createScene<Opciones>(); }},
+        {"daily", [] { return Screen::createScene<Daily>(); }},
+        {"achievements", [] { return Screen::createScene<AchievementsScreen>(); }},
         // A quick game that ended at level 7 with 1250 points, over that game: its menu
         // button removes the game as well.
         {"gameover", [] { return GameOver::createScene({.finalScore = 1250, .levelReached = 7}); },
@@ -102,7 +125,33 @@ void openGame(const GameStart& start, GamePush push) {
 }
 
 void openGameOver(const GameResult& result) {
-    Screen::pushWithTransition(GameOver::createScene(result));
+    engine::Scene* scene = GameOver::createScene(result);
+    AchievementToast::showPending(scene);
+    Screen::pushWithTransition(scene);
+}
+
+void openDaily() {
+    Screen::pushWithTransition(Screen::createScene<Daily>());
+}
+
+void openAchievements() {
+    Screen::pushWithTransition(Screen::createScene<AchievementsScreen>());
+}
+
+void replaceWithDaily() {
+    replaceTop(Screen::createScene<Daily>());
+}
+
+void replaceWithDailyGame() {
+    replaceTop(dailyGameScene());
+}
+
+void showAchievementToasts(engine::Node* node) {
+    AchievementToast::showPending(node);
+}
+
+std::string shareLink(bool feed, const std::string& phrase) {
+    return feed ? ScoreSharing::feedLinkFor(phrase) : ScoreSharing::messageLinkFor(phrase);
 }
 
 engine::Scene* createMenuScene() {

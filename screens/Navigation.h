@@ -10,8 +10,9 @@
 #include "screens/GameTypes.h"
 
 namespace engine {
+class Node;
 class Scene;
-}
+}  // namespace engine
 
 namespace Navigation {
 
@@ -29,6 +30,19 @@ void openStuff();
 void openStats();
 void openGame(const GameStart& start, GamePush push);
 void openGameOver(const GameResult& result);
+void openDaily();
+void openAchievements();
+// The daily screen in place of the game that has just ended, or the game in place of the
+// daily screen: one of them is ever on the stack.
+void replaceWithDaily();
+void replaceWithDailyGame();
+// Cards for the achievements unlocked since the last cards, over `node` (the game as it is
+// played; the screens that follow a game get theirs when they are opened).
+void showAchievementToasts(engine::Node* node);
+
+// A share link of the game's two networks (the feed dialog, or the short-message page) for a
+// phrase of the caller's.
+std::string shareLink(bool feed, const std::string& phrase);
 
 // The main menu's scene: the first scene of the game.
 engine::Scene* createMenuScene();

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <limits>
 
+#include "progress/History.h"
+
 namespace velomind {
 
 namespace {
@@ -110,6 +112,14 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
                     options.seed = static_cast<uint32_t>(seed);
                 }
             }
+        } else if (name == "--date") {
+            if (!(error = takeValue())) {
+                if (!History::parseDay(value)) {
+                    error = OptionError{"--date wants a day as YYYY-MM-DD from 1970 on, not '" +
+                                        value + "'"};
+                }
+                options.date = value;
+            }
         } else if (name == "--script") {
             if (!(error = takeValue())) {
                 options.script = value;
@@ -165,6 +175,7 @@ const char* usageText() {
            "  --data-dir DIR     folder of the saved progress\n"
            "  --seed N           seed of the random engine (0..4294967295; default: a new one "
            "every run)\n"
+           "  --date YYYY-MM-DD  the local calendar day of the run (the daily challenge)\n"
            "  --no-ads           no interstitial adverts\n"
            "  --headless         no window, no sound, virtual time\n"
            "  --script FILE      run the commands of FILE (see docs/gallery.md)\n"
@@ -172,7 +183,8 @@ const char* usageText() {
            "                     frame when there is no script, then exit\n"
            "  --open NAME        open that screen over the first scene (shop, bonus, options, "
            "...)\n"
-           "  --play quick|ID    start a quick game or the level ID (e.g. 0203) at once\n"
+           "  --play quick|daily|ID  start a quick game, the day's challenge or the level ID\n"
+           "                     (e.g. 0203) at once\n"
            "  --layout FILE.csb  show one layout alone, adapted and coloured\n"
            "  --gallery          the development gallery instead of the main menu\n"
            "  --export FILE      write the progress and the history to FILE (JSON), then exit\n"

@@ -19,6 +19,7 @@ struct Options {
     std::string language;  // "" = the device language
     std::string dataDir;   // "" = the default data folder
     std::optional<uint32_t> seed;
+    std::string date;  // --date YYYY-MM-DD: the local calendar day of the run ("" = today)
     bool noAds = false;
     bool headless = false;
     std::string script;
@@ -26,7 +27,7 @@ struct Options {
     // Design and QA: one screen over the first scene, a game at once, one layout alone, or
     // the development gallery as the first scene.
     std::string open;    // --open NAME
-    std::string play;    // --play quick|LEVELID
+    std::string play;    // --play quick|daily|LEVELID
     std::string layout;  // --layout FILE.csb
     bool gallery = false;
     // The player's data, without starting the game.

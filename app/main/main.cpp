@@ -33,6 +33,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/script/Script.h"
 #include "progress/GUIColor.h"
+#include "progress/History.h"
 #include "progress/WorldData.h"
 #include "screens/Navigation.h"
 
@@ -95,6 +96,9 @@ std::variant<GameStart, std::string> gameToPlay(const std::string& play) {
     if (play == "quick") {
         return GameStart::quickGame();
     }
+    if (play == "daily") {
+        return GameStart::dailyChallenge();
+    }
     // Read before launch, so from the resource root itself; problems name the file as usual.
     const std::optional<std::string> text = engine::FileUtils::getInstance()->getStringFromFile(
         std::string("data/") + WorldData::kFileName);
@@ -116,7 +120,8 @@ std::variant<GameStart, std::string> gameToPlay(const std::string& play) {
             return GameStart::ofLevel(level);
         }
     }
-    return "no level '" + play + "' in " + WorldData::kFileName + " (--play quick or a level id)";
+    return "no level '" + play + "' in " + WorldData::kFileName +
+           " (--play quick, daily or a level id)";
 }
 
 // The scene shown at launch: the main menu, or what a design option asks for.
@@ -276,7 +281,11 @@ static int run(int argc, char** argv) {
     if (velomind::wantsDataCommand(options)) {
         return velomind::runDataCommand(options);
     }
+    if (const auto day = History::parseDay(options.date)) {
+        History::setToday(*day);
+    }
     // A seed replays a game; without one every launch deals new puzzles and a new first theme.
+    // The day's challenge draws from the day alone, whatever the seed.
     engine::seedRandom(options.seed ? *options.seed : std::random_device{}());
     // The desktop's advertising: local overlays, nothing fetched.
     auto localAds = std::make_unique<engine::LocalAds>();

@@ -312,6 +312,7 @@ void Game::addListeners() {
 // --- starting -------------------------------------------------------------------------------
 
 bool Game::startGame(const GameStart& start) {
+    daily_ = start.daily;
     return startGame(start.adventure, start.answeredTests, start.difficulty, start.difficultyStep,
                      start.command, start.types, start.lives, start.tests, start.time,
                      start.levelCode);
@@ -335,21 +336,29 @@ bool Game::startGame(bool adventure, int answeredTests, int difficulty, int diff
         .tests = tests,
         .time = time,
         .levelCode = levelCode,
+        .daily = std::exchange(daily_, false),
     };
     try {
-        gameplay_->newGame(adventure ? GAME_MODE::ADVENTURE : GAME_MODE::QUICK_GAME, answeredTests,
-                           difficulty, difficultyStep, command, types, lives, time);
+        if (start_.daily) {
+            startDailyRules();
+        } else {
+            gameplay_->newGame(adventure ? GAME_MODE::ADVENTURE : GAME_MODE::QUICK_GAME,
+                               answeredTests, difficulty, difficultyStep, command, types, lives,
+                               time);
+        }
     } catch (const std::exception& error) {
         reportBadLevel(error);
         gameplay_->endGame();
         return false;
     }
+    achievements_.begin(gameplay_->mode);
 
     bonusBar_->stopAllActions();
     bonusBar_->setPosition(0.0f, bonusTrack_->getContentSize().height * 0.5f);
-    // The count is of mini-games answered in a quick game, of those left in a level.
-    Utilities::setFittedText(countCaption_,
-                             LanguageManager::getString(adventure ? "TestsLeft" : "Level"));
+    // The count is of mini-games answered in a quick game, of those left in a level or the
+    // day's challenge.
+    Utilities::setFittedText(countCaption_, LanguageManager::getString(
+                                                adventure || start_.daily ? "TestsLeft" : "Level"));
 
     disableGamePanels();
     chosen_ = {};
@@ -469,7 +478,7 @@ void Game::resetGame() {
     radialTimer_->resume();
     bonusBar_->resume();
     GameStart again = start_;
-    if (!again.adventure) {
+    if (!again.adventure && !again.daily) {
         again = GameStart::quickGame();
     }
     if (!startGame(again)) {
@@ -582,7 +591,8 @@ bool Game::inFreeWorld() const {
 }
 
 void Game::resetGameButton() {
-    if (inFreeWorld()) {
+    // The day's challenge costs no battery, nor does trying it again.
+    if (inFreeWorld() || start_.daily) {
         resetPanelsButton_->setOpacity(0);
         colourChangeLevel_ = 0;
         resetGame();
@@ -605,6 +615,8 @@ void Game::useBatteryOrSendToStore() {
 void Game::homeButton() {
     endGame();
     colourChangeLevel_ = 0;
+    // What the game just unlocked shows on the screen it goes back to.
+    Navigation::showAchievementToasts(engine::Director::getInstance()->getPreviousScene());
     Screen::home();
 }
 
@@ -712,6 +724,7 @@ void Game::reactToAnswerResponse(ANSWER_RESPONSE response) {
     if (response == ANSWER_RESPONSE::CORRECT) {
         addTimerBonus(kBonusPerCorrectAnswer);
     }
+    noteOutcome(response == ANSWER_RESPONSE::CORRECT);
     pauseButton_->setEnabled(false);
     pauseButton_->setOpacity(0);
     disableGamePanels();
@@ -795,7 +808,9 @@ void Game::showSolution() {
 
 void Game::writeCounters() {
     const int count = gameplay_->mode == GAME_MODE::QUICK_GAME ? gameplay_->answeredTests
-                                                               : tests_ - gameplay_->answeredTests;
+                      : gameplay_->mode == GAME_MODE::DAILY
+                          ? tests_ - static_cast<int>(dailyOutcomes_.size())
+                          : tests_ - gameplay_->answeredTests;
     for (const auto& [label, value] :
          {std::pair{scoreText_, gameplay_->score}, std::pair{countText_, count}}) {
         Utilities::setFittedText(label, Utilities::to_string(value));
@@ -827,7 +842,8 @@ void Game::winOrLooseMiniGameAnimation() {
     restorePanelColors();
     writeCounters();
 
-    if (gameplay_->mode == GAME_MODE::ADVENTURE && testsDone_ >= tests_) {
+    if ((gameplay_->mode == GAME_MODE::ADVENTURE && testsDone_ >= tests_) ||
+        (gameplay_->mode == GAME_MODE::DAILY && gameplay_->plannedLeft() == 0)) {
         gameOverAnimation();
         return;
     }
@@ -960,12 +976,16 @@ void Game::fadeOutPanelButtons() {
 // --- the end of a game ----------------------------------------------------------------------
 
 void Game::endGame() {
-    const bool won = gameplay_->mode == GAME_MODE::ADVENTURE && testsDone_ >= tests_;
+    // A daily challenge played to its last mini-game is won; to its last life, over.
+    const bool won =
+        (gameplay_->mode == GAME_MODE::ADVENTURE && testsDone_ >= tests_) ||
+        (start_.daily && static_cast<int>(dailyOutcomes_.size()) >= DailyChallenge::kMiniGames);
     gameplay_->endGame();
     History(prefs_.store())
         .recordGame(*gameplay_, levelCode_, won,
                     Gameplay::maxScoreForAdventureLevel(tests_, start_.difficulty,
                                                         start_.difficultyStep, start_.time));
+    keepRecords();
     fadeGameOut(FlowTimes::kGameFadeOut);
     pauseMenu_->setOpacity(0);
     pauseMenu_->setEnabled(false);
@@ -988,9 +1008,13 @@ void Game::gameOverAnimation() {
         wait(FlowTimes::kEndStep),
         call([this] { endGame(); }),
         wait(FlowTimes::kEndStep),
-        call([this] { openGameOver(); }),
+        call([this] { start_.daily ? finishDaily() : openGameOver(); }),
         wait(FlowTimes::kEndStep),
-        call([this] { resetGame(); }),
+        call([this] {
+            if (!start_.daily) {
+                resetGame();
+            }
+        }),
     }));
 }
 
@@ -1055,6 +1079,47 @@ void Game::openGameOver() {
         prefs_.setGeneralScore(result.finalScore);
     }
     Navigation::openGameOver(result);
+}
+
+// --- the day's challenge --------------------------------------------------------------------
+
+void Game::startDailyRules() {
+    // The day the game starts on is the day it counts for, past midnight too.
+    dailyDay_ = History::today();
+    dailyOutcomes_.clear();
+    gameplay_->newPlannedGame(GAME_MODE::DAILY, DailyChallenge::miniGames(dailyDay_),
+                              DailyChallenge::kLives);
+}
+
+void Game::noteOutcome(bool correct) {
+    if (gameplay_->miniGame) {
+        Achievements::queueToasts(
+            achievements_.answer(gameplay_->miniGame->type, correct, timeUp_, gameplay_->score));
+        Navigation::showAchievementToasts(this);
+    }
+    if (start_.daily) {
+        dailyOutcomes_ += static_cast<char>(correct   ? DailyChallenge::Outcome::Correct
+                                            : timeUp_ ? DailyChallenge::Outcome::TimeUp
+                                                      : DailyChallenge::Outcome::Wrong);
+    }
+}
+
+void Game::keepRecords() {
+    const bool dailyFinished =
+        start_.daily && (gameplay_->lives == 0 ||
+                         static_cast<int>(dailyOutcomes_.size()) >= DailyChallenge::kMiniGames);
+    AchievementGameEnd end;
+    end.perfectDaily =
+        dailyFinished && dailyOutcomes_ == std::string(DailyChallenge::kMiniGames, 'C');
+    if (gameplay_->mode == GAME_MODE::ADVENTURE && testsDone_ >= tests_) {
+        end.wonLevel = levelCode_;
+        end.wonScore = gameplay_->score;
+    }
+    Achievements::queueToasts(achievements_.finish(end));
+}
+
+void Game::finishDaily() {
+    Navigation::replaceWithDaily();
 }
 
 // --- helpers --------------------------------------------------------------------------------

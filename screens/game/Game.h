@@ -12,6 +12,8 @@
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/ProgressTimer.h"
+#include "progress/Achievements.h"
+#include "puzzle/DailyChallenge.h"
 #include "puzzle/Gameplay.h"
 #include "screens/GameTypes.h"
 #include "screens/game/AnswerFeedback.h"
@@ -119,6 +121,13 @@ class Game : public Screen {
     // Where a counter's caption ends at the bottom, in its card.
     static float captionBottom(const engine::Node* caption);
 
+    // The day's challenge: its rules, the letter of each mini-game's end, and its result.
+    void startDailyRules();
+    void noteOutcome(bool correct);
+    // What an ended game leaves: the day's result, the achievements' tally.
+    void keepRecords();
+    void finishDaily();
+
     // Layout nodes, held by the tree.
     engine::Node* rootNode_ = nullptr;
     std::array<engine::Widget*, 4> panels_{};
@@ -177,6 +186,11 @@ class Game : public Screen {
     bool timeUp_ = false;
     bool firstEntry_ = true;
     GameStart start_;
+    // Set by startGame(GameStart) for the overload it calls.
+    bool daily_ = false;
+    std::string dailyOutcomes_;
+    int dailyDay_ = 0;
+    Achievements::Tracker achievements_{prefs_.store()};
     // Panels tapped in the current mini-game: they take no second tap until the selection
     // is reset or the next mini-game is drawn.
     std::array<bool, 4> chosen_{};

@@ -110,10 +110,8 @@ void Stuff::addListeners() {
     bindButton(back_, Sound::Back, [] { back(); });
     bindButton(store_, [this] { storeButton(); });
     bindButton(ranking_, [] { Navigation::openStats(); });
-    // Feedback only: the pressed look and the sound.
-    for (engine::Widget* button : {missions_, achievements_}) {
-        bindButton(button, nullptr);
-    }
+    bindButton(missions_, [] { Navigation::openDaily(); });
+    bindButton(achievements_, [] { Navigation::openAchievements(); });
 }
 
 void Stuff::storeButton() {

@@ -120,6 +120,11 @@ const std::map<std::string, Expected>& expectations() {
 
         {"stats/empty", leaves(1)},
         {"stats/played", leaves(1)},
+
+        {"daily/not played", leaves(1)},
+        {"daily/played", leaves(1)},
+        {"achievements/list", leaves(1)},
+        {"achievements/scrolled to the end", leaves(1)},
     };
     return table;
 }

@@ -209,8 +209,8 @@ TEST_P(FocusWalkTest, EveryReachableButtonIsReachedByTabAndPressedByEnterAsByATa
     }
 }
 
-const char* const kScreens[] = {"menu", "levels", "game",  "gameover", "options",
-                                "shop", "bonus",  "stuff", "stats"};
+const char* const kScreens[] = {"menu",  "levels", "game",  "gameover", "options",     "shop",
+                                "bonus", "stuff",  "stats", "daily",    "achievements"};
 
 INSTANTIATE_TEST_SUITE_P(Screens, FocusWalkTest, ::testing::ValuesIn(kScreens),
                          [](const ::testing::TestParamInfo<const char*>& info) {
