@@ -407,6 +407,10 @@ async def play(page, tabs, url, game_shot=None):
     kept = {key: await page.hook("velomind_test_stored_int", key) for key in purchase}
     if kept != purchase:
         raise Failure(f"the purchase was not kept whole across the reload: {purchase} -> {kept}")
+    # The store opened as it was saved: nothing in the data folder was moved aside.
+    files = await page.eval("FS.readdir('/data').filter(name => !name.startsWith('.'))")
+    if "settings.db" not in files or any(".corrupt-" in name for name in files):
+        raise Failure(f"the data folder after the reload: {files}")
     best = await page.prop("Texto_Puntuacion", "text")
     if best != new_score:
         raise Failure(f"the best score on the menu is {best} after the reload, not {new_score}")
@@ -418,7 +422,7 @@ async def play(page, tabs, url, game_shot=None):
     await asyncio.sleep(0.5)
     if await page.point("Panel_Tutorial_1") is not None:
         raise Failure("the tutorial shows again after the reload")
-    print(f"progress kept across the reload, the purchase whole: {kept}")
+    print(f"progress kept across the reload, the purchase whole: {kept}; /data: {files}")
 
 
 async def run(args, chromium, site):
