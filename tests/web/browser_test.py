@@ -379,7 +379,8 @@ async def play(page, tabs, url, game_shot=None):
     await page.tap_on_screen("Panel_Opciones")
     await page.settle("Panel_Feedback")
     link = await tap_opens_tab(page, tabs, "Panel_Feedback")
-    if not link.startswith("mailto:") or "subject=Feedback_VLM" not in link:
+    if not link.startswith("mailto:") or "subject=Feedback_VLM" not in link or \
+            "Operating%20System%3a%20Web%0a" not in link:
         raise Failure(f"the feedback row opened {link}, not the feedback mail")
     print(f"feedback: a new tab on {link}")
     await page.key("Escape", "Escape", 27)
