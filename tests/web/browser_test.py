@@ -43,8 +43,7 @@ CHROMIUM_FLAGS = [
     "--disable-quic", "--no-first-run", "--disable-background-networking",
     "--disable-component-update", "--disable-sync", "--mute-audio",
     # The desktop browser's own rule: no sound before the player's first touch, click or key.
-    # ("user-gesture-required" holds back the sound of cross-origin frames only: under it the
-    # page's audio ran before any touch.)
+    # (Under "user-gesture-required" the page's audio ran before any touch.)
     "--autoplay-policy=document-user-activation-required",
     # The links the game opens never reach the network.
     "--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1",
@@ -253,28 +252,29 @@ async def tap_opens_tab(page, tabs, node):
     asked = len(page.events)
     await page.tap(node)
 
+    def opens():
+        return [p for m, p in page.events[asked:] if m == "Page.windowOpen"]
+
     async def opened():
-        return tabs.opened()[known:]
-    new = await page.wait_for(f"{node} to open a tab", opened, timeout=5)
-    if len(new) != 1:
-        raise Failure(f"{node} opened {len(new)} tabs")
-    opens = [p for m, p in page.events[asked:] if m == "Page.windowOpen"]
-    if len(opens) != 1 or not opens[0]["userGesture"]:
-        raise Failure(f"{node}: the page's window.open calls were {opens}")
-    link = opens[0]["url"]
-    tab = new[0]["targetId"]
+        return opens() and tabs.opened()[known:]
+    tab = (await page.wait_for(f"{node} to open a tab", opened))[0]["targetId"]
+    if len(opens()) != 1 or not opens()[0]["userGesture"]:
+        raise Failure(f"{node}: the page's window.open calls were {opens()}")
+    link = opens()[0]["url"]
     if tabs.game_id not in await tabs.pages():
         raise Failure(f"the game's tab went away when {node} opened {link}")
     if link.startswith("mailto:"):
         # The browser hands a mail to the mail program; its tab closes by itself.
         async def closed():
             return tab not in await tabs.pages()
-        await page.wait_for(f"the tab of {link} to close", closed, timeout=5)
+        await page.wait_for(f"the tab of {link} to close", closed)
     else:
         async def shown():
             return (await tabs.pages()).get(tab, {}).get("url") == link
-        await page.wait_for(f"the new tab to show {link}", shown, timeout=5)
+        await page.wait_for(f"the new tab to show {link}", shown)
         await tabs.browser.call("Target.closeTarget", targetId=tab)
+    if len(tabs.opened()) != known + 1:
+        raise Failure(f"{node} opened {len(tabs.opened()) - known} tabs")
     if tabs.game_id not in await tabs.pages() or await page.point(node) is None:
         raise Failure(f"the game's tab or screen went away when {node} opened {link}")
     return link
@@ -298,7 +298,7 @@ async def lose_every_life(page):
 
         async def answered():
             return await page.hook("velomind_test_answer") == ""
-        await page.wait_for("the wrong answer to count", answered, timeout=5)
+        await page.wait_for("the wrong answer to count", answered)
     raise Failure("the game is not over after six wrong answers")
 
 
@@ -321,7 +321,7 @@ async def play(page, tabs, url, game_shot=None):
     async def heard():
         now = await page.eval(AUDIO)
         return now if now["state"] == "running" and now["loud"] > 0 else None
-    now = await page.wait_for("the menu's music after the first touch", heard, timeout=5)
+    now = await page.wait_for("the menu's music after the first touch", heard)
     if await page.hook("velomind_test_menu_music") != 1:
         raise Failure("the menu's music stopped at the first touch")
     print(f"sound held back until the first touch, then the menu's music: {now}")
@@ -396,7 +396,7 @@ async def play(page, tabs, url, game_shot=None):
 
     async def bought():
         return await page.prop("Text_Tienes_Neuronas", "text") != rodude
-    await page.wait_for("the purchase", bought, timeout=5)
+    await page.wait_for("the purchase", bought)
     purchase = {key: await page.hook("velomind_test_stored_int", key)
                 for key in ("neurons", "purchasedEnergy")}
 
