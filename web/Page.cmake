@@ -6,7 +6,8 @@ set(_velomind_web_exports _main,_velomind_page_hidden,_velomind_page_shown)
 if(VELOMIND_WEB_TEST)
   list(APPEND _velomind_web_sources ${PROJECT_SOURCE_DIR}/tests/web/WebTestHook.cpp)
   string(APPEND _velomind_web_exports
-    ,_velomind_test_point,_velomind_test_property,_velomind_test_answer,_velomind_test_stored_bool)
+    ,_velomind_test_point,_velomind_test_property,_velomind_test_answer,_velomind_test_stored_bool
+    ,_velomind_test_stored_int,_velomind_test_menu_music)
 endif()
 add_executable(velomind_web ${_velomind_web_sources})
 set_target_properties(velomind_web PROPERTIES OUTPUT_NAME velomind SUFFIX .js

@@ -1,20 +1,23 @@
 // What the browser test reads of the running game, linked only into the page's test build:
-// where a node is on the canvas, a node's property, the running mini-game's answer and a
-// stored flag. Each returns "" when there is nothing to tell.
+// where a node is on the canvas, a node's property, the running mini-game's answer, stored
+// values and the music playing. Each text returns "" when there is nothing to tell.
 #include <emscripten.h>
 
 #include <cstdio>
 #include <string>
 
+#include "engine/backend/sdl/MixerAudioPlayer.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/core/View.h"
+#include "engine/platform/Audio.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/script/NodeLookup.h"
 #include "engine/script/NodeProperties.h"
 #include "screens/game/Game.h"
 #include "ui/Screen.h"
+#include "ui/Utilities.h"
 
 namespace {
 
@@ -66,13 +69,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* velomind_test_property(const char* n
     return answer(node == nullptr ? "" : engine::readNodeProperty(node, property).value_or(""));
 }
 
-// The panels to tap in the mini-game on show, in order ("1" to "4" each).
+// The panels to tap in the mini-game taking answers, in order ("1" to "4" each).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* velomind_test_answer() {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     if (scene != nullptr) {
         for (engine::Node* child : scene->getChildren()) {
             const auto* game = dynamic_cast<const Game*>(child);
-            if (game != nullptr && game->getGameplay().miniGame) {
+            if (game != nullptr && game->getGameplay().miniGame &&
+                game->getGameplay().miniGame->running) {
                 return answer(game->getGameplay().miniGame->correctAnswer);
             }
         }
@@ -82,4 +86,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* velomind_test_answer() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE int velomind_test_stored_bool(const char* key) {
     return engine::SettingsStore::getInstance()->getBoolForKey(key) ? 1 : 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int velomind_test_stored_int(const char* key) {
+    return engine::SettingsStore::getInstance()->getIntegerForKey(key);
+}
+
+// 1 when the mixer plays the menu's music (whether the browser lets it be heard or not).
+extern "C" EMSCRIPTEN_KEEPALIVE int velomind_test_menu_music() {
+    const auto* mixer = dynamic_cast<const engine::MixerAudioPlayer*>(&engine::audio());
+    return mixer != nullptr && mixer->isBackgroundMusicPlaying() &&
+                   mixer->musicPath() == Utilities::menuMusicPath()
+               ? 1
+               : 0;
 }

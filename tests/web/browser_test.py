@@ -5,8 +5,10 @@
                     [--game-shot FILE]
 
 With no option it plays: serves SITE (a test build of scripts/web-build.sh) on 127.0.0.1,
-waits for the main menu, taps a quick game through its first mini-game with the real answer,
-reloads the page and checks that the progress is kept. --shot writes a screenshot of the
+waits for the main menu, checks that its music is held back until the first touch and heard
+after it, taps a quick game through its first mini-game with the real answer and on to the
+game over, opens a share link and the feedback link (each in a new tab), buys in the shop,
+reloads the page at once and checks that the progress and the purchase are kept. --shot writes a screenshot of the
 menu at that viewport instead; --timing prints the time from navigation to the menu's first
 frame; --game-shot also writes one of the first mini-game while it plays. Prints one
 "skipped:" line and exits 0 when SITE or Chromium is missing.
@@ -28,6 +30,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 import urllib.request
 
 try:
@@ -39,6 +42,11 @@ CHROMIUM_FLAGS = [
     "--headless", "--disable-gpu", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
     "--disable-quic", "--no-first-run", "--disable-background-networking",
     "--disable-component-update", "--disable-sync", "--mute-audio",
+    # The desktop browser's own rule: no sound before the player's first touch, click or key.
+    # (Under "user-gesture-required" the page's audio ran before any touch.)
+    "--autoplay-policy=document-user-activation-required",
+    # The links the game opens never reach the network.
+    "--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1",
     "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
 ]
 STEP_TIMEOUT = 30.0  # seconds any one awaited state may take (a slow machine, swiftshader)
@@ -72,13 +80,13 @@ def serve(site):
 
 
 class Page:
-    """One tab, through its DevTools websocket."""
+    """One tab (or the browser), through its DevTools websocket."""
 
     def __init__(self, ws):
         self.ws = ws
         self.next_id = 0
         self.pending = {}
-        self.events = asyncio.Queue()
+        self.events = []  # (method, params) of the events not handled below, in order
         self.reader = asyncio.ensure_future(self._read())
 
     async def _read(self):
@@ -95,6 +103,8 @@ class Page:
                 text = " ".join(str(a.get("value", a.get("description", ""))) for a in args)
                 if data["params"]["type"] in ("error", "warning"):
                     print("page:", text, file=sys.stderr)
+            elif "method" in data:
+                self.events.append((data["method"], data["params"]))
 
     async def call(self, method, **params):
         self.next_id += 1
@@ -115,7 +125,8 @@ class Page:
 
     async def hook(self, name, *args):
         types = json.dumps(["string"] * len(args))
-        ret = "number" if name == "velomind_test_stored_bool" else "string"
+        ret = "number" if name.startswith(("velomind_test_stored_", "velomind_test_menu_")) \
+            else "string"
         return await self.eval(
             f"Module.ccall({json.dumps(name)}, {json.dumps(ret)}, {types}, {json.dumps(list(args))})")
 
@@ -167,6 +178,22 @@ class Page:
     async def prop(self, node, name):
         return await self.hook("velomind_test_property", node, name)
 
+    async def settle(self, node):
+        """Until node shows and the screen's entrance is over (it takes no touches before)."""
+        await self.wait_for(f"{node} to show", lambda: self.point(node))
+        await asyncio.sleep(1.0)
+
+    async def tap_on_screen(self, node):
+        """Taps node once the screen it is on has come in."""
+        await self.settle(node)
+        await self.tap(node)
+
+    async def key(self, key, code, key_code):
+        for kind in ("keyDown", "keyUp"):
+            await self.call("Input.dispatchKeyEvent", type=kind, key=key, code=code,
+                            windowsVirtualKeyCode=key_code)
+        await asyncio.sleep(0.1)
+
     async def wait_for_menu(self):
         """Until the splash has given way to the menu; the seconds since the first frame."""
         async def shown():
@@ -182,12 +209,123 @@ async def screenshot(page, file):
         f.write(base64.b64decode(shot["data"]))
 
 
-async def play(page, url, game_shot=None):
+# What the page's audio has done: the audio context's state, the blocks of sound SDL has
+# filled for the speakers and how many of them were not silence. The first call starts the
+# count; null until the game has opened its audio device.
+AUDIO = """(() => {
+  const sdl = Module.SDL2, node = sdl && sdl.audio && sdl.audio.scriptProcessorNode;
+  if (!node) return null;
+  if (!window.velomindHeard) {
+    const heard = window.velomindHeard = {blocks: 0, loud: 0};
+    const fill = node.onaudioprocess;
+    node.onaudioprocess = function (e) {
+      fill.call(this, e);
+      heard.blocks++;
+      if (e.outputBuffer.getChannelData(0).some(v => Math.abs(v) > 1e-3)) heard.loud++;
+    };
+  }
+  return {state: sdl.audioContext.state, blocks: velomindHeard.blocks, loud: velomindHeard.loud};
+})()"""
+
+
+class Tabs:
+    """The browser's targets, as the game's own tab opens others."""
+
+    def __init__(self, browser, game_id):
+        self.browser = browser
+        self.game_id = game_id
+
+    def opened(self):
+        """Every target the game's tab has opened so far."""
+        return [p["targetInfo"] for m, p in self.browser.events
+                if m == "Target.targetCreated" and p["targetInfo"].get("openerId") == self.game_id]
+
+    async def pages(self):
+        infos = (await self.browser.call("Target.getTargets"))["targetInfos"]
+        return {t["targetId"]: t for t in infos if t["type"] == "page"}
+
+
+async def tap_opens_tab(page, tabs, node):
+    """Taps node, which must open a new tab from the game's; the address it was opened with.
+    The new tab is closed again; the game's tab must stay, still on the same screen."""
+    known = len(tabs.opened())
+    asked = len(page.events)
+    await page.tap(node)
+
+    def opens():
+        return [p for m, p in page.events[asked:] if m == "Page.windowOpen"]
+
+    async def opened():
+        return opens() and tabs.opened()[known:]
+    tab = (await page.wait_for(f"{node} to open a tab", opened))[0]["targetId"]
+    if len(opens()) != 1 or not opens()[0]["userGesture"]:
+        raise Failure(f"{node}: the page's window.open calls were {opens()}")
+    link = opens()[0]["url"]
+    if tabs.game_id not in await tabs.pages():
+        raise Failure(f"the game's tab went away when {node} opened {link}")
+    if link.startswith("mailto:"):
+        # The browser hands a mail to the mail program; its tab closes by itself.
+        async def closed():
+            return tab not in await tabs.pages()
+        await page.wait_for(f"the tab of {link} to close", closed)
+    else:
+        async def shown():
+            return (await tabs.pages()).get(tab, {}).get("url") == link
+        await page.wait_for(f"the new tab to show {link}", shown)
+        await tabs.browser.call("Target.closeTarget", targetId=tab)
+    if len(tabs.opened()) != known + 1:
+        raise Failure(f"{node} opened {len(tabs.opened()) - known} tabs")
+    if tabs.game_id not in await tabs.pages() or await page.point(node) is None:
+        raise Failure(f"the game's tab or screen went away when {node} opened {link}")
+    return link
+
+
+async def lose_every_life(page):
+    """Wrong answers to the mini-games until the game is over."""
+    async def next_step():
+        if await page.point("Panel_Twitter") is not None:
+            return "over"
+        return await page.hook("velomind_test_answer")
+
+    for _ in range(6):
+        answer = await page.wait_for("a mini-game or the game over", next_step)
+        if answer == "over":
+            return
+        # The same panels in another order (any one other panel for a single tap).
+        wrong = answer[1:] + answer[0] if len(answer) > 1 else "2" if answer != "2" else "1"
+        for panel in wrong:
+            await page.tap(f"Panel_{panel}")
+
+        async def answered():
+            return await page.hook("velomind_test_answer") == ""
+        await page.wait_for("the wrong answer to count", answered)
+    raise Failure("the game is not over after six wrong answers")
+
+
+async def play(page, tabs, url, game_shot=None):
     await page.open(url)
     await page.wait_for_menu()
     if await page.hook("velomind_test_stored_bool", "GameScene") != 0:
         raise Failure("a fresh browser profile already has the first game's tutorial seen")
+    # The menu's music plays in the mixer, but the browser lets nothing be heard yet.
+    await page.wait_for("the game's audio device", lambda: page.eval(AUDIO))
+    if await page.hook("velomind_test_menu_music") != 1:
+        raise Failure("the menu's music is not playing")
+    await asyncio.sleep(0.5)
+    before = await page.eval(AUDIO)
+    if before["state"] != "suspended" or before["blocks"] != 0:
+        raise Failure(f"sound before the first touch: {before}")
     await page.tap("Panel_QuickGame")
+
+    # The first touch starts the sound: the menu's music is heard (its help is over it).
+    async def heard():
+        now = await page.eval(AUDIO)
+        return now if now["state"] == "running" and now["loud"] > 0 else None
+    now = await page.wait_for("the menu's music after the first touch", heard)
+    if await page.hook("velomind_test_menu_music") != 1:
+        raise Failure("the menu's music stopped at the first touch")
+    print(f"sound held back until the first touch, then the menu's music: {now}")
+
     # The first time, the quick game's panel comes with its help over it.
     await page.wait_for("the menu's help", lambda: page.point("Panel_Tutorial"))
     await page.tap("Panel_Tutorial")
@@ -225,11 +363,58 @@ async def play(page, url, game_shot=None):
     if await page.hook("velomind_test_stored_bool", "GameScene") != 1:
         raise Failure("the tutorial seen is not in the store")
 
+    # To the game over, whose share buttons open the message in a new tab.
+    await lose_every_life(page)
+    await asyncio.sleep(1.0)  # its entrance is over
+    link = await tap_opens_tab(page, tabs, "Panel_Twitter")
+    parts = urllib.parse.urlsplit(link)
+    message = urllib.parse.parse_qs(parts.query).get("text", [""])[0]
+    if parts.scheme != "https" or not parts.path.endswith("/intent/tweet") or \
+            f"({new_score} " not in message:
+        raise Failure(f"the share button opened {link}, not the message of {new_score} points")
+    print(f"share: a new tab on {link}")
+
+    # Options' feedback row opens the mail to the developers, from a new tab.
+    await page.tap("Panel_Menu")
+    await page.tap_on_screen("Panel_Opciones")
+    await page.settle("Panel_Feedback")
+    link = await tap_opens_tab(page, tabs, "Panel_Feedback")
+    if not link.startswith("mailto:") or "subject=Feedback_VLM" not in link or \
+            "Operating%20System%3a%20Web%0a" not in link:
+        raise Failure(f"the feedback row opened {link}, not the feedback mail")
+    print(f"feedback: a new tab on {link}")
+    await page.key("Escape", "Escape", 27)
+
+    # A purchase in the shop, and the page reloaded the moment it shows.
+    await page.tap_on_screen("Panel_Cosas")
+    await page.tap_on_screen("Panel_Tienda")
+    await page.tap_on_screen("Panel_Tutorial")
+    await asyncio.sleep(2.5)  # the list scrolls back
+    rodude = await page.prop("Text_Tienes_Neuronas", "text")
+    await page.tap("Panel_Contenedor_Energia")
+    await page.tap("Btn_Si")
+
+    async def bought():
+        return await page.prop("Text_Tienes_Neuronas", "text") != rodude
+    await page.wait_for("the purchase", bought)
+    purchase = {key: await page.hook("velomind_test_stored_int", key)
+                for key in ("neurons", "purchasedEnergy")}
+
     # Reloaded: the progress comes back from the browser's storage.
     await page.open(url)
     await page.wait_for_menu()
     if await page.hook("velomind_test_stored_bool", "GameScene") != 1:
         raise Failure("the progress was lost on reload: the tutorial counts as unseen")
+    kept = {key: await page.hook("velomind_test_stored_int", key) for key in purchase}
+    if kept != purchase:
+        raise Failure(f"the purchase was not kept whole across the reload: {purchase} -> {kept}")
+    # The store opened as it was saved: nothing in the data folder was moved aside.
+    files = await page.eval("FS.readdir('/data').filter(name => !name.startsWith('.'))")
+    if "settings.db" not in files or any(".corrupt-" in name for name in files):
+        raise Failure(f"the data folder after the reload: {files}")
+    best = await page.prop("Texto_Puntuacion", "text")
+    if best != new_score:
+        raise Failure(f"the best score on the menu is {best} after the reload, not {new_score}")
     await page.tap("Panel_QuickGame")
     if await page.point("Panel_Tutorial") is not None:
         raise Failure("the menu's help shows again after the reload")
@@ -238,7 +423,7 @@ async def play(page, url, game_shot=None):
     await asyncio.sleep(0.5)
     if await page.point("Panel_Tutorial_1") is not None:
         raise Failure("the tutorial shows again after the reload")
-    print("progress kept across the reload")
+    print(f"progress kept across the reload, the purchase whole: {kept}; /data: {files}")
 
 
 async def run(args, chromium, site):
@@ -259,11 +444,16 @@ async def run(args, chromium, site):
             time.sleep(0.05)
         with open(port_file) as f:
             port = int(f.readline())
+            browser_path = f.readline().strip()
         with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list") as reply:
             targets = json.load(reply)
-        ws_url = next(t["webSocketDebuggerUrl"] for t in targets if t["type"] == "page")
-        async with websockets.connect(ws_url, max_size=64 * 1024 * 1024) as ws:
+        target = next(t for t in targets if t["type"] == "page")
+        async with websockets.connect(target["webSocketDebuggerUrl"],
+                                      max_size=64 * 1024 * 1024) as ws, \
+                websockets.connect(f"ws://127.0.0.1:{port}{browser_path}") as browser_ws:
             page = Page(ws)
+            tabs = Tabs(Page(browser_ws), target["id"])
+            await tabs.browser.call("Target.setDiscoverTargets", discover=True)
             await page.call("Runtime.enable")
             await page.call("Page.enable")
             width, height = (int(v) for v in args.size.split("x"))
@@ -287,8 +477,9 @@ async def run(args, chromium, site):
                       ", ".join(f"{t:.2f}" for t in first) + " s; to the menu taking touches "
                       "(after its splash): " + ", ".join(f"{t:.2f}" for t in ready) + " s")
             else:
-                await play(page, url, args.game_shot)
+                await play(page, tabs, url, args.game_shot)
             page.reader.cancel()
+            tabs.browser.reader.cancel()
     finally:
         browser.terminate()
         try:
