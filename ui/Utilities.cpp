@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "engine/core/DecimalParse.h"
 #include "engine/platform/Audio.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/BitmapText.h"
@@ -40,7 +41,7 @@ float fontSizeOf(const engine::Node* label) {
         return 0.0f;
     }
     float size = 0.0f;
-    const auto [end, error] = std::from_chars(data.data(), data.data() + data.size(), size);
+    const auto [end, error] = engine::parseDecimal(data.data(), data.data() + data.size(), size);
     (void)end;
     return error == std::errc() ? size : 0.0f;
 }

@@ -19,7 +19,11 @@
 #include "app/main/LayoutPreview.h"
 #include "app/main/Options.h"
 #include "engine/ads/LocalAds.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/backend/web/WebHost.h"
+#else
 #include "engine/backend/sdl/SdlHost.h"
+#endif
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Ads.h"
@@ -30,6 +34,13 @@
 #include "progress/GUIColor.h"
 #include "progress/WorldData.h"
 #include "screens/Navigation.h"
+
+// A browser runs the frames after main has returned: there the run's objects outlive it.
+#ifdef __EMSCRIPTEN__
+#define VELOMIND_RUN_STORAGE static
+#else
+#define VELOMIND_RUN_STORAGE
+#endif
 
 #ifndef VELOMIND_VERSION
 #define VELOMIND_VERSION "0"
@@ -154,8 +165,9 @@ engine::LocalAds::Look adsLook() {
 
 static int run(int argc, char** argv) {
     // Every engine service of the run lives in this context and goes with it, in order.
-    engine::Context context(gameIdentity());
-    const auto parsed = velomind::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    VELOMIND_RUN_STORAGE engine::Context context(gameIdentity());
+    VELOMIND_RUN_STORAGE const auto parsed =
+        velomind::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* error = std::get_if<velomind::OptionError>(&parsed)) {
         return usageError(error->message);
     }
@@ -169,6 +181,12 @@ static int run(int argc, char** argv) {
         return 0;
     }
 
+#ifdef __EMSCRIPTEN__
+    // The page's resources package is mounted at /resources, and /data is kept in the
+    // browser's storage.
+    engine::FileUtils::getInstance()->setResourceRoot("/resources");
+    engine::SettingsStore::setDataDirectory("/data");
+#endif
     if (const std::string missing =
             missingResource(engine::FileUtils::getInstance()->getResourceRoot());
         !missing.empty()) {
@@ -176,7 +194,7 @@ static int run(int argc, char** argv) {
         return 1;
     }
 
-    engine::HostOptions host;
+    VELOMIND_RUN_STORAGE engine::HostOptions host;
     host.headless = options.headless;
     host.screenshot = options.screenshot;
     host.keyBindings = kKeyBindings;
@@ -273,7 +291,8 @@ static int run(int argc, char** argv) {
             return engine::Director::getInstance()->getSceneCount() > 1;
         };
     }
-    AppDelegate app([&options] { return createFirstScene(options); }, std::move(afterLaunch));
+    VELOMIND_RUN_STORAGE AppDelegate app([&options] { return createFirstScene(options); },
+                                         std::move(afterLaunch));
     return engine::runHost(app, host);
 }
 

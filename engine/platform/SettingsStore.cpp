@@ -40,6 +40,8 @@ constexpr const char* kChecksumSchema =
     "CREATE TABLE IF NOT EXISTS checksum (id INTEGER PRIMARY KEY CHECK (id = 1), "
     "value INTEGER NOT NULL)";
 
+void (*flushObserver)() = nullptr;
+
 std::string& dataDirectoryOverride() {
     static std::string folder;
     return folder;
@@ -905,7 +907,14 @@ bool SettingsStore::flush() {
     }
     failureReported_ = false;
     writeFailed_ = false;
+    if (flushObserver != nullptr && !path_.empty()) {
+        flushObserver();
+    }
     return true;
+}
+
+void SettingsStore::setFlushObserver(void (*observer)()) {
+    flushObserver = observer;
 }
 
 bool SettingsStore::replayPending() {

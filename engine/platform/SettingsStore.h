@@ -96,6 +96,10 @@ class SettingsStore final : public Service {
     // values could not be written; they are kept and the next flush tries again.
     bool flush();
 
+    // Called after every commit a flush makes to a file: a host whose files live in memory
+    // (a browser's) saves them then. nullptr: none.
+    static void setFlushObserver(void (*observer)());
+
     void deleteValueForKey(std::string_view key);
 
     // Whether a key holds a value, for code that must tell an absent key from one it cannot

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/DecimalParse.h"
 #include "engine/platform/Json.h"
 #include "engine/script/NodeProperties.h"
 #include "engine/script/TextLines.h"
@@ -35,7 +36,7 @@ std::vector<std::string_view> splitWords(std::string_view text) {
 std::optional<float> parseNumber(std::string_view word) {
     float value = 0;
     const char* end = word.data() + word.size();
-    auto [ptr, ec] = std::from_chars(word.data(), end, value);
+    auto [ptr, ec] = parseDecimal(word.data(), end, value);
     if (ec != std::errc() || ptr != end || !std::isfinite(value)) {
         return std::nullopt;
     }

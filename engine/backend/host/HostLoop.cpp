@@ -12,22 +12,25 @@
 
 namespace engine {
 
-namespace {
-
 // The loop's state between set-up and teardown: the background flag, the script and the
 // exit status.
-class Run {
+class HostRun::State {
   public:
-    Run(Host& host, Application& app, const HostOptions& options)
+    State(Host& host, Application& app, const HostOptions& options)
         : host_(host), app_(app), options_(options) {}
 
-    int operator()();
+    bool start();
+    bool step() { return !quit_ && !director_->hasEnded() && frame(); }
+    int finish() {
+        teardown();
+        return status_;
+    }
+    void report(HostEvent event);
 
   private:
     void launch();
     // One frame; false when the run is over.
     bool frame();
-    void report(HostEvent event);
     void finishWithScreenshot();
     void teardown();
 
@@ -43,19 +46,16 @@ class Run {
     bool first_ = true;
 };
 
-int Run::operator()() {
+bool HostRun::State::start() {
     if (!host_.open(app_, options_)) {
-        return 1;
+        return false;
     }
     director_ = Director::getInstance();
     launch();
-    while (!quit_ && !director_->hasEnded() && frame()) {
-    }
-    teardown();
-    return status_;
+    return true;
 }
 
-void Run::launch() {
+void HostRun::State::launch() {
     if (!app_.applicationDidFinishLaunching()) {
         std::fprintf(stderr, "%s: the first scene could not be built\n", logPrefix());
         status_ = 1;
@@ -76,7 +76,7 @@ void Run::launch() {
     }
 }
 
-bool Run::frame() {
+bool HostRun::State::frame() {
     host_.pumpEvents([this](HostEvent event) { report(event); });
     if (quit_) {
         return false;
@@ -127,7 +127,7 @@ bool Run::frame() {
     return true;
 }
 
-void Run::report(HostEvent event) {
+void HostRun::State::report(HostEvent event) {
     switch (event) {
         case HostEvent::Quit:
             quit_ = true;
@@ -155,7 +155,7 @@ void Run::report(HostEvent event) {
     }
 }
 
-void Run::finishWithScreenshot() {
+void HostRun::State::finishWithScreenshot() {
     if (options_.screenshot.empty()) {
         return;
     }
@@ -167,14 +167,33 @@ void Run::finishWithScreenshot() {
     }
 }
 
-void Run::teardown() {
+void HostRun::State::teardown() {
     // The run's services go in the context's order (the adverts' nodes before the scenes,
     // the scenes before the audio and the store, which commits), then the window.
     Context::current().clear();
     host_.close();
 }
 
-}  // namespace
+HostRun::HostRun(Host& host, Application& app, const HostOptions& options)
+    : state_(std::make_unique<State>(host, app, options)) {}
+
+HostRun::~HostRun() = default;
+
+bool HostRun::start() {
+    return state_->start();
+}
+
+bool HostRun::frame() {
+    return state_->step();
+}
+
+int HostRun::finish() {
+    return state_->finish();
+}
+
+void HostRun::report(HostEvent event) {
+    state_->report(event);
+}
 
 std::pair<int, int> defaultFrame() {
     const Size design = Context::current().identity().designSize;
@@ -183,7 +202,13 @@ std::pair<int, int> defaultFrame() {
 }
 
 int runHost(Host& host, Application& app, const HostOptions& options) {
-    return Run(host, app, options)();
+    HostRun run(host, app, options);
+    if (!run.start()) {
+        return 1;
+    }
+    while (run.frame()) {
+    }
+    return run.finish();
 }
 
 }  // namespace engine

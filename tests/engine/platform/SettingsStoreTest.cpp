@@ -143,6 +143,40 @@ TEST(SettingsStoreTest, FlushPersistsAndCloseCommitsTheRest) {
     EXPECT_EQ(store.getIntegerForKey("c"), 3);
 }
 
+// A host whose files live in memory saves them when told: after each commit to a file, not
+// after a flush with nothing to commit, a failed one or one in memory.
+int flushesHeard = 0;
+void hearFlush() {
+    ++flushesHeard;
+}
+
+TEST(SettingsStoreTest, TheFlushObserverHearsEveryCommitToAFile) {
+    test::TempDir dir;
+    flushesHeard = 0;
+    SettingsStore::setFlushObserver(hearFlush);
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.open(dir.str()));
+        store.setIntegerForKey("a", 1);
+        EXPECT_TRUE(store.flush());
+        EXPECT_EQ(flushesHeard, 1);
+        EXPECT_TRUE(store.flush());  // nothing to commit
+        EXPECT_EQ(flushesHeard, 1);
+        store.limitPagesForTesting(1);
+        store.setStringForKey("big", std::string(64 * 1024, 'x'));
+        EXPECT_FALSE(store.flush());
+        EXPECT_EQ(flushesHeard, 1);
+    }
+    {
+        SettingsStore memory;
+        memory.openInMemory();
+        memory.setIntegerForKey("a", 1);
+        EXPECT_TRUE(memory.flush());
+        EXPECT_EQ(flushesHeard, 1);
+    }
+    SettingsStore::setFlushObserver(nullptr);
+}
+
 TEST(SettingsStoreTest, UnflushedSetsAreInvisibleToOtherReaders) {
     test::TempDir dir;
     SettingsStore writer;
