@@ -1082,11 +1082,13 @@ void Game::openGameOver() {
         const LevelData* played = nullptr;
         const LevelData* next = nullptr;
         bool nextFree = false;
+        int nextColor = -1;
         for (const WorldInfo& world : worlds.getWorlds()) {
             for (const LevelData& level : world.niveles) {
                 if (played != nullptr && next == nullptr) {
                     next = &level;
                     nextFree = WorldData::isFreeWorld(world.nombre);
+                    nextColor = world.color;
                 }
                 if (level.id == levelCode_) {
                     played = &level;
@@ -1111,7 +1113,11 @@ void Game::openGameOver() {
             result.hasNextLevel = true;
             result.nextLevelFree = nextFree;
             result.nextLevel = GameStart::ofLevel(*next);
-            result.playNext = [this](const GameStart& start) {
+            result.playNext = [this, nextColor](const GameStart& start) {
+                // A level is played in its world's colours, as the level browser shows it.
+                if (GUIColorTheme::useCombination(nextColor)) {
+                    applyThemeColors(getRoot());
+                }
                 start_ = start;
                 colourChangeLevel_ = 0;
                 resetGame();
