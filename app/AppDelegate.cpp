@@ -6,6 +6,7 @@
 
 #include "app/Config.h"
 #include "app/LanguageManager.h"
+#include "engine/core/Context.h"
 #include "engine/core/Director.h"
 #include "engine/core/View.h"
 #include "engine/platform/Ads.h"
@@ -140,7 +141,8 @@ void AppDelegate::reportUnusableWorldData() {
         const std::string why = world.getProblems().empty()
                                     ? std::string(WorldData::kFileName) + ": no worlds"
                                     : world.getProblems().front();
-        std::fprintf(stderr, "velomind: %s (the adventure has no levels)\n", why.c_str());
+        std::fprintf(stderr, "%s: %s (the adventure has no levels)\n", engine::logPrefix(),
+                     why.c_str());
     }
 }
 

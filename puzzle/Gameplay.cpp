@@ -260,12 +260,19 @@ MiniGame::MiniGame(int difficulty, const std::string& command, const std::string
 }
 
 MINIGAME_ANSWERS_TYPE MiniGame::parseType(const std::string& name) {
+    if (const std::optional<Type> type = findType(name)) {
+        return *type;
+    }
+    throw std::runtime_error("ERROR - Invalid type: [" + name + "]");
+}
+
+std::optional<MINIGAME_ANSWERS_TYPE> MiniGame::findType(std::string_view name) {
     for (const TypeKeyword& entry : kTypeKeywords) {
         if (name == entry.keyword) {
             return entry.type;
         }
     }
-    throw std::runtime_error("ERROR - Invalid type: [" + name + "]");
+    return std::nullopt;
 }
 
 std::string_view MiniGame::typeKeyword(MINIGAME_ANSWERS_TYPE type) {
@@ -277,8 +284,8 @@ std::string_view MiniGame::typeKeyword(MINIGAME_ANSWERS_TYPE type) {
     return "?";
 }
 
-std::vector<MINIGAME_ANSWERS_TYPE> MiniGame::parseTypeList(const std::string& types) {
-    std::vector<Type> candidates;
+MiniGame::TypeListReading MiniGame::readTypeList(const std::string& types) {
+    TypeListReading reading;
     std::string remainder = types;
     bool found = true;
     while (found) {
@@ -286,25 +293,40 @@ std::vector<MINIGAME_ANSWERS_TYPE> MiniGame::parseTypeList(const std::string& ty
         for (const TypeKeyword& entry : kTypeKeywords) {
             const std::size_t pos = findKeyword(remainder, entry.keyword);
             if (pos != std::string::npos) {
-                candidates.push_back(entry.type);
+                reading.types.push_back(entry.type);
                 remainder.erase(pos, entry.keyword.size() + 1);
                 found = true;
             }
         }
     }
-    if (!remainder.empty() && remainder != kMixMarker) {
-        throw std::runtime_error(
-            "Gameplay: MiniGame::newSpecificMiniGame - Invalid remaining type: [" + remainder +
-            "]");
+    if (remainder != kMixMarker) {
+        reading.leftOver = std::move(remainder);
     }
-    if (candidates.empty()) {
+    return reading;
+}
+
+std::vector<MINIGAME_ANSWERS_TYPE> MiniGame::parseTypeList(const std::string& types) {
+    TypeListReading reading = readTypeList(types);
+    if (!reading.leftOver.empty()) {
+        throw std::runtime_error(
+            "Gameplay: MiniGame::newSpecificMiniGame - Invalid remaining type: [" +
+            reading.leftOver + "]");
+    }
+    if (reading.types.empty()) {
         throw std::runtime_error(
             "Gameplay: MiniGame::newSpecificMiniGame - No valid types found in: [" + types + "]");
     }
-    return candidates;
+    return std::move(reading.types);
 }
 
 MiniGame::CommandKeyword MiniGame::parseCommand(const std::string& keyword) {
+    if (const std::optional<CommandKeyword> found = findCommand(keyword)) {
+        return *found;
+    }
+    throw std::runtime_error("ERROR - Invalid command: [" + keyword + "]");
+}
+
+std::optional<MiniGame::CommandKeyword> MiniGame::findCommand(std::string_view keyword) {
     static constexpr std::array<std::pair<std::string_view, Command>, 7> kCommands{{
         {"ARRANGE", Command::ARRANGE},
         {"PAIR", Command::PAIR},
@@ -316,13 +338,13 @@ MiniGame::CommandKeyword MiniGame::parseCommand(const std::string& keyword) {
     }};
     for (const auto& [name, value] : kCommands) {
         if (keyword == name) {
-            return {value, value};
+            return CommandKeyword{value, value};
         }
     }
     if (keyword == "RANDOM_OPERATION") {
-        return {Command::DIVIDE, Command::RANDOM_OPERATION};
+        return CommandKeyword{Command::DIVIDE, Command::RANDOM_OPERATION};
     }
-    throw std::runtime_error("ERROR - Invalid command: [" + keyword + "]");
+    return std::nullopt;
 }
 
 bool MiniGame::isSupportedCombination(MINIGAME_COMMAND command, MINIGAME_ANSWERS_TYPE type) {

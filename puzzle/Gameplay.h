@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,8 @@ class MiniGame {
 
     // The type whose keyword equals `name` exactly; throws "ERROR - Invalid type: [name]".
     static MINIGAME_ANSWERS_TYPE parseType(const std::string& name);
+    // The same without throwing: nullopt for a word that is no type keyword.
+    static std::optional<MINIGAME_ANSWERS_TYPE> findType(std::string_view name);
     // The keyword of a type, the inverse of parseType ("?" for a value outside the enumeration).
     static std::string_view typeKeyword(MINIGAME_ANSWERS_TYPE type);
 
@@ -68,10 +71,20 @@ class MiniGame {
     // "Gameplay: MiniGame::newSpecificMiniGame - Invalid remaining type: [...]" and
     // "... - No valid types found in: [...]". Never returns an empty list.
     static std::vector<MINIGAME_ANSWERS_TYPE> parseTypeList(const std::string& types);
+    // What those passes make of a type list, without throwing: the keywords found and the
+    // text left over besides the marker ("" when there is none). parseTypeList accepts the
+    // list when nothing is left over and some keyword was found.
+    struct TypeListReading {
+        std::vector<MINIGAME_ANSWERS_TYPE> types;
+        std::string leftOver;
+    };
+    static TypeListReading readTypeList(const std::string& types);
 
     // Exact keyword match; throws "ERROR - Invalid command: [keyword]" for QUESTION or any
     // other text.
     static CommandKeyword parseCommand(const std::string& keyword);
+    // The same without throwing: nullopt for QUESTION or any other text.
+    static std::optional<CommandKeyword> findCommand(std::string_view keyword);
 
     // Whether a generator produces meaningful values for the pair. Both RANDOM_OPERATION and
     // the stored DIVIDE accept NUMBERS only; QUESTION accepts nothing.

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "engine/core/Scene.h"
-#include "progress/WorldData.h"
 #include "screens/bonus/Bonus.h"
 #include "screens/game/Game.h"
 #include "screens/gameover/GameOver.h"
@@ -53,30 +52,13 @@ const std::vector<ScreenEntry>& screenTable() {
         {"options", [] { return Screen::createScene<Opciones>(); }},
         // A quick game that ended at level 7 with 1250 points, over that game: its menu
         // button removes the game as well.
-        {"gameover",
-         [] {
-             return GameOver::createScene({1250, 7, "", false, false});
-         },
+        {"gameover", [] { return GameOver::createScene({.finalScore = 1250, .levelReached = 7}); },
          &quickGameScene},
     };
     return table;
 }
 
 }  // namespace
-
-GameStart GameStart::ofLevel(const LevelData& level) {
-    GameStart start;
-    start.adventure = true;
-    start.difficulty = level.dificultad;
-    start.difficultyStep = level.difporprueba;
-    start.command = level.comando;
-    start.types = level.tipo;
-    start.lives = level.vidas;
-    start.tests = level.pruebas;
-    start.time = static_cast<float>(level.tiempo);
-    start.levelCode = level.id;
-    return start;
-}
 
 namespace Navigation {
 

@@ -67,7 +67,7 @@ std::string missingResource(const std::string& root) {
 }
 
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "velomind: %s\n%s", message.c_str(), velomind::usageText());
+    std::fprintf(stderr, "%s: %s\n%s", engine::logPrefix(), message.c_str(), velomind::usageText());
     return 2;
 }
 
@@ -99,7 +99,7 @@ std::variant<GameStart, std::string> gameToPlay(const std::string& play) {
         std::string("data/") + WorldData::kFileName);
     const WorldData world = WorldData::parse(text.value_or(""), WorldData::kFileName);
     for (const WorldInfo& info : world.getWorlds()) {
-        for (const LevelData& level : info.niveles) {
+        for (const LevelData& level : info.levels) {
             if (level.id != play) {
                 continue;
             }
@@ -177,7 +177,7 @@ static int run(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::printf("velomind %s\n", VELOMIND_VERSION);
+        std::printf("%s %s\n", engine::logPrefix(), VELOMIND_VERSION);
         return 0;
     }
 
@@ -190,7 +190,7 @@ static int run(int argc, char** argv) {
     if (const std::string missing =
             missingResource(engine::FileUtils::getInstance()->getResourceRoot());
         !missing.empty()) {
-        std::fprintf(stderr, "velomind: %s\n", missing.c_str());
+        std::fprintf(stderr, "%s: %s\n", engine::logPrefix(), missing.c_str());
         return 1;
     }
 
@@ -209,21 +209,21 @@ static int run(int argc, char** argv) {
         std::error_code error;
         if (options.layout.find('/') != std::string::npos ||
             !std::filesystem::is_regular_file(folder / options.layout, error)) {
-            std::fprintf(stderr, "velomind: no layout '%s' in %s\n", options.layout.c_str(),
-                         folder.c_str());
+            std::fprintf(stderr, "%s: no layout '%s' in %s\n", engine::logPrefix(),
+                         options.layout.c_str(), folder.c_str());
             return 2;
         }
     }
     if (!options.open.empty() && !knownScreen(options.open)) {
-        std::fprintf(stderr, "velomind: no screen '%s' (one of: %s)\n", options.open.c_str(),
-                     screenList().c_str());
+        std::fprintf(stderr, "%s: no screen '%s' (one of: %s)\n", engine::logPrefix(),
+                     options.open.c_str(), screenList().c_str());
         return 2;
     }
     std::optional<GameStart> play;
     if (!options.play.empty()) {
         auto game = gameToPlay(options.play);
         if (const auto* error = std::get_if<std::string>(&game)) {
-            std::fprintf(stderr, "velomind: %s\n", error->c_str());
+            std::fprintf(stderr, "%s: %s\n", engine::logPrefix(), error->c_str());
             return 2;
         }
         play = std::get<GameStart>(game);
@@ -234,19 +234,20 @@ static int run(int argc, char** argv) {
         std::error_code error;
         const auto status = std::filesystem::status(options.script, error);
         if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-            std::fprintf(stderr, "velomind: script %s is not a regular file\n",
+            std::fprintf(stderr, "%s: script %s is not a regular file\n", engine::logPrefix(),
                          options.script.c_str());
             return 2;
         }
         if (std::filesystem::exists(status) &&
             std::filesystem::file_size(options.script, error) > engine::kMaxScriptBytes) {
-            std::fprintf(stderr, "velomind: script %s is larger than 1 MiB\n",
+            std::fprintf(stderr, "%s: script %s is larger than 1 MiB\n", engine::logPrefix(),
                          options.script.c_str());
             return 2;
         }
         std::ifstream in(options.script, std::ios::binary);
         if (!in) {
-            std::fprintf(stderr, "velomind: cannot read script %s\n", options.script.c_str());
+            std::fprintf(stderr, "%s: cannot read script %s\n", engine::logPrefix(),
+                         options.script.c_str());
             return 2;
         }
         std::ostringstream text;
@@ -268,7 +269,7 @@ static int run(int argc, char** argv) {
     // Two games on one data folder would overwrite each other's progress.
     if (std::string why;
         !engine::SettingsStore::lockDataDirectory(engine::SettingsStore::dataDirectory(), &why)) {
-        std::fprintf(stderr, "velomind: %s\n", why.c_str());
+        std::fprintf(stderr, "%s: %s\n", engine::logPrefix(), why.c_str());
         return 1;
     }
     // A seed replays a game; without one every launch deals new puzzles and a new first theme.
@@ -299,12 +300,14 @@ static int run(int argc, char** argv) {
 int main(int argc, char** argv) {
     // Nothing is meant to throw this far; if something does (memory, a bad level the checks
     // missed), the player gets one line and a failure status instead of an abort.
+    // The run's context is gone by then: the prefix comes from the identity itself.
+    const std::string prefix = gameIdentity().logPrefix;
     try {
         return run(argc, argv);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "velomind: %s\n", error.what());
+        std::fprintf(stderr, "%s: %s\n", prefix.c_str(), error.what());
     } catch (...) {
-        std::fprintf(stderr, "velomind: an unexpected error ended the game\n");
+        std::fprintf(stderr, "%s: an unexpected error ended the game\n", prefix.c_str());
     }
     return 1;
 }

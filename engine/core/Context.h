@@ -69,7 +69,8 @@ class Context {
     const GameIdentity& identity() const { return identity_; }
     void setIdentity(GameIdentity identity) { identity_ = std::move(identity); }
 
-    // The shared random engine (design.md: one 32-bit Mersenne Twister).
+    // The shared random engine, one 32-bit Mersenne Twister (docs/engine.md, Randomness and the
+    // wall clock).
     std::mt19937& random() { return random_; }
 
     // The wall clock: the system's unless one was installed (not owned; nullptr restores the

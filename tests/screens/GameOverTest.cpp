@@ -28,11 +28,21 @@ using engine::test::tapNode;
 constexpr std::int64_t kNow = 1'800'000'000;
 constexpr std::int64_t kLongAgo = 1'700'000'000;
 
-const GameResult kQuickGame{1250, 7, "", false, false};
-const GameResult kWorld1Lost{300, 3, "0103", true, false};
-const GameResult kWorld2Won{950, 5, "0205", true, true};
-const GameResult kWorld1Won{950, 4, "0105", true, true};
-const GameResult kWorld3Lost{410, 2, "0301", true, false};
+const GameResult kQuickGame{.finalScore = 1250, .levelReached = 7};
+const GameResult kWorld1Lost{
+    .finalScore = 300, .levelReached = 3, .levelCode = "0103", .adventureMode = true};
+const GameResult kWorld2Won{.finalScore = 950,
+                            .levelReached = 5,
+                            .levelCode = "0205",
+                            .adventureMode = true,
+                            .winner = true};
+const GameResult kWorld1Won{.finalScore = 950,
+                            .levelReached = 4,
+                            .levelCode = "0105",
+                            .adventureMode = true,
+                            .winner = true};
+const GameResult kWorld3Lost{
+    .finalScore = 410, .levelReached = 2, .levelCode = "0301", .adventureMode = true};
 
 // The file names of the effects played, in order.
 std::vector<std::string> effects(const RecordingAudioPlayer& audio) {
@@ -471,7 +481,7 @@ TEST_F(GameOverTest, SpanishShareTextIsPercentEncodedByteByByte) {
 
 TEST_F(GameOverTest, ShortLevelCodeReadsAsWorldZeroAndIsNotFree) {
     setEnergy(0, 0);
-    gameOver({100, 1, "1", true, false});
+    gameOver({.finalScore = 100, .levelReached = 1, .levelCode = "1", .adventureMode = true});
     tapNode(node("Panel_Reintentar"));
     EXPECT_TRUE(seen(node("Panel_Popup")));
     tapNode(node("Panel_Twitter"));  // behind the blocker: nothing
@@ -485,7 +495,11 @@ TEST_F(GameOverTest, ShortLevelCodeReadsAsWorldZeroAndIsNotFree) {
 // The resting states the player-view test looks at, at every shape and in both languages.
 // A won level of world 2 that earned two stars and opened the level after it.
 GameResult wonWithNext(std::vector<GameStart>* played) {
-    GameResult result{950, 5, "0205", true, true};
+    GameResult result{.finalScore = 950,
+                      .levelReached = 5,
+                      .levelCode = "0205",
+                      .adventureMode = true,
+                      .winner = true};
     result.stars = 2;
     result.nextUnlocked = true;
     result.hasNextLevel = true;

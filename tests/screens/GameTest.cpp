@@ -142,14 +142,14 @@ class GameTest : public ScreenFixture {
     void winLevel(const LevelData& level) {
         start(GameStart::ofLevel(level));
         until(kPlayStart + 0.2f);
-        for (int i = 0; i < level.pruebas; ++i) {
+        for (int i = 0; i < level.tests; ++i) {
             answer(true);
             for (int frame = 0;
                  frame < 600 && stackDepth() < 3 &&
                  !(game_->getGameplay().miniGame && game_->getGameplay().miniGame->running);
                  ++frame) {
                 tickFrames(1);
-                if (stackDepth() == 3 && game_->getTestsDone() < level.pruebas) {
+                if (stackDepth() == 3 && game_->getTestsDone() < level.tests) {
                     settle();
                     pressBack();
                     settle();
@@ -888,7 +888,7 @@ TEST_F(GameTest, AWonLevelSaysWhatItEarnedAndNextLevelPlaysTheLevelAfterIt) {
     const WorldData worlds = WorldData::load();
     const LevelData* played = nullptr;
     for (const WorldInfo& world : worlds.getWorlds()) {
-        for (const LevelData& level : world.niveles) {
+        for (const LevelData& level : world.levels) {
             if (level.id == "0103") {
                 played = &level;
             }
@@ -925,17 +925,17 @@ TEST_F(GameTest, NextLevelInAnotherWorldTakesThatWorldsColours) {
     const WorldInfo& first = worlds.getWorlds()[0];
     const WorldInfo& second = worlds.getWorlds()[1];
     ASSERT_NE(first.color, second.color);
-    for (const LevelData& level : first.niveles) {
+    for (const LevelData& level : first.levels) {
         prefs_.setScoreByLevel(level.id, WorldData::referenceScore(level));
     }
     Utilities::currentColors = GUIColorTheme::validGUIColorCombinations[first.color];
-    winLevel(first.niveles.back());
+    winLevel(first.levels.back());
     ASSERT_NE(runningScreen(), game_);
     tapNode(node("Panel_Siguiente"));
     tapNode(node("Btn_Si"));  // outside the free world, a battery
     settle();
     ASSERT_EQ(runningScreen(), game_);
-    EXPECT_EQ(game_->getStartParameters().levelCode, second.niveles.front().id);
+    EXPECT_EQ(game_->getStartParameters().levelCode, second.levels.front().id);
     const GUIColor theme = GUIColorTheme::validGUIColorCombinations[second.color];
     EXPECT_EQ(Utilities::currentColors, theme);
     EXPECT_EQ(node<engine::Panel>("Panel_Fondo")->getBackGroundColor(),
