@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kFirst = "first";
+constexpr const char* kFirst = PlayerPrefs::kFirstKey;
 constexpr const char* kUpdate = "update1.1";
 constexpr const char* kEnergy = "energy";
 constexpr const char* kLastTimeSaved = "lastTimeSaved";

@@ -1,6 +1,7 @@
 #include "puzzle/Gameplay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "engine/core/Random.h"
+#include "engine/core/WallClock.h"
 
 using engine::random;
 using engine::randomCoin;
@@ -794,7 +796,12 @@ Gameplay::Gameplay(std::function<void(float)> timeUpHandler, engine::Node* timer
       lives(0),
       paused(false),
       timeUpHandler(std::move(timeUpHandler)),
-      timerNode(timerNode) {}
+      timerNode(timerNode) {
+    if (timerNode != nullptr) {
+        clockNode_ = engine::RefPtr<engine::Node>(engine::Node::create());
+        timerNode->addChild(clockNode_.get());
+    }
+}
 
 Gameplay::~Gameplay() {
     // The callbacks point at this object; the node may live on.
@@ -803,6 +810,35 @@ Gameplay::~Gameplay() {
         timerNode->unschedule(kGUITimerKey);
         timerNode->unschedule(kPointsTimerKey);
     }
+    if (clockNode_) {
+        clockNode_->unscheduleAllCallbacks();
+        clockNode_->removeFromParent();
+    }
+}
+
+namespace {
+constexpr const char* kClockKey = "Gameplay_clock";
+constexpr float kClockInterval = 3600.0f;
+}  // namespace
+
+double Gameplay::playedSeconds() const {
+    if (endedAt_ >= 0.0 || !clockNode_) {
+        return std::max(0.0, endedAt_);
+    }
+    return clockHours_ + std::max(0.0, clockNode_->getTimerElapsed(kClockKey));
+}
+
+void Gameplay::logAnswer(ANSWER_OUTCOME outcome, double seconds) {
+    if (!miniGame) {
+        return;
+    }
+    AnsweredMiniGame answer;
+    answer.command = miniGame->command;
+    answer.type = miniGame->type;
+    answer.difficulty = miniGame->difficulty;
+    answer.outcome = outcome;
+    answer.reactionMs = static_cast<int>(std::lround(std::clamp(seconds, 0.0, 86400.0) * 1000.0));
+    answerLog.push_back(answer);
 }
 
 MiniGame* Gameplay::newGame(GAME_MODE mode, int answeredTests, int difficulty, int difficultyStep,
@@ -819,6 +855,14 @@ MiniGame* Gameplay::newGame(GAME_MODE mode, int answeredTests, int difficulty, i
     score = 0;
     userAnswer.clear();
     paused = false;
+    answerLog.clear();
+    startedAt = engine::wallClock().nowSeconds();
+    if (clockNode_) {
+        clockHours_ = 0.0;
+        endedAt_ = -1.0;
+        clockNode_->schedule([this](float) { clockHours_ += kClockInterval; }, kClockInterval,
+                             kClockKey);
+    }
     miniGame = std::make_unique<MiniGame>(difficulty, command, types, time);
     timeFactor = 1.0f / miniGame->time;
     secondsLeft = static_cast<int>(miniGame->time);
@@ -869,14 +913,25 @@ MiniGame* Gameplay::getNewMiniGame() {
 void Gameplay::pauseGame() {
     paused = true;
     timerNode->pause();
+    if (clockNode_) {
+        clockNode_->pause();
+    }
 }
 
 void Gameplay::resumeGame() {
     paused = false;
     timerNode->resume();
+    if (clockNode_) {
+        clockNode_->resume();
+    }
 }
 
 void Gameplay::endGame() {
+    if (clockNode_ && endedAt_ < 0.0 && clockNode_->isScheduled(kClockKey)) {
+        endedAt_ = playedSeconds();
+        clockNode_->unschedule(kClockKey);
+        clockNode_->resume();
+    }
     miniGame.reset();
     // A game ended while paused must not leave the next game's timers frozen.
     if (paused) {
@@ -910,10 +965,12 @@ void Gameplay::checkAnswerAndUpdateState() {
     if (!miniGame || userAnswer.size() < miniGame->correctAnswer.size()) {
         return;
     }
+    const double reaction = timerNode->getTimerElapsed(kGameplayTimerKey);
     removeTimers();
     const bool correct = miniGame->command == MINIGAME_COMMAND::PAIR
                              ? pairAnswerMatches()
                              : userAnswer == miniGame->correctAnswer;
+    logAnswer(correct ? ANSWER_OUTCOME::CORRECT : ANSWER_OUTCOME::WRONG, std::max(0.0, reaction));
     if (correct) {
         correctAnswer();
     } else {
@@ -957,6 +1014,7 @@ void Gameplay::incorrectAnswer() {
 void Gameplay::timeUpCallback() {
     timerNode->unschedule(kPointsTimerKey);
     loseLife();
+    logAnswer(ANSWER_OUTCOME::TIME_UP, miniGame ? miniGame->time : 0.0);
     if (miniGame) {
         miniGame->running = false;
     }

@@ -145,6 +145,23 @@ enum class ANSWER_RESPONSE : int {
     WAITING = 3,       // undecided, or no game running
 };
 
+// What became of a decided mini-game.
+enum class ANSWER_OUTCOME : int {
+    CORRECT = 0,
+    WRONG = 1,
+    TIME_UP = 2,
+};
+
+// One decided mini-game, as the player's history keeps it. The reaction time counts from the
+// start of its clock to the deciding tap (its whole time for a time-up), pauses left out.
+struct AnsweredMiniGame {
+    MINIGAME_COMMAND command = MINIGAME_COMMAND::ARRANGE;
+    MINIGAME_ANSWERS_TYPE type = MINIGAME_ANSWERS_TYPE::NUMBERS;
+    int difficulty = 0;
+    ANSWER_OUTCOME outcome = ANSWER_OUTCOME::CORRECT;
+    int reactionMs = 0;
+};
+
 // The rules of one game: creates and times the mini-games, judges the taps, scores, takes
 // lives. It draws nothing; the game screen reads the public fields and animates the outcome.
 //
@@ -181,7 +198,11 @@ class Gameplay {
     // Score of answering every one of `tests` mini-games with `time` - 1 seconds left.
     static int maxScoreForAdventureLevel(int tests, int difficulty, int difficultyStep, float time);
 
+    // Seconds since newGame, the time the game was paused or its screen covered left out.
+    double playedSeconds() const;
+
     GAME_MODE mode;
+    std::int64_t startedAt = 0;  // wall-clock seconds of newGame
     std::unique_ptr<MiniGame> miniGame;
     ANSWER_RESPONSE state;
     int answeredTests;
@@ -198,6 +219,8 @@ class Gameplay {
     std::function<void(float)> timeUpHandler;
     engine::RefPtr<engine::Node> timerNode;
     std::string userAnswer;
+    // Every mini-game decided since newGame, in order.
+    std::vector<AnsweredMiniGame> answerLog;
 
   private:
     void checkAnswerAndUpdateState();
@@ -207,4 +230,11 @@ class Gameplay {
     void loseLife();
     bool pairAnswerMatches() const;
     void removeTimers();
+    void logAnswer(ANSWER_OUTCOME outcome, double seconds);
+
+    // The game's clock: a child of timerNode, so that it is held with it, apart from the
+    // mini-game timers that every decision removes.
+    engine::RefPtr<engine::Node> clockNode_;
+    double clockHours_ = 0.0;
+    double endedAt_ = -1.0;  // playedSeconds() when the game ended, -1 while it runs
 };

@@ -10,6 +10,7 @@
 #include "screens/menu/MenuPrincipal.h"
 #include "screens/options/Opciones.h"
 #include "screens/shop/Store.h"
+#include "screens/stats/Stats.h"
 #include "screens/stuff/Stuff.h"
 #include "ui/Screen.h"
 
@@ -46,6 +47,7 @@ const std::vector<ScreenEntry>& screenTable() {
         {"levels", [] { return Screen::createScene<Niveles>(); }},
         {"game", &quickGameScene},
         {"stuff", [] { return Screen::createScene<Stuff>(); }},
+        {"stats", [] { return Screen::createScene<Stats>(); }},
         {"shop", [] { return Screen::createScene<Store>(); }},
         // A box bought in the shop.
         {"bonus", [] { return Screen::sceneFor(createBonus(Navigation::BoxOrigin::Store)); }},
@@ -80,6 +82,10 @@ void openLevels() {
 
 void openStuff() {
     Screen::pushWithTransition(Screen::createScene<Stuff>());
+}
+
+void openStats() {
+    Screen::pushWithTransition(Screen::createScene<Stats>());
 }
 
 void openGame(const GameStart& start, GamePush push) {

@@ -26,6 +26,7 @@ void openBonus(BoxOrigin origin);
 void openOptions();
 void openLevels();
 void openStuff();
+void openStats();
 void openGame(const GameStart& start, GamePush push);
 void openGameOver(const GameResult& result);
 

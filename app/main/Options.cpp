@@ -129,6 +129,12 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
             if (!(error = takeValue())) {
                 options.layout = value;
             }
+        } else if (name == "--export" || name == "--import" || name == "--export-csv") {
+            if (!(error = takeValue())) {
+                (name == "--export"   ? options.exportFile
+                 : name == "--import" ? options.importFile
+                                      : options.exportCsvFile) = value;
+            }
         } else if (name == "--screenshot") {
             if (!(error = takeValue())) {
                 options.screenshot = value;
@@ -143,6 +149,10 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
     if (!options.open.empty() + !options.play.empty() + !options.layout.empty() + options.gallery >
         1) {
         return OptionError{"--open, --play, --layout and --gallery exclude each other"};
+    }
+    if (!options.exportFile.empty() + !options.importFile.empty() + !options.exportCsvFile.empty() >
+        1) {
+        return OptionError{"--export, --import and --export-csv exclude each other"};
     }
     return options;
 }
@@ -165,6 +175,10 @@ const char* usageText() {
            "  --play quick|ID    start a quick game or the level ID (e.g. 0203) at once\n"
            "  --layout FILE.csb  show one layout alone, adapted and coloured\n"
            "  --gallery          the development gallery instead of the main menu\n"
+           "  --export FILE      write the progress and the history to FILE (JSON), then exit\n"
+           "  --import FILE      merge an export into the progress (best scores never go\n"
+           "                     down, no game twice), then exit\n"
+           "  --export-csv FILE  write every answer to FILE (CSV), then exit\n"
            "  --help             this text\n"
            "  --version          the version\n";
 }

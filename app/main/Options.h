@@ -29,6 +29,10 @@ struct Options {
     std::string play;    // --play quick|LEVELID
     std::string layout;  // --layout FILE.csb
     bool gallery = false;
+    // The player's data, without starting the game.
+    std::string exportFile;     // --export FILE
+    std::string importFile;     // --import FILE
+    std::string exportCsvFile;  // --export-csv FILE
     bool help = false;
     bool version = false;
 };

@@ -15,6 +15,7 @@
 #include "app/AppDelegate.h"
 #include "app/GameIdentity.h"
 #include "app/LanguageManager.h"
+#include "app/main/DataCommands.h"
 #include "app/main/GalleryScene.h"
 #include "app/main/LayoutPreview.h"
 #include "app/main/Options.h"
@@ -271,6 +272,9 @@ static int run(int argc, char** argv) {
         !engine::SettingsStore::lockDataDirectory(engine::SettingsStore::dataDirectory(), &why)) {
         std::fprintf(stderr, "%s: %s\n", engine::logPrefix(), why.c_str());
         return 1;
+    }
+    if (velomind::wantsDataCommand(options)) {
+        return velomind::runDataCommand(options);
     }
     // A seed replays a game; without one every launch deals new puzzles and a new first theme.
     engine::seedRandom(options.seed ? *options.seed : std::random_device{}());

@@ -16,6 +16,7 @@
 #include "engine/platform/Audio.h"
 #include "engine/ui/Image.h"
 #include "progress/Energy.h"
+#include "progress/History.h"
 #include "progress/LevelId.h"
 #include "progress/WorldData.h"
 #include "screens/Navigation.h"
@@ -959,7 +960,12 @@ void Game::fadeOutPanelButtons() {
 // --- the end of a game ----------------------------------------------------------------------
 
 void Game::endGame() {
+    const bool won = gameplay_->mode == GAME_MODE::ADVENTURE && testsDone_ >= tests_;
     gameplay_->endGame();
+    History(prefs_.store())
+        .recordGame(*gameplay_, levelCode_, won,
+                    Gameplay::maxScoreForAdventureLevel(tests_, start_.difficulty,
+                                                        start_.difficultyStep, start_.time));
     fadeGameOut(FlowTimes::kGameFadeOut);
     pauseMenu_->setOpacity(0);
     pauseMenu_->setEnabled(false);

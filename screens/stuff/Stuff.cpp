@@ -109,8 +109,9 @@ void Stuff::beforeLevelShow() {
 void Stuff::addListeners() {
     bindButton(back_, Sound::Back, [] { back(); });
     bindButton(store_, [this] { storeButton(); });
+    bindButton(ranking_, [] { Navigation::openStats(); });
     // Feedback only: the pressed look and the sound.
-    for (engine::Widget* button : {ranking_, missions_, achievements_}) {
+    for (engine::Widget* button : {missions_, achievements_}) {
         bindButton(button, nullptr);
     }
 }

@@ -118,6 +118,9 @@ const std::map<std::string, Expected>& expectations() {
 
         {"stuff/full energy", leaves(1)},
         {"stuff/counting down", leaves(1)},
+
+        {"stats/empty", leaves(1)},
+        {"stats/played", leaves(1)},
     };
     return table;
 }

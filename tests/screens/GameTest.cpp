@@ -17,6 +17,7 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/ProgressTimer.h"
 #include "progress/Energy.h"
+#include "progress/History.h"
 #include "progress/WorldData.h"
 #include "puzzle/Gameplay.h"
 #include "screens/Navigation.h"
@@ -419,6 +420,33 @@ TEST_F(GameTest, HomeEndsTheGameAndGoesBackToTheScreenBeneath) {
     EXPECT_EQ(stackDepth(), 1u);
     settle();
     EXPECT_EQ(runningScreen(), nullptr);  // the fixture's first scene holds no screen
+}
+
+// The history: a game left by the home button after one right answer is there as left, with
+// that answer; the pause before it counts neither in its time nor in the game's.
+TEST_F(GameTest, AGameLeftIsInTheHistoryWithItsAnswer) {
+    quick();
+    until(kPlayStart + 0.2f);
+    pressBack();  // paused for 5 s
+    until(kPlayStart + 5.2f);
+    pressBack();
+    until(kPlayStart + 5.7f);
+    answer(true);
+    untilPlaying();
+    pressBack();
+    const float leftAt = now();
+    tapNode(node("Panel_Menu"));
+    const std::optional<HistoryGame> left = History(prefs_.store()).lastGame(PlayMode::Quick);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->result, GameEnd::Left);
+    EXPECT_EQ(left->score, game_->getGameplay().score);
+    ASSERT_EQ(left->answers.size(), 1u);
+    EXPECT_EQ(left->answers[0].outcome, ANSWER_OUTCOME::CORRECT);
+    // About 0.7 s on the clock; with the pause it would be over 5 s.
+    EXPECT_NEAR(left->answers[0].reactionMs, 700, 200);
+    EXPECT_NEAR(left->durationMs, (leftAt - 5.0f) * 1000.0f, 200.0f);
+    // The restart the home button does not make records nothing more.
+    EXPECT_EQ(History(prefs_.store()).totals().games, 1);
 }
 
 TEST_F(GameTest, RestartSpendsABatteryAndStartsTheCountdownAgain) {

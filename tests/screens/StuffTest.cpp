@@ -1,6 +1,6 @@
 // The your-stuff screen on its real layout: the records and amounts it shows, the battery
-// countdown, the shop button held until the screen enters the stage again, and the buttons
-// that only give feedback.
+// countdown, the shop button held until the screen enters the stage again, the statistics
+// behind the ranking button, and the buttons that only give feedback.
 #include <string>
 #include <vector>
 
@@ -166,7 +166,7 @@ TEST_F(StuffTest, FeedbackButtonsOnlyPressAndSound) {
     Screen* stuff = openStuff(5, 15);
     const std::size_t depth = stackDepth();
     int sounds = 0;
-    for (const char* name : {"Panel_Ranking", "Panel_Mission", "Panel_Achivment"}) {
+    for (const char* name : {"Panel_Mission", "Panel_Achivment"}) {
         SCOPED_TRACE(name);
         tapNode(node(name));
         settle();
@@ -177,6 +177,20 @@ TEST_F(StuffTest, FeedbackButtonsOnlyPressAndSound) {
         EXPECT_EQ(node<engine::Panel>(name)->getBackGroundColor(),
                   Utilities::currentColors.primary);
     }
+}
+
+TEST_F(StuffTest, TheRankingButtonOpensTheStatistics) {
+    Screen* stuff = openStuff(5, 15);
+    const std::size_t depth = stackDepth();
+    tapNode(node("Panel_Ranking"));
+    advance(1.0f);
+    EXPECT_EQ(lastEffect(), "ButtonMono.wav");
+    EXPECT_NE(runningScreen(), stuff);
+    EXPECT_EQ(stackDepth(), depth + 1);
+    EXPECT_EQ(text("Text_Stats"), "Statistics");
+    pressBack();
+    advance(1.0f);
+    EXPECT_EQ(runningScreen(), stuff);
 }
 
 TEST_F(StuffTest, BackButtonAndBackKeyReturnToTheMenu) {
