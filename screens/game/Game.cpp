@@ -1034,10 +1034,12 @@ void Game::storeLevelResult(GameResult& result) {
     const WorldData worlds = result.winner ? WorldData::load() : WorldData();
     const LevelData* played = nullptr;
     const LevelData* next = nullptr;
+    int nextColor = -1;
     for (const WorldInfo& world : worlds.getWorlds()) {
         for (const LevelData& level : world.levels) {
             if (played != nullptr && next == nullptr) {
                 next = &level;
+                nextColor = world.color;
             }
             if (level.id == result.levelCode) {
                 played = &level;
@@ -1061,7 +1063,11 @@ void Game::storeLevelResult(GameResult& result) {
         result.nextUnlocked = !nextWasOpen;
         result.hasNextLevel = true;
         result.nextLevel = GameStart::ofLevel(*next);
-        result.playNext = [this](const GameStart& start) {
+        result.playNext = [this, nextColor](const GameStart& start) {
+            // A level is played in its world's colours, as the level browser shows it.
+            if (GUIColorTheme::useCombination(nextColor)) {
+                applyThemeColors(getRoot());
+            }
             start_ = start;
             colourChangeLevel_ = 0;
             resetGame();

@@ -618,11 +618,7 @@ void Niveles::setCurrentTheme(int page) {
     if (page < 0 || page >= static_cast<int>(worldColors_.size())) {
         return;
     }
-    int color = worldColors_[static_cast<std::size_t>(page)];
-    if (GUIColorTheme::isValidCombinationIndex(color)) {
-        Utilities::currentColors =
-            GUIColorTheme::validGUIColorCombinations[static_cast<std::size_t>(color)];
-    }
+    GUIColorTheme::useCombination(worldColors_[static_cast<std::size_t>(page)]);
 }
 
 // --- level panel -----------------------------------------------------------------------------

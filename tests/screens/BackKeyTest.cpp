@@ -79,6 +79,7 @@ const std::map<std::string, Expected>& expectations() {
         {"levels/help", leaves(1)},
         {"levels/page", leaves(1)},
         {"levels/panel", stays([] { return !enabled("Panel_InfoLevel"); })},
+        {"levels/panel counting down", stays([] { return !enabled("Panel_InfoLevel"); })},
         // The key closes no help, and the panel under the help stays with it.
         {"levels/panel help", stays([] {
              return enabled("Panel_InfoLevel") && visible("Panel_Tutorial") &&

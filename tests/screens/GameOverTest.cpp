@@ -562,6 +562,23 @@ TEST_F(GameOverTest, NextLevelStartsTheOpenedLevelBeneathAndGoesBackToIt) {
     EXPECT_EQ(stackDepth(), 3u) << "back on the game";
 }
 
+// Sharing a row, try again and the next level keep the look's button captions: English at
+// their full 40 units, the longer Spanish ones shrunk by a few per cent at most.
+TEST_F(GameOverTest, TheHalfWidthButtonsKeepTheirCaptionsAtButtonSize) {
+    for (const ScreenShape& shape : kScreenShapes) {
+        for (const char* language : kLanguages) {
+            launch(shape, language);
+            std::vector<GameStart> played;
+            gameOver(wonWithNext(&played));
+            const float least = std::string(language) == "en" ? 39.5f : 38.0f;
+            for (const char* caption : {"Text_Reintentar", "Text_Siguiente"}) {
+                EXPECT_GE(drawnTextSize(node(caption)), least)
+                    << caption << " at " << shape.name << " in " << language;
+            }
+        }
+    }
+}
+
 TEST_F(GameOverTest, WhatWasWonShowsOnlyWhenItWasWon) {
     struct Case {
         const char* name;

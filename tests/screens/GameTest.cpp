@@ -138,6 +138,39 @@ class GameTest : public ScreenFixture {
     }
     std::string localized(const std::string& key) { return LanguageManager::getString(key); }
     bool paused() { return node<engine::Widget>("PanelMenuPause")->isEnabled(); }
+    // Starts level and answers every one of its mini-games right, leaving the surprise boxes
+    // of a full bonus bar shut; returns once the game-over screen is on stage.
+    void winLevel(const LevelData& level) {
+        start(GameStart::ofLevel(level));
+        until(kPlayStart + 0.2f);
+        for (int i = 0; i < level.tests; ++i) {
+            answer(true);
+            for (int frame = 0;
+                 frame < 600 && stackDepth() < 3 &&
+                 !(game_->getGameplay().miniGame && game_->getGameplay().miniGame->running);
+                 ++frame) {
+                tickFrames(1);
+                if (stackDepth() == 3 && game_->getTestsDone() < level.tests) {
+                    settle();
+                    pressBack();
+                    settle();
+                }
+            }
+            tickFrames(1);
+        }
+        for (int frame = 0; frame < 600 && stackDepth() < 3; ++frame) {
+            tickFrames(1);
+        }
+        settle();
+        // The last answer may fill the bar too: its box comes first.
+        if (screenNode("Text_GameOver") == nullptr && stackDepth() == 3) {
+            pressBack();
+            for (int frame = 0; frame < 600 && screenNode("Text_GameOver") == nullptr; ++frame) {
+                tickFrames(1);
+            }
+            settle();
+        }
+    }
 
     Game* game_ = nullptr;
     std::uint64_t startFrame_ = 0;
@@ -890,28 +923,7 @@ TEST_F(GameTest, AWonLevelSaysWhatItEarnedAndNextLevelPlaysTheLevelAfterIt) {
         }
     }
     ASSERT_NE(played, nullptr);
-    start(GameStart::ofLevel(*played));
-    until(kPlayStart + 0.2f);
-    for (int i = 0; i < played->tests; ++i) {
-        answer(true);
-        // A full bonus bar opens the surprise box over the game: left shut.
-        for (int frame = 0;
-             frame < 600 && stackDepth() < 3 &&
-             !(game_->getGameplay().miniGame && game_->getGameplay().miniGame->running);
-             ++frame) {
-            tickFrames(1);
-            if (stackDepth() == 3 && game_->getTestsDone() < played->tests) {
-                settle();
-                pressBack();
-                settle();
-            }
-        }
-        tickFrames(1);
-    }
-    for (int frame = 0; frame < 600 && stackDepth() < 3; ++frame) {
-        tickFrames(1);
-    }
-    settle();
+    winLevel(*played);
     ASSERT_NE(runningScreen(), game_);
     const int score = prefs_.getScoreByLevel("0103");
     ASSERT_GE(score, 360) << "enough to open 0104";
@@ -930,6 +942,33 @@ TEST_F(GameTest, AWonLevelSaysWhatItEarnedAndNextLevelPlaysTheLevelAfterIt) {
     EXPECT_EQ(game_->getGameplay().lives, 6);
     EXPECT_EQ(Energy::totalEnergy(prefs_), energy) << "the first world is free";
     EXPECT_FALSE(paused());
+}
+
+// The next level of another world is played in that world's colours, as the level browser
+// shows its page; the game-over screen after it takes them too.
+TEST_F(GameTest, NextLevelInAnotherWorldTakesThatWorldsColours) {
+    prefs_.setShowSolutions(false);
+    const WorldData worlds = WorldData::load();
+    ASSERT_GE(worlds.getWorlds().size(), 2u);
+    const WorldInfo& first = worlds.getWorlds()[0];
+    const WorldInfo& second = worlds.getWorlds()[1];
+    ASSERT_NE(first.color, second.color);
+    for (const LevelData& level : first.levels) {
+        prefs_.setScoreByLevel(level.id, WorldData::referenceScore(level));
+    }
+    Utilities::currentColors = GUIColorTheme::validGUIColorCombinations[first.color];
+    winLevel(first.levels.back());
+    ASSERT_NE(runningScreen(), game_);
+    tapNode(node("Panel_Siguiente"));
+    tapNode(node("Btn_Si"));  // outside the free world, a battery
+    settle();
+    ASSERT_EQ(runningScreen(), game_);
+    EXPECT_EQ(game_->getStartParameters().levelCode, second.levels.front().id);
+    const GUIColor theme = GUIColorTheme::validGUIColorCombinations[second.color];
+    EXPECT_EQ(Utilities::currentColors, theme);
+    EXPECT_EQ(node<engine::Panel>("Panel_Fondo")->getBackGroundColor(),
+              GUIColorTheme::colorsInForce().secondary)
+        << "the screen is painted in them";
 }
 
 TEST_F(GameTest, AQuickGameAboveTheStoredBestSaysSo) {

@@ -676,6 +676,15 @@ void reachPanel() {
     closeHelp();
 }
 
+// The panel with batteries below five: its energy column counts down to the next one.
+void reachPanelCountingDown() {
+    PlayerPrefs prefs;
+    prefs.setEnergy(2);
+    prefs.addPurchasedEnergy(-prefs.getPurchasedEnergy());
+    prefs.setTime(1);
+    reachPanel();
+}
+
 // A level panel opened for the first time, its help over it.
 void reachPanelHelp() {
     closeHelp();
@@ -702,6 +711,7 @@ const bool kRegistered = registerRestingStates({"levels",
                                                 {{"help", {}},
                                                  {"page", closeHelp},
                                                  {"panel", reachPanel},
+                                                 {"panel counting down", reachPanelCountingDown},
                                                  {"panel help", reachPanelHelp},
                                                  {"locked world", reachSecondWorld}}});
 
