@@ -6,11 +6,13 @@
 
 #include "app/Config.h"
 #include "app/LanguageManager.h"
+#include "engine/core/Context.h"
 #include "engine/core/Director.h"
 #include "engine/core/View.h"
 #include "engine/platform/Ads.h"
 #include "engine/platform/Audio.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/ui/FocusRing.h"
 #include "progress/WorldData.h"
 #include "ui/Screen.h"
 #include "ui/Utilities.h"
@@ -65,6 +67,15 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // The first theme is the seeded sequence's first draw, so a seed replays it too; the main
     // menu then restores the stored theme over it.
     Utilities::currentColors = Utilities::getRandomGUIColors();
+    // The focus ring takes the colour of the button it rings, which contrasts with what the
+    // button stands on; rounded like the cards (radius 30, the ring's 38 at 3 + 5 outside).
+    engine::FocusRing::Style ring;
+    ring.colour = [](const engine::Node& button) { return Utilities::colourOfButton(button); };
+    ring.stroke = 5.0f;
+    ring.gap = 3.0f;
+    ring.picture = "anillo_foco.png";
+    ring.insets = {40.0f, 40.0f, 40.0f, 40.0f};
+    engine::FocusRing::setStyle(std::move(ring));
 
     engine::Director* director = engine::Director::getInstance();
     const engine::Size design = Utilities::designRes;
@@ -140,7 +151,8 @@ void AppDelegate::reportUnusableWorldData() {
         const std::string why = world.getProblems().empty()
                                     ? std::string(WorldData::kFileName) + ": no worlds"
                                     : world.getProblems().front();
-        std::fprintf(stderr, "velomind: %s (the adventure has no levels)\n", why.c_str());
+        std::fprintf(stderr, "%s: %s (the adventure has no levels)\n", engine::logPrefix(),
+                     why.c_str());
     }
 }
 

@@ -80,4 +80,8 @@ StartResult spendBatteryToStart(PlayerPrefs& prefs, bool freeStart) {
     return StartResult::Start;
 }
 
+StartResult spendBatteryToStart(PlayerPrefs& prefs, const LevelId& level) {
+    return spendBatteryToStart(prefs, level.isFree());
+}
+
 }  // namespace Energy

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "progress/LevelId.h"
+
 class PlayerPrefs;
 
 namespace Energy {
@@ -40,5 +42,7 @@ enum class StartResult {
 // exactly five starts the regeneration countdown. A free start spends nothing and leaves the
 // countdown alone.
 StartResult spendBatteryToStart(PlayerPrefs& prefs, bool freeStart);
+// The same for a start of that level: free in the free world, paid for a quick game.
+StartResult spendBatteryToStart(PlayerPrefs& prefs, const LevelId& level);
 
 }  // namespace Energy

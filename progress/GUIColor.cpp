@@ -33,6 +33,14 @@ GUIColor GUIColorTheme::getRandomGUIColors() {
     return validGUIColorCombinations[static_cast<std::size_t>(index)];
 }
 
+bool GUIColorTheme::useCombination(int index) {
+    if (!isValidCombinationIndex(index)) {
+        return false;
+    }
+    currentColors = validGUIColorCombinations[static_cast<std::size_t>(index)];
+    return true;
+}
+
 double GUIColorTheme::relativeLuminance(engine::Color3B colour) {
     return 0.2126 * linear(colour.r) + 0.7152 * linear(colour.g) + 0.0722 * linear(colour.b);
 }

@@ -59,6 +59,9 @@ struct GUIColorTheme {
 
     // A uniformly drawn entry of validGUIColorCombinations (the shared random engine).
     static GUIColor getRandomGUIColors();
+    // Makes the entry at index the theme in force (a world's "color", the stored theme). An
+    // index outside the table (a damaged store or data file) keeps the theme: false.
+    static bool useCombination(int index);
 
     // High contrast: a setting of the player's ("highContrast", restored at start-up). Under it
     // every pair is drawn in its high-contrast form; the stored theme stays the same.

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kFirst = "first";
+constexpr const char* kFirst = PlayerPrefs::kFirstKey;
 constexpr const char* kUpdate = "update1.1";
 constexpr const char* kEnergy = "energy";
 constexpr const char* kLastTimeSaved = "lastTimeSaved";
@@ -174,11 +174,7 @@ void PlayerPrefs::setColor(int index) {
 void PlayerPrefs::reColor() {
     // A stored index outside the table (a damaged store) keeps the theme in force rather
     // than reading past the table.
-    const int index = readInt(kLastColor2);
-    if (GUIColorTheme::isValidCombinationIndex(index)) {
-        GUIColorTheme::currentColors =
-            GUIColorTheme::validGUIColorCombinations[static_cast<std::size_t>(index)];
-    }
+    GUIColorTheme::useCombination(readInt(kLastColor2));
     save();
 }
 

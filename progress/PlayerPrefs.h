@@ -100,9 +100,13 @@ class PlayerPrefs {
     void resetAllLevels();
     // First-run initialisation and the one-time update top-up; run at every launch.
     void firstTime();
+    // Whether the first-run initialisation is still to come: a folder never played on, or
+    // one reset since its last launch.
+    bool isFirstRunPending() { return isUnsetOrFalse(kFirstKey); }
     // Full reset: the first-run defaults again, then no batteries and no Rodude.
     void resetGame();
 
+    static constexpr const char* kFirstKey = "first";
     static constexpr int kMaxPurchasedEnergy = 994;
     static constexpr int kMaxNeurons = 9999;
 

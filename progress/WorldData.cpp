@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 
 #include "engine/platform/Json.h"
 #include "progress/GUIColor.h"
+#include "progress/LevelId.h"
 #include "puzzle/Gameplay.h"
 
 namespace json = engine::json;
@@ -17,7 +17,7 @@ namespace json = engine::json;
 namespace {
 
 // Level ids carry the world and level numbers in two digits each.
-constexpr std::size_t kMaxNumbered = 99;
+constexpr std::size_t kMaxNumbered = LevelId::kMaxNumber;
 
 // A text from the file in double quotes, with anything that would garble a terminal line
 // escaped.
@@ -36,12 +36,6 @@ std::string quoted(std::string_view text) {
         }
     }
     return out + "\"";
-}
-
-std::string twoDigits(std::size_t n) {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%02zu", n);
-    return buffer;
 }
 
 // What a value is, for "must be ..., not <this>".
@@ -73,21 +67,8 @@ std::string describe(const rapidjson::Value& value) {
     return json::typeName(value);  // null, true, false
 }
 
-bool isFourDigits(std::string_view id) {
-    return id.size() == 4 &&
-           std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 bool isTypeListWord(std::string_view word) {
-    if (word == "MIX") {
-        return true;
-    }
-    try {
-        MiniGame::parseType(std::string(word));
-        return true;
-    } catch (const std::runtime_error&) {
-        return false;
-    }
+    return word == "MIX" || MiniGame::findType(word).has_value();
 }
 
 // The first word of text that is neither a type keyword nor the marker, or "".
@@ -111,50 +92,44 @@ constexpr std::string_view kMalformed =
 // game's own reading decides what plays; on top of it a list must be keywords and the marker
 // one blank apart, since a keyword glued to a stray letter or a trailing blank would still
 // play but is a typo (and "NUMBERS " no longer gets the numbers icon).
-std::vector<MINIGAME_ANSWERS_TYPE> readTypeList(const std::string& tipo, std::string& problem) {
-    if (tipo.empty()) {
+std::vector<MINIGAME_ANSWERS_TYPE> readTypeList(const std::string& types, std::string& problem) {
+    if (types.empty()) {
         problem = "is empty";
         return {};
     }
-    if (std::string_view word = unknownWord(tipo); !word.empty()) {
+    if (std::string_view word = unknownWord(types); !word.empty()) {
         problem = "unknown type keyword " + quoted(word);
-        if (word != tipo) {
-            problem += " in " + quoted(tipo);
+        if (word != types) {
+            problem += " in " + quoted(types);
         }
         return {};
     }
-    std::vector<MINIGAME_ANSWERS_TYPE> types;
-    try {
-        types = MiniGame::parseTypeList(tipo);
-    } catch (const std::runtime_error& error) {
-        static constexpr std::string_view kRemaining = "Invalid remaining type: [";
-        std::string what = error.what();
-        std::size_t at = what.find(kRemaining);
-        if (at == std::string::npos || what.back() != ']') {
-            problem = "no type keyword in " + quoted(tipo);
-        } else {
-            std::size_t begin = at + kRemaining.size();
-            problem = "malformed type list " + quoted(tipo) + std::string(kMalformed) +
-                      " (left over: " + quoted(what.substr(begin, what.size() - 1 - begin)) + ")";
-        }
+    MiniGame::TypeListReading reading = MiniGame::readTypeList(types);
+    if (!reading.leftOver.empty()) {
+        problem = "malformed type list " + quoted(types) + std::string(kMalformed) +
+                  " (left over: " + quoted(reading.leftOver) + ")";
         return {};
     }
-    if (tipo.front() == ' ' || tipo.back() == ' ' || tipo.find("  ") != std::string::npos) {
-        problem = "malformed type list " + quoted(tipo) + std::string(kMalformed);
+    if (reading.types.empty()) {
+        problem = "no type keyword in " + quoted(types);
         return {};
     }
-    return types;
+    if (types.front() == ' ' || types.back() == ' ' || types.find("  ") != std::string::npos) {
+        problem = "malformed type list " + quoted(types) + std::string(kMalformed);
+        return {};
+    }
+    return std::move(reading.types);
 }
 
 // Level values brought within the check's bounds, so that a reference score never overflows
 // whatever a file holds.
 LevelData clampedForScoring(const LevelData& level) {
     LevelData out = level;
-    out.pruebas = std::clamp(level.pruebas, 0, WorldData::kMaxTests);
-    out.dificultad = std::clamp(level.dificultad, 0, WorldData::kMaxDifficulty);
-    out.tiempo = std::clamp(level.tiempo, 0, WorldData::kMaxTime);
-    int room = (WorldData::kMaxDifficulty - out.dificultad) / std::max(1, out.pruebas - 1);
-    out.difporprueba = std::clamp(level.difporprueba, 0, room);
+    out.tests = std::clamp(level.tests, 0, WorldData::kMaxTests);
+    out.difficulty = std::clamp(level.difficulty, 0, WorldData::kMaxDifficulty);
+    out.time = std::clamp(level.time, 0, WorldData::kMaxTime);
+    int room = (WorldData::kMaxDifficulty - out.difficulty) / std::max(1, out.tests - 1);
+    out.difficultyStep = std::clamp(level.difficultyStep, 0, room);
     return out;
 }
 
@@ -181,26 +156,26 @@ class WorldDataReader {
             return;
         }
         reportUnknown(root, {"mundos"}, "the top level");
-        const rapidjson::Value* mundos = json::member(root, "mundos");
-        if (mundos == nullptr) {
+        const rapidjson::Value* worldList = json::member(root, "mundos");
+        if (worldList == nullptr) {
             report("member \"mundos\": missing");
             return;
         }
-        if (!mundos->IsArray()) {
-            report("member \"mundos\": must be an array, not " + describe(*mundos));
+        if (!worldList->IsArray()) {
+            report("member \"mundos\": must be an array, not " + describe(*worldList));
             return;
         }
-        if (mundos->Empty()) {
+        if (worldList->Empty()) {
             report("member \"mundos\": no worlds");
             return;
         }
-        if (mundos->Size() > kMaxNumbered) {
-            report("member \"mundos\": " + std::to_string(mundos->Size()) +
+        if (worldList->Size() > kMaxNumbered) {
+            report("member \"mundos\": " + std::to_string(worldList->Size()) +
                    " worlds, but level ids have room for 99");
         }
-        indexIds(*mundos);
+        indexIds(*worldList);
         std::size_t w = 0;
-        for (const rapidjson::Value& world : mundos->GetArray()) {
+        for (const rapidjson::Value& world : worldList->GetArray()) {
             readWorld(world, w++);
         }
     }
@@ -213,13 +188,13 @@ class WorldDataReader {
     };
 
     // Where each id first appears, so requirements can be checked in one pass in file order.
-    void indexIds(const rapidjson::Value& mundos) {
+    void indexIds(const rapidjson::Value& worldList) {
         std::size_t flat = 0;
         std::size_t w = 0;
-        for (const rapidjson::Value& world : mundos.GetArray()) {
-            if (const rapidjson::Value* niveles = json::getArray(world, "niveles")) {
+        for (const rapidjson::Value& world : worldList.GetArray()) {
+            if (const rapidjson::Value* levelList = json::getArray(world, "niveles")) {
                 std::size_t l = 0;
-                for (const rapidjson::Value& level : niveles->GetArray()) {
+                for (const rapidjson::Value& level : levelList->GetArray()) {
                     if (std::optional<std::string_view> id = json::getString(level, "id")) {
                         firstPlace_.try_emplace(std::string(*id), Place{w, l, flat});
                     }
@@ -313,15 +288,15 @@ class WorldDataReader {
             return;
         }
         reportUnknown(world, {"nombre", "color", "niveles"}, where);
-        std::string nombreMember = memberName("nombre");
+        std::string nameMember = memberName("nombre");
         bool hasName = json::getString(world, "nombre").has_value();
-        info.nombre = readString(world, "nombre", where, nombreMember);
-        if (hasName && w == 0 && !WorldData::isFreeWorld(info.nombre)) {
-            report(where, nombreMember,
+        info.name = readString(world, "nombre", where, nameMember);
+        if (hasName && w == 0 && !WorldData::isFreeWorld(info.name)) {
+            report(where, nameMember,
                    "the first world must be \"Mundo1\", the free world whose level ids begin "
                    "with \"01\"");
-        } else if (w > 0 && WorldData::isFreeWorld(info.nombre)) {
-            report(where, nombreMember, "\"Mundo1\" is the free world and must come first");
+        } else if (w > 0 && WorldData::isFreeWorld(info.name)) {
+            report(where, nameMember, "\"Mundo1\" is the free world and must come first");
         }
         std::string colorMember = memberName("color");
         if (std::optional<int> color = readInt(world, "color", where, colorMember)) {
@@ -332,28 +307,28 @@ class WorldDataReader {
                            std::to_string(GUIColorTheme::kCombinationCount - 1) + ")");
             }
         }
-        std::string nivelesMember = memberName("niveles");
-        const rapidjson::Value* niveles = json::member(world, "niveles");
-        if (niveles == nullptr) {
-            report(where, nivelesMember, "missing");
+        std::string levelsMember = memberName("niveles");
+        const rapidjson::Value* levelList = json::member(world, "niveles");
+        if (levelList == nullptr) {
+            report(where, levelsMember, "missing");
             return;
         }
-        if (!niveles->IsArray()) {
-            report(where, nivelesMember, "must be an array, not " + describe(*niveles));
+        if (!levelList->IsArray()) {
+            report(where, levelsMember, "must be an array, not " + describe(*levelList));
             return;
         }
-        if (niveles->Empty()) {
-            report(where, nivelesMember, "no levels, so the world can never open");
+        if (levelList->Empty()) {
+            report(where, levelsMember, "no levels, so the world can never open");
             return;
         }
-        if (niveles->Size() > kMaxNumbered) {
-            report(where, nivelesMember,
-                   std::to_string(niveles->Size()) + " levels, but level ids have room for 99");
+        if (levelList->Size() > kMaxNumbered) {
+            report(where, levelsMember,
+                   std::to_string(levelList->Size()) + " levels, but level ids have room for 99");
         }
         std::size_t l = 0;
-        for (const rapidjson::Value& level : niveles->GetArray()) {
+        for (const rapidjson::Value& level : levelList->GetArray()) {
             std::size_t before = data_.problems_.size();
-            LevelData& read = info.niveles.emplace_back();
+            LevelData& read = info.levels.emplace_back();
             readLevel(level, Place{w, l++, flat_}, read);
             read.valid = data_.problems_.size() == before;
             // A reference score of a level with problems means nothing to its followers.
@@ -366,7 +341,8 @@ class WorldDataReader {
     void readLevel(const rapidjson::Value& level, const Place& place, LevelData& out) {
         std::string expected;
         if (place.world < kMaxNumbered && place.level < kMaxNumbered) {
-            expected = twoDigits(place.world + 1) + twoDigits(place.level + 1);
+            expected = LevelId(static_cast<int>(place.world) + 1, static_cast<int>(place.level) + 1)
+                           .format();
         }
         std::optional<std::string_view> id = json::getString(level, "id");
         std::string where = id && *id == expected
@@ -383,29 +359,28 @@ class WorldDataReader {
                       where);
         readId(level, place, expected, where, out);
 
-        std::string comandoMember = memberName("comando");
-        std::string tipoMember = memberName("tipo");
-        bool hasComando = json::getString(level, "comando").has_value();
-        bool hasTipo = json::getString(level, "tipo").has_value();
-        out.comando = readString(level, "comando", where, comandoMember);
-        out.tipo = readString(level, "tipo", where, tipoMember);
+        std::string commandMember = memberName("comando");
+        std::string typesMember = memberName("tipo");
+        bool hasCommand = json::getString(level, "comando").has_value();
+        bool hasTypes = json::getString(level, "tipo").has_value();
+        out.command = readString(level, "comando", where, commandMember);
+        out.types = readString(level, "tipo", where, typesMember);
         std::optional<MiniGame::CommandKeyword> command;
-        if (hasComando) {
-            try {
-                command = MiniGame::parseCommand(out.comando);
-            } catch (const std::runtime_error&) {
-                report(where, comandoMember,
-                       out.comando == "QUESTION"
+        if (hasCommand) {
+            command = MiniGame::findCommand(out.command);
+            if (!command) {
+                report(where, commandMember,
+                       out.command == "QUESTION"
                            ? "\"QUESTION\" is reserved and cannot be played"
-                           : "unknown command keyword " + quoted(out.comando));
+                           : "unknown command keyword " + quoted(out.command));
             }
         }
         std::vector<MINIGAME_ANSWERS_TYPE> types;
-        if (hasTipo) {
+        if (hasTypes) {
             std::string problem;
-            types = readTypeList(out.tipo, problem);
+            types = readTypeList(out.types, problem);
             if (!problem.empty()) {
-                report(where, tipoMember, problem);
+                report(where, typesMember, problem);
             }
         }
         if (command) {
@@ -414,24 +389,25 @@ class WorldDataReader {
                 if (!MiniGame::isSupportedCombination(command->generated, type) &&
                     std::find(reported.begin(), reported.end(), type) == reported.end()) {
                     reported.push_back(type);
-                    report(where, tipoMember,
-                           out.comando + " cannot be played with " +
+                    report(where, typesMember,
+                           out.command + " cannot be played with " +
                                std::string(MiniGame::typeKeyword(type)));
                 }
             }
         }
 
-        out.dificultad = readBoundedInt(level, "dificultad", where, 0, WorldData::kMaxDifficulty);
-        out.difporprueba =
+        out.difficulty = readBoundedInt(level, "dificultad", where, 0, WorldData::kMaxDifficulty);
+        out.difficultyStep =
             readBoundedInt(level, "difporprueba", where, 0, WorldData::kMaxDifficulty);
-        out.tiempo = readBoundedInt(level, "tiempo", where, 0, WorldData::kMaxTime);
-        out.pruebas = readBoundedInt(level, "pruebas", where, 1, WorldData::kMaxTests);
-        out.vidas = readBoundedInt(level, "vidas", where, 1, WorldData::kMaxLives);
-        bool boundedInputs = out.dificultad >= 0 && out.dificultad <= WorldData::kMaxDifficulty &&
-                             out.pruebas >= 1 && out.pruebas <= WorldData::kMaxTests &&
-                             out.difporprueba >= 0 && out.difporprueba <= WorldData::kMaxDifficulty;
-        std::int64_t last = std::int64_t{out.dificultad} +
-                            std::int64_t{out.pruebas - 1} * std::int64_t{out.difporprueba};
+        out.time = readBoundedInt(level, "tiempo", where, 0, WorldData::kMaxTime);
+        out.tests = readBoundedInt(level, "pruebas", where, 1, WorldData::kMaxTests);
+        out.lives = readBoundedInt(level, "vidas", where, 1, WorldData::kMaxLives);
+        bool boundedInputs = out.difficulty >= 0 && out.difficulty <= WorldData::kMaxDifficulty &&
+                             out.tests >= 1 && out.tests <= WorldData::kMaxTests &&
+                             out.difficultyStep >= 0 &&
+                             out.difficultyStep <= WorldData::kMaxDifficulty;
+        std::int64_t last = std::int64_t{out.difficulty} +
+                            std::int64_t{out.tests - 1} * std::int64_t{out.difficultyStep};
         if (boundedInputs && last > WorldData::kMaxDifficulty) {
             report(where, memberName("difporprueba"),
                    "the difficulty would reach " + std::to_string(last) +
@@ -449,7 +425,7 @@ class WorldDataReader {
         if (!hasId) {
             return;
         }
-        if (!isFourDigits(out.id)) {
+        if (!LevelId::parse(out.id)) {
             report(where, idMember, quoted(out.id) + " is not four digits");
             return;
         }
@@ -471,32 +447,32 @@ class WorldDataReader {
 
     void readRequirements(const rapidjson::Value& level, const Place& place,
                           const std::string& where, LevelData& out) {
-        const rapidjson::Value* necesario = json::member(level, "necesario");
-        if (necesario == nullptr) {
+        const rapidjson::Value* requirementList = json::member(level, "necesario");
+        if (requirementList == nullptr) {
             return;  // no requirement: always unlocked
         }
         std::string member = memberName("necesario");
-        if (!necesario->IsArray()) {
-            report(where, member, "must be an array, not " + describe(*necesario));
+        if (!requirementList->IsArray()) {
+            report(where, member, "must be an array, not " + describe(*requirementList));
             return;
         }
         bool firstOfAll = place.flat == 0;
-        if (firstOfAll && !necesario->Empty()) {
+        if (firstOfAll && !requirementList->Empty()) {
             report(where, member, "the first level of the first world must have no requirement");
         }
         std::size_t i = 0;
-        for (const rapidjson::Value& requirement : necesario->GetArray()) {
+        for (const rapidjson::Value& requirement : requirementList->GetArray()) {
             std::string element = member + "[" + std::to_string(i++) + "]";
             if (!requirement.IsObject()) {
                 report(where, element, "must be an object, not " + describe(requirement));
                 continue;
             }
             reportUnknown(requirement, {"id", "puntos"}, where, element + ".");
-            LevelRequirement& read = out.necesario.emplace_back();
+            LevelRequirement& read = out.requirements.emplace_back();
             bool hasId = json::getString(requirement, "id").has_value();
             read.id = readString(requirement, "id", where, element + ".id");
-            std::optional<int> puntos = readInt(requirement, "puntos", where, element + ".puntos");
-            read.puntos = puntos.value_or(0);
+            std::optional<int> points = readInt(requirement, "puntos", where, element + ".puntos");
+            read.points = points.value_or(0);
             if (!hasId || firstOfAll) {
                 continue;
             }
@@ -509,9 +485,9 @@ class WorldDataReader {
                 report(where, element + ".id",
                        "names level " + read.id + ", which comes later in the file");
             } else if (std::optional<int> reference = references_[found->second.flat];
-                       puntos && reference && *puntos > *reference) {
+                       points && reference && *points > *reference) {
                 report(where, element + ".puntos",
-                       std::to_string(*puntos) + " is above " + std::to_string(*reference) +
+                       std::to_string(*points) + " is above " + std::to_string(*reference) +
                            ", the reference score of level " + read.id);
             }
         }
@@ -539,7 +515,7 @@ WorldData WorldData::parse(std::string_view text, std::string_view fileName) {
 std::vector<std::string> WorldData::getLevelIds() const {
     std::vector<std::string> ids;
     for (const WorldInfo& world : worlds_) {
-        for (const LevelData& level : world.niveles) {
+        for (const LevelData& level : world.levels) {
             if (!level.id.empty()) {
                 ids.push_back(level.id);
             }
@@ -557,46 +533,46 @@ int WorldData::countReachableWorlds(const ScoreLookup& scoreOf) const {
 
 bool WorldData::isLevelUnlocked(const LevelData& level, const ScoreLookup& scoreOf) {
     bool unlocked = true;
-    for (const LevelRequirement& requirement : level.necesario) {
-        if (requirement.puntos > scoreOf(requirement.id)) {
+    for (const LevelRequirement& requirement : level.requirements) {
+        if (requirement.points > scoreOf(requirement.id)) {
             unlocked = false;
         }
     }
     return unlocked;
 }
 
-std::string WorldData::levelIcon(std::string_view tipo, std::string_view comando) {
-    if (tipo == "CLOCKS") {
+std::string WorldData::levelIcon(std::string_view types, std::string_view command) {
+    if (types == "CLOCKS") {
         return "icono_relojes_125.png";
     }
-    if (tipo == "ROMAN") {
+    if (types == "ROMAN") {
         return "icono_romanos_125.png";
     }
-    if (tipo == "NUMBERS") {
-        if (comando == "ADD") {
+    if (types == "NUMBERS") {
+        if (command == "ADD") {
             return "icono_suma_125.png";
         }
-        if (comando == "SUBTRACT") {
+        if (command == "SUBTRACT") {
             return "icono_resta_125.png";
         }
-        if (comando == "MULTIPLY") {
+        if (command == "MULTIPLY") {
             return "icono_multiplicacion_125.png";
         }
-        if (comando == "DIVIDE") {
+        if (command == "DIVIDE") {
             return "icono_division_125.png";
         }
         return "icono_numeros_125.png";
     }
-    if (tipo == "DIGITAL_CLOCKS") {
+    if (types == "DIGITAL_CLOCKS") {
         return "icono_digital.png";
     }
-    if (tipo.find("MIX") != std::string_view::npos) {
+    if (types.find("MIX") != std::string_view::npos) {
         return "icono_mix_125.png";
     }
-    if (tipo == "SHAPES") {
+    if (types == "SHAPES") {
         return "icono_geometrica_125.png";
     }
-    if (tipo == "ANIMALS") {
+    if (types == "ANIMALS") {
         return "icono_vaca_125.png";
     }
     return {};
@@ -604,9 +580,9 @@ std::string WorldData::levelIcon(std::string_view tipo, std::string_view comando
 
 int WorldData::referenceScore(const LevelData& level) {
     LevelData bounded = clampedForScoring(level);
-    return Gameplay::maxScoreForAdventureLevel(bounded.pruebas, bounded.dificultad,
-                                               bounded.difporprueba,
-                                               static_cast<float>(bounded.tiempo));
+    return Gameplay::maxScoreForAdventureLevel(bounded.tests, bounded.difficulty,
+                                               bounded.difficultyStep,
+                                               static_cast<float>(bounded.time));
 }
 
 int WorldData::litStars(int score, int referenceScore) {

@@ -9,34 +9,37 @@
 #include <string_view>
 #include <vector>
 
+// A requirement of "necesario": "id" and "puntos".
 struct LevelRequirement {
     std::string id;  // the level whose stored best score is tested
-    int puntos = 0;  // the score it must reach
+    int points = 0;  // the score it must reach
 };
 
-// One level; members keep the names of the file. A member that is missing or of the wrong
-// kind reads as 0 or empty, as the game has always treated it.
+// One level; each member reads the file's member of the same meaning ("comando", "tipo",
+// "dificultad", "difporprueba", "tiempo", "pruebas", "vidas", "necesario"). A member that is
+// missing or of the wrong kind reads as 0 or empty, as the game has always treated it.
 struct LevelData {
     std::string id;
-    std::string comando;
-    std::string tipo;
-    int dificultad = 0;
-    int difporprueba = 0;
-    int tiempo = 0;  // seconds per mini-game, 0 = each command's default
-    int pruebas = 0;
-    int vidas = 0;
-    std::vector<LevelRequirement> necesario;
+    std::string command;
+    std::string types;
+    int difficulty = 0;
+    int difficultyStep = 0;
+    int time = 0;  // seconds per mini-game, 0 = each command's default
+    int tests = 0;
+    int lives = 0;
+    std::vector<LevelRequirement> requirements;
     // False when the check found a problem in this level: a screen that starts levels can keep
     // such a level closed instead of letting the mini-game generator reject it mid-game.
     bool valid = true;
 };
 
+// A world: "nombre", "color" and "niveles".
 struct WorldInfo {
-    std::string nombre;  // localisation key of the name, and the world's identity
-    int color = 0;       // index into the valid colour combinations
-    std::vector<LevelData> niveles;
+    std::string name;  // localisation key of the name
+    int color = 0;     // index into the valid colour combinations
+    std::vector<LevelData> levels;
     // First level as pages and unlocking see it; nullptr for a world without levels.
-    const LevelData* firstLevel() const { return niveles.empty() ? nullptr : &niveles.front(); }
+    const LevelData* firstLevel() const { return levels.empty() ? nullptr : &levels.front(); }
 };
 
 class WorldData {
@@ -80,11 +83,12 @@ class WorldData {
     // Unlocked unless some requirement's "puntos" is above the stored score of its "id"; every
     // requirement is tested.
     static bool isLevelUnlocked(const LevelData& level, const ScoreLookup& scoreOf);
-    // Levels of this world cost no energy.
-    static bool isFreeWorld(std::string_view nombre) { return nombre == kFreeWorldName; }
+    // The name the free world carries in the file. Whether a level is free is its id's to say
+    // (LevelId::isFree); the check holds this name to the first world, whose ids begin "01".
+    static bool isFreeWorld(std::string_view name) { return name == kFreeWorldName; }
     // Picture of an unlocked level's entry, "" for none (a type list of several keywords
     // without "MIX"); a locked entry shows kLockedIcon instead.
-    static std::string levelIcon(std::string_view tipo, std::string_view comando);
+    static std::string levelIcon(std::string_view types, std::string_view command);
     // Score against which the stars are given.
     static int referenceScore(const LevelData& level);
     // Lit stars, 0 to 3, for a stored best score against a reference score: none for 0, one

@@ -1,6 +1,7 @@
 #include "puzzle/Gameplay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "engine/core/Random.h"
+#include "engine/core/WallClock.h"
 
 using engine::random;
 using engine::randomCoin;
@@ -260,12 +262,19 @@ MiniGame::MiniGame(int difficulty, const std::string& command, const std::string
 }
 
 MINIGAME_ANSWERS_TYPE MiniGame::parseType(const std::string& name) {
+    if (const std::optional<Type> type = findType(name)) {
+        return *type;
+    }
+    throw std::runtime_error("ERROR - Invalid type: [" + name + "]");
+}
+
+std::optional<MINIGAME_ANSWERS_TYPE> MiniGame::findType(std::string_view name) {
     for (const TypeKeyword& entry : kTypeKeywords) {
         if (name == entry.keyword) {
             return entry.type;
         }
     }
-    throw std::runtime_error("ERROR - Invalid type: [" + name + "]");
+    return std::nullopt;
 }
 
 std::string_view MiniGame::typeKeyword(MINIGAME_ANSWERS_TYPE type) {
@@ -277,8 +286,8 @@ std::string_view MiniGame::typeKeyword(MINIGAME_ANSWERS_TYPE type) {
     return "?";
 }
 
-std::vector<MINIGAME_ANSWERS_TYPE> MiniGame::parseTypeList(const std::string& types) {
-    std::vector<Type> candidates;
+MiniGame::TypeListReading MiniGame::readTypeList(const std::string& types) {
+    TypeListReading reading;
     std::string remainder = types;
     bool found = true;
     while (found) {
@@ -286,25 +295,40 @@ std::vector<MINIGAME_ANSWERS_TYPE> MiniGame::parseTypeList(const std::string& ty
         for (const TypeKeyword& entry : kTypeKeywords) {
             const std::size_t pos = findKeyword(remainder, entry.keyword);
             if (pos != std::string::npos) {
-                candidates.push_back(entry.type);
+                reading.types.push_back(entry.type);
                 remainder.erase(pos, entry.keyword.size() + 1);
                 found = true;
             }
         }
     }
-    if (!remainder.empty() && remainder != kMixMarker) {
-        throw std::runtime_error(
-            "Gameplay: MiniGame::newSpecificMiniGame - Invalid remaining type: [" + remainder +
-            "]");
+    if (remainder != kMixMarker) {
+        reading.leftOver = std::move(remainder);
     }
-    if (candidates.empty()) {
+    return reading;
+}
+
+std::vector<MINIGAME_ANSWERS_TYPE> MiniGame::parseTypeList(const std::string& types) {
+    TypeListReading reading = readTypeList(types);
+    if (!reading.leftOver.empty()) {
+        throw std::runtime_error(
+            "Gameplay: MiniGame::newSpecificMiniGame - Invalid remaining type: [" +
+            reading.leftOver + "]");
+    }
+    if (reading.types.empty()) {
         throw std::runtime_error(
             "Gameplay: MiniGame::newSpecificMiniGame - No valid types found in: [" + types + "]");
     }
-    return candidates;
+    return std::move(reading.types);
 }
 
 MiniGame::CommandKeyword MiniGame::parseCommand(const std::string& keyword) {
+    if (const std::optional<CommandKeyword> found = findCommand(keyword)) {
+        return *found;
+    }
+    throw std::runtime_error("ERROR - Invalid command: [" + keyword + "]");
+}
+
+std::optional<MiniGame::CommandKeyword> MiniGame::findCommand(std::string_view keyword) {
     static constexpr std::array<std::pair<std::string_view, Command>, 7> kCommands{{
         {"ARRANGE", Command::ARRANGE},
         {"PAIR", Command::PAIR},
@@ -316,13 +340,13 @@ MiniGame::CommandKeyword MiniGame::parseCommand(const std::string& keyword) {
     }};
     for (const auto& [name, value] : kCommands) {
         if (keyword == name) {
-            return {value, value};
+            return CommandKeyword{value, value};
         }
     }
     if (keyword == "RANDOM_OPERATION") {
-        return {Command::DIVIDE, Command::RANDOM_OPERATION};
+        return CommandKeyword{Command::DIVIDE, Command::RANDOM_OPERATION};
     }
-    throw std::runtime_error("ERROR - Invalid command: [" + keyword + "]");
+    return std::nullopt;
 }
 
 bool MiniGame::isSupportedCombination(MINIGAME_COMMAND command, MINIGAME_ANSWERS_TYPE type) {
@@ -772,7 +796,12 @@ Gameplay::Gameplay(std::function<void(float)> timeUpHandler, engine::Node* timer
       lives(0),
       paused(false),
       timeUpHandler(std::move(timeUpHandler)),
-      timerNode(timerNode) {}
+      timerNode(timerNode) {
+    if (timerNode != nullptr) {
+        clockNode_ = engine::RefPtr<engine::Node>(engine::Node::create());
+        timerNode->addChild(clockNode_.get());
+    }
+}
 
 Gameplay::~Gameplay() {
     // The callbacks point at this object; the node may live on.
@@ -781,6 +810,35 @@ Gameplay::~Gameplay() {
         timerNode->unschedule(kGUITimerKey);
         timerNode->unschedule(kPointsTimerKey);
     }
+    if (clockNode_) {
+        clockNode_->unscheduleAllCallbacks();
+        clockNode_->removeFromParent();
+    }
+}
+
+namespace {
+constexpr const char* kClockKey = "Gameplay_clock";
+constexpr float kClockInterval = 3600.0f;
+}  // namespace
+
+double Gameplay::playedSeconds() const {
+    if (endedAt_ >= 0.0 || !clockNode_) {
+        return std::max(0.0, endedAt_);
+    }
+    return clockHours_ + std::max(0.0, clockNode_->getTimerElapsed(kClockKey));
+}
+
+void Gameplay::logAnswer(ANSWER_OUTCOME outcome, double seconds) {
+    if (!miniGame) {
+        return;
+    }
+    AnsweredMiniGame answer;
+    answer.command = miniGame->command;
+    answer.type = miniGame->type;
+    answer.difficulty = miniGame->difficulty;
+    answer.outcome = outcome;
+    answer.reactionMs = static_cast<int>(std::lround(std::clamp(seconds, 0.0, 86400.0) * 1000.0));
+    answerLog.push_back(answer);
 }
 
 MiniGame* Gameplay::newGame(GAME_MODE mode, int answeredTests, int difficulty, int difficultyStep,
@@ -797,10 +855,44 @@ MiniGame* Gameplay::newGame(GAME_MODE mode, int answeredTests, int difficulty, i
     score = 0;
     userAnswer.clear();
     paused = false;
+    plan_.clear();
+    answerLog.clear();
+    startedAt = engine::wallClock().nowSeconds();
+    if (clockNode_) {
+        clockHours_ = 0.0;
+        endedAt_ = -1.0;
+        clockNode_->schedule([this](float) { clockHours_ += kClockInterval; }, kClockInterval,
+                             kClockKey);
+    }
     miniGame = std::make_unique<MiniGame>(difficulty, command, types, time);
     timeFactor = 1.0f / miniGame->time;
     secondsLeft = static_cast<int>(miniGame->time);
     return miniGame.get();
+}
+
+MiniGame* Gameplay::newPlannedGame(GAME_MODE mode, std::vector<std::unique_ptr<MiniGame>> plan,
+                                   int lives) {
+    if (plan.empty()) {
+        return nullptr;
+    }
+    std::reverse(plan.begin(), plan.end());
+    // Past the plan, the game goes on as a quick game would.
+    newGame(mode, 0, plan.back()->difficulty, 1, "", "", lives, 0.0f);
+    plan_ = std::move(plan);
+    miniGame = nextPlannedOrNew();
+    timeFactor = 1.0f / miniGame->time;
+    secondsLeft = static_cast<int>(miniGame->time);
+    return miniGame.get();
+}
+
+std::unique_ptr<MiniGame> Gameplay::nextPlannedOrNew() {
+    if (plan_.empty()) {
+        return std::make_unique<MiniGame>(difficulty, command, types, time);
+    }
+    std::unique_ptr<MiniGame> next = std::move(plan_.back());
+    plan_.pop_back();
+    difficulty = next->difficulty;
+    return next;
 }
 
 void Gameplay::startMiniGame() {
@@ -835,9 +927,11 @@ void Gameplay::resetAnswers() {
 
 MiniGame* Gameplay::getNewMiniGame() {
     const std::string previousQuestion = miniGame ? miniGame->question : std::string();
+    // A planned mini-game is shown as planned, repeat or not.
+    const bool planned = !plan_.empty();
     do {
-        miniGame = std::make_unique<MiniGame>(difficulty, command, types, time);
-    } while (miniGame->command == MINIGAME_COMMAND::DIVIDE &&
+        miniGame = nextPlannedOrNew();
+    } while (!planned && miniGame->command == MINIGAME_COMMAND::DIVIDE &&
              miniGame->question == previousQuestion);
     userAnswer.clear();
     state = ANSWER_RESPONSE::WAITING;
@@ -847,14 +941,25 @@ MiniGame* Gameplay::getNewMiniGame() {
 void Gameplay::pauseGame() {
     paused = true;
     timerNode->pause();
+    if (clockNode_) {
+        clockNode_->pause();
+    }
 }
 
 void Gameplay::resumeGame() {
     paused = false;
     timerNode->resume();
+    if (clockNode_) {
+        clockNode_->resume();
+    }
 }
 
 void Gameplay::endGame() {
+    if (clockNode_ && endedAt_ < 0.0 && clockNode_->isScheduled(kClockKey)) {
+        endedAt_ = playedSeconds();
+        clockNode_->unschedule(kClockKey);
+        clockNode_->resume();
+    }
     miniGame.reset();
     // A game ended while paused must not leave the next game's timers frozen.
     if (paused) {
@@ -888,10 +993,12 @@ void Gameplay::checkAnswerAndUpdateState() {
     if (!miniGame || userAnswer.size() < miniGame->correctAnswer.size()) {
         return;
     }
+    const double reaction = timerNode->getTimerElapsed(kGameplayTimerKey);
     removeTimers();
     const bool correct = miniGame->command == MINIGAME_COMMAND::PAIR
                              ? pairAnswerMatches()
                              : userAnswer == miniGame->correctAnswer;
+    logAnswer(correct ? ANSWER_OUTCOME::CORRECT : ANSWER_OUTCOME::WRONG, std::max(0.0, reaction));
     if (correct) {
         correctAnswer();
     } else {
@@ -935,6 +1042,7 @@ void Gameplay::incorrectAnswer() {
 void Gameplay::timeUpCallback() {
     timerNode->unschedule(kPointsTimerKey);
     loseLife();
+    logAnswer(ANSWER_OUTCOME::TIME_UP, miniGame ? miniGame->time : 0.0);
     if (miniGame) {
         miniGame->running = false;
     }

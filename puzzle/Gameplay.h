@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,8 @@ class MiniGame {
 
     // The type whose keyword equals `name` exactly; throws "ERROR - Invalid type: [name]".
     static MINIGAME_ANSWERS_TYPE parseType(const std::string& name);
+    // The same without throwing: nullopt for a word that is no type keyword.
+    static std::optional<MINIGAME_ANSWERS_TYPE> findType(std::string_view name);
     // The keyword of a type, the inverse of parseType ("?" for a value outside the enumeration).
     static std::string_view typeKeyword(MINIGAME_ANSWERS_TYPE type);
 
@@ -68,10 +71,20 @@ class MiniGame {
     // "Gameplay: MiniGame::newSpecificMiniGame - Invalid remaining type: [...]" and
     // "... - No valid types found in: [...]". Never returns an empty list.
     static std::vector<MINIGAME_ANSWERS_TYPE> parseTypeList(const std::string& types);
+    // What those passes make of a type list, without throwing: the keywords found and the
+    // text left over besides the marker ("" when there is none). parseTypeList accepts the
+    // list when nothing is left over and some keyword was found.
+    struct TypeListReading {
+        std::vector<MINIGAME_ANSWERS_TYPE> types;
+        std::string leftOver;
+    };
+    static TypeListReading readTypeList(const std::string& types);
 
     // Exact keyword match; throws "ERROR - Invalid command: [keyword]" for QUESTION or any
     // other text.
     static CommandKeyword parseCommand(const std::string& keyword);
+    // The same without throwing: nullopt for QUESTION or any other text.
+    static std::optional<CommandKeyword> findCommand(std::string_view keyword);
 
     // Whether a generator produces meaningful values for the pair. Both RANDOM_OPERATION and
     // the stored DIVIDE accept NUMBERS only; QUESTION accepts nothing.
@@ -123,6 +136,7 @@ class MiniGame {
 enum class GAME_MODE : int {
     QUICK_GAME = 0,  // endless random mini-games
     ADVENTURE = 1,   // a world level
+    DAILY = 2,       // the day's ten planned mini-games
 };
 
 enum class ANSWER_RESPONSE : int {
@@ -130,6 +144,23 @@ enum class ANSWER_RESPONSE : int {
     INCORRECT = 1,     // wrong answer or time up, lives remain
     OUT_OF_LIVES = 2,  // the last life was just lost
     WAITING = 3,       // undecided, or no game running
+};
+
+// What became of a decided mini-game.
+enum class ANSWER_OUTCOME : int {
+    CORRECT = 0,
+    WRONG = 1,
+    TIME_UP = 2,
+};
+
+// One decided mini-game, as the player's history keeps it. The reaction time counts from the
+// start of its clock to the deciding tap (its whole time for a time-up), pauses left out.
+struct AnsweredMiniGame {
+    MINIGAME_COMMAND command = MINIGAME_COMMAND::ARRANGE;
+    MINIGAME_ANSWERS_TYPE type = MINIGAME_ANSWERS_TYPE::NUMBERS;
+    int difficulty = 0;
+    ANSWER_OUTCOME outcome = ANSWER_OUTCOME::CORRECT;
+    int reactionMs = 0;
 };
 
 // The rules of one game: creates and times the mini-games, judges the taps, scores, takes
@@ -153,6 +184,13 @@ class Gameplay {
     // Starts a game and returns its first mini-game. Errors of bad level data propagate.
     MiniGame* newGame(GAME_MODE mode, int answeredTests, int difficulty, int difficultyStep,
                       const std::string& command, const std::string& types, int lives, float time);
+    // Starts a game over mini-games made beforehand, shown in their order, each scored at its
+    // own difficulty. Once the plan runs out, further mini-games are drawn at random. Returns
+    // the first (nullptr for an empty plan, which starts no game).
+    MiniGame* newPlannedGame(GAME_MODE mode, std::vector<std::unique_ptr<MiniGame>> plan,
+                             int lives);
+    // Planned mini-games not yet shown.
+    std::size_t plannedLeft() const { return plan_.size(); }
     // Starts the current mini-game's timers (no-op without a mini-game).
     void startMiniGame();
     // Records a tap on panel 1 to 4 and judges once the taps are complete.
@@ -168,7 +206,11 @@ class Gameplay {
     // Score of answering every one of `tests` mini-games with `time` - 1 seconds left.
     static int maxScoreForAdventureLevel(int tests, int difficulty, int difficultyStep, float time);
 
+    // Seconds since newGame, the time the game was paused or its screen covered left out.
+    double playedSeconds() const;
+
     GAME_MODE mode;
+    std::int64_t startedAt = 0;  // wall-clock seconds of newGame
     std::unique_ptr<MiniGame> miniGame;
     ANSWER_RESPONSE state;
     int answeredTests;
@@ -185,8 +227,14 @@ class Gameplay {
     std::function<void(float)> timeUpHandler;
     engine::RefPtr<engine::Node> timerNode;
     std::string userAnswer;
+    // Every mini-game decided since newGame, in order.
+    std::vector<AnsweredMiniGame> answerLog;
 
   private:
+    // The mini-game that comes next: the plan's front, or a new one.
+    std::unique_ptr<MiniGame> nextPlannedOrNew();
+
+    std::vector<std::unique_ptr<MiniGame>> plan_;  // reversed: the next is at the back
     void checkAnswerAndUpdateState();
     void correctAnswer();
     void incorrectAnswer();
@@ -194,4 +242,11 @@ class Gameplay {
     void loseLife();
     bool pairAnswerMatches() const;
     void removeTimers();
+    void logAnswer(ANSWER_OUTCOME outcome, double seconds);
+
+    // The game's clock: a child of timerNode, so that it is held with it, apart from the
+    // mini-game timers that every decision removes.
+    engine::RefPtr<engine::Node> clockNode_;
+    double clockHours_ = 0.0;
+    double endedAt_ = -1.0;  // playedSeconds() when the game ended, -1 while it runs
 };

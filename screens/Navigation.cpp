@@ -3,14 +3,18 @@
 #include <utility>
 
 #include "engine/core/Scene.h"
-#include "progress/WorldData.h"
+#include "screens/achievements/AchievementToast.h"
+#include "screens/achievements/Achievements.h"
 #include "screens/bonus/Bonus.h"
+#include "screens/daily/Daily.h"
 #include "screens/game/Game.h"
 #include "screens/gameover/GameOver.h"
+#include "screens/gameover/ScoreSharing.h"
 #include "screens/levels/Niveles.h"
 #include "screens/menu/MenuPrincipal.h"
 #include "screens/options/Opciones.h"
 #include "screens/shop/Store.h"
+#include "screens/stats/Stats.h"
 #include "screens/stuff/Stuff.h"
 #include "ui/Screen.h"
 
@@ -31,6 +35,23 @@ engine::Scene* quickGameScene() {
                                                                       : nullptr;
 }
 
+// The day's challenge, counting down.
+engine::Scene* dailyGameScene() {
+    Game* game = Screen::createScreen<Game>();
+    return game != nullptr && game->startGame(GameStart::dailyChallenge()) ? Screen::sceneFor(game)
+                                                                           : nullptr;
+}
+
+// The running screen gives way to `scene`, which takes its place on the stack.
+void replaceTop(engine::Scene* scene) {
+    if (scene == nullptr) {
+        return;
+    }
+    AchievementToast::showPending(scene);
+    Screen::popWithoutTransition();
+    Screen::pushWithTransition(scene);
+}
+
 // A surprise box told where it was opened from, before it enters the stage.
 Bonus* createBonus(Navigation::BoxOrigin origin) {
     Bonus* bonus = Screen::createScreen<Bonus>();
@@ -47,36 +68,22 @@ const std::vector<ScreenEntry>& screenTable() {
         {"levels", [] { return Screen::createScene<Niveles>(); }},
         {"game", &quickGameScene},
         {"stuff", [] { return Screen::createScene<Stuff>(); }},
+        {"stats", [] { return Screen::createScene<Stats>(); }},
         {"shop", [] { return Screen::createScene<Store>(); }},
         // A box bought in the shop.
         {"bonus", [] { return Screen::sceneFor(createBonus(Navigation::BoxOrigin::Store)); }},
         {"options", [] { return Screen::createScene<Opciones>(); }},
+        {"daily", [] { return Screen::createScene<Daily>(); }},
+        {"achievements", [] { return Screen::createScene<AchievementsScreen>(); }},
         // A quick game that ended at level 7 with 1250 points, over that game: its menu
         // button removes the game as well.
-        {"gameover",
-         [] {
-             return GameOver::createScene({1250, 7, "", false, false});
-         },
+        {"gameover", [] { return GameOver::createScene({.finalScore = 1250, .levelReached = 7}); },
          &quickGameScene},
     };
     return table;
 }
 
 }  // namespace
-
-GameStart GameStart::ofLevel(const LevelData& level) {
-    GameStart start;
-    start.adventure = true;
-    start.difficulty = level.dificultad;
-    start.difficultyStep = level.difporprueba;
-    start.command = level.comando;
-    start.types = level.tipo;
-    start.lives = level.vidas;
-    start.tests = level.pruebas;
-    start.time = static_cast<float>(level.tiempo);
-    start.levelCode = level.id;
-    return start;
-}
 
 namespace Navigation {
 
@@ -100,6 +107,10 @@ void openStuff() {
     Screen::pushWithTransition(Screen::createScene<Stuff>());
 }
 
+void openStats() {
+    Screen::pushWithTransition(Screen::createScene<Stats>());
+}
+
 void openGame(const GameStart& start, GamePush push) {
     Game* game = Screen::createScreen<Game>();
     // A level whose data makes no mini-game has said so on its own line; nothing is pushed.
@@ -114,7 +125,33 @@ void openGame(const GameStart& start, GamePush push) {
 }
 
 void openGameOver(const GameResult& result) {
-    Screen::pushWithTransition(GameOver::createScene(result));
+    engine::Scene* scene = GameOver::createScene(result);
+    AchievementToast::showPending(scene);
+    Screen::pushWithTransition(scene);
+}
+
+void openDaily() {
+    Screen::pushWithTransition(Screen::createScene<Daily>());
+}
+
+void openAchievements() {
+    Screen::pushWithTransition(Screen::createScene<AchievementsScreen>());
+}
+
+void replaceWithDaily() {
+    replaceTop(Screen::createScene<Daily>());
+}
+
+void replaceWithDailyGame() {
+    replaceTop(dailyGameScene());
+}
+
+void showAchievementToasts(engine::Node* node) {
+    AchievementToast::showPending(node);
+}
+
+std::string shareLink(bool feed, const std::string& phrase) {
+    return feed ? ScoreSharing::feedLinkFor(phrase) : ScoreSharing::messageLinkFor(phrase);
 }
 
 engine::Scene* createMenuScene() {

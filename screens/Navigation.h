@@ -3,54 +3,16 @@
 // new screen and pushes its scene with the move the game uses for it.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "screens/GameTypes.h"
+
 namespace engine {
+class Node;
 class Scene;
-}
-struct LevelData;
-
-// The arguments of a game after the mode: what Game::startGame takes and keeps for a restart.
-struct GameStart {
-    bool adventure = false;
-    int answeredTests = 0;
-    int difficulty = 0;
-    int difficultyStep = 1;
-    std::string command;  // "" = every mini-game chosen at random
-    std::string types;
-    int lives = 3;
-    int tests = 5;
-    float time = 0.0f;
-    std::string levelCode = "0000";
-
-    // The quick game: an endless run of random mini-games with three lives.
-    static GameStart quickGame() { return GameStart{}; }
-    // An adventure level of the world data, from its first mini-game.
-    static GameStart ofLevel(const LevelData& level);
-};
-
-// What the game-over screen shows; written by the game before the screen enters the stage.
-struct GameResult {
-    int finalScore = 0;
-    int levelReached = 0;
-    std::string levelCode;  // "" in a quick game
-    bool adventureMode = false;
-    bool winner = false;
-    // What a won level earned: its stars (0 to 3) and whether it opened the level after it.
-    int stars = 0;
-    bool nextUnlocked = false;
-    // A quick game above the best score stored before it.
-    bool newBest = false;
-    // The open level after a won one, and whether its world is free; with playNext, which
-    // restarts the game beneath with it, the screen offers it.
-    bool hasNextLevel = false;
-    bool nextLevelFree = false;
-    GameStart nextLevel{};
-    std::function<void(const GameStart&)> playNext{};
-};
+}  // namespace engine
 
 namespace Navigation {
 
@@ -65,8 +27,22 @@ void openBonus(BoxOrigin origin);
 void openOptions();
 void openLevels();
 void openStuff();
+void openStats();
 void openGame(const GameStart& start, GamePush push);
 void openGameOver(const GameResult& result);
+void openDaily();
+void openAchievements();
+// The daily screen in place of the game that has just ended, or the game in place of the
+// daily screen: one of them is ever on the stack.
+void replaceWithDaily();
+void replaceWithDailyGame();
+// Cards for the achievements unlocked since the last cards, over `node` (the game as it is
+// played; the screens that follow a game get theirs when they are opened).
+void showAchievementToasts(engine::Node* node);
+
+// A share link of the game's two networks (the feed dialog, or the short-message page) for a
+// phrase of the caller's.
+std::string shareLink(bool feed, const std::string& phrase);
 
 // The main menu's scene: the first scene of the game.
 engine::Scene* createMenuScene();

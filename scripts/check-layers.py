@@ -14,8 +14,8 @@ The layers, top to bottom (a layer uses the layers below it, never one above):
     engine            knows nothing of the game; inside it:
                       backend > script > ads > ui > platform > core
 
-Besides: a file under screens/X/ includes of the screens only screens/X/* and
-screens/Navigation.h, and only screens/Navigation.cpp includes the screens' own headers; only
+Besides: a file under screens/X/ includes of the screens only screens/X/* and the shared
+headers directly in screens/ (Navigation.h, GameTypes.h), and only screens/Navigation.cpp includes the screens' own headers; only
 engine/backend includes SDL or links it, and of it not engine/backend/host (the frame loop
 both hosts share, written against their interface). engine/script, which drives a running
 engine from outside, is below the backend and so has no SDL either. Tests, benchmarks and fuzz

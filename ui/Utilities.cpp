@@ -1,7 +1,9 @@
 #include "ui/Utilities.h"
 
 #include <charconv>
+#include <optional>
 
+#include "engine/core/DecimalParse.h"
 #include "engine/platform/Audio.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/BitmapText.h"
@@ -40,7 +42,7 @@ float fontSizeOf(const engine::Node* label) {
         return 0.0f;
     }
     float size = 0.0f;
-    const auto [end, error] = std::from_chars(data.data(), data.data() + data.size(), size);
+    const auto [end, error] = engine::parseDecimal(data.data(), data.data() + data.size(), size);
     (void)end;
     return error == std::errc() ? size : 0.0f;
 }
@@ -236,6 +238,47 @@ std::string Utilities::url_encode(std::string_view text) {
         }
     }
     return out;
+}
+
+namespace {
+// The colour a node in a theme colour is drawn in, nothing when it draws no colour of its own.
+std::optional<engine::Color3B> drawnThemeColour(const engine::Node& node) {
+    if (!node.isVisible() || node.getOpacity() == 0 ||
+        (node.getTag() != kPrimaryTag && node.getTag() != kSecondaryTag)) {
+        return std::nullopt;
+    }
+    if (const auto* panel = dynamic_cast<const engine::Panel*>(&node)) {
+        if (panel->getBackGroundColorType() == engine::Panel::BackGroundColorType::NONE ||
+            panel->getBackGroundColorOpacity() == 0) {
+            return std::nullopt;
+        }
+        return panel->getBackGroundColor();
+    }
+    if (const auto* text = dynamic_cast<const engine::Text*>(&node)) {
+        const engine::Color4B c = text->getTextColor();
+        return engine::Color3B{c.r, c.g, c.b};
+    }
+    return node.getColor();
+}
+
+std::optional<engine::Color3B> firstThemeColour(const engine::Node& node) {
+    if (!node.isVisible()) {
+        return std::nullopt;
+    }
+    if (auto colour = drawnThemeColour(node)) {
+        return colour;
+    }
+    for (const engine::Node* child : node.getChildren()) {
+        if (auto colour = firstThemeColour(*child)) {
+            return colour;
+        }
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+engine::Color3B Utilities::colourOfButton(const engine::Node& button) {
+    return firstThemeColour(button).value_or(currentColors.primary);
 }
 
 void Utilities::setGUIColorByTag(engine::Node* node) {

@@ -96,6 +96,9 @@ class Utilities : public GUIColorTheme {
     static void setGUIColorByTag(engine::Node* node);
     // The colour of the opposite tag (1 and 2 swap): the pressed look of buttons.
     static void invertGUIColorsByTag(engine::Node* node);
+    // What a button shows itself in: the colour of its first part in a theme colour (tag 1 or
+    // 2) that is drawn, the button first, then its contents; the primary when none is.
+    static engine::Color3B colourOfButton(const engine::Node& button);
 
     // --- sound ------------------------------------------------------------------------------
     // The one way the game plays an effect: nothing with sound off; otherwise the file found

@@ -14,6 +14,7 @@
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/ProgressTimer.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Shapes.h"
 #include "engine/ui/Text.h"
 
 namespace velomind {
@@ -247,12 +248,12 @@ Scene* createGalleryScene() {
     sprite->runAction(RepeatForever::create(RotateBy::create(6.0f, 360.0f)));
 
     // Radial progress timer, driven by a progress action.
-    Panel* radialCard = card(scene, {rightX, ay, colW, ah}, "ProgressTimer");
+    Panel* radialCard = card(scene, {rightX, ay, colW, ah}, "ProgressTimer · Shapes");
     ProgressTimer* radial = ProgressTimer::create("gallery_radial.png");
     radial->setName("ProgressTimer_Gallery");
     radial->setAnchorPoint({0.5f, 0.5f});
-    radial->setPosition({colW / 2, (ah - 30) / 2});
-    fitInto(radial, colW * 0.8f, (ah - 48) * 0.9f);
+    radial->setPosition({colW * 0.3f, (ah - 30) / 2});
+    fitInto(radial, colW * 0.5f, (ah - 48) * 0.9f);
     radial->setColor(kPrimary);
     radial->setPercentage(65);
     radialCard->addChild(radial);
@@ -260,6 +261,27 @@ Scene* createGalleryScene() {
         ProgressFromTo::create(1.4f, 65, 100), CallFunc::create([radial] {
             radial->runAction(RepeatForever::create(ProgressFromTo::create(3.0f, 0, 100)));
         })));
+
+    // Shapes: bars, a faint grid line and a line joining the bars' tops, as the charts draw.
+    Shapes* chart = Shapes::create();
+    chart->setName("Shapes_Gallery");
+    chart->setColor(kSecondary);
+    chart->setPosition({colW * 0.6f, 12});
+    radialCard->addChild(chart);
+    const float chartW = colW * 0.35f;
+    const float chartH = ah - 60;
+    const float heights[] = {0.35f, 0.8f, 0.55f, 1.0f};
+    chart->addLine({0, chartH * 0.5f}, {chartW, chartH * 0.5f}, 2, 90);
+    auto barTop = [chartW, chartH, &heights](int i) {
+        return Vec2{chartW * (static_cast<float>(i) + 0.2f) / 4 + chartW * 0.075f,
+                    chartH * heights[i]};
+    };
+    for (int i = 0; i < 4; ++i) {
+        chart->addRect({barTop(i).x - chartW * 0.075f, 0, chartW * 0.15f, barTop(i).y}, 170);
+        if (i > 0) {
+            chart->addLine(barTop(i - 1), barTop(i), 3);
+        }
+    }
 
     // Bitmap fonts: digits and Roman numerals, the digital clock face, the caption font.
     auto [by, bh] = nextRow(2);

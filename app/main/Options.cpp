@@ -3,6 +3,8 @@
 #include <charconv>
 #include <limits>
 
+#include "progress/History.h"
+
 namespace velomind {
 
 namespace {
@@ -110,6 +112,14 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
                     options.seed = static_cast<uint32_t>(seed);
                 }
             }
+        } else if (name == "--date") {
+            if (!(error = takeValue())) {
+                if (!History::parseDay(value)) {
+                    error = OptionError{"--date wants a day as YYYY-MM-DD from 1970 on, not '" +
+                                        value + "'"};
+                }
+                options.date = value;
+            }
         } else if (name == "--script") {
             if (!(error = takeValue())) {
                 options.script = value;
@@ -132,6 +142,12 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
             if (!(error = takeValue())) {
                 options.layout = value;
             }
+        } else if (name == "--export" || name == "--import" || name == "--export-csv") {
+            if (!(error = takeValue())) {
+                (name == "--export"   ? options.exportFile
+                 : name == "--import" ? options.importFile
+                                      : options.exportCsvFile) = value;
+            }
         } else if (name == "--screenshot") {
             if (!(error = takeValue())) {
                 options.screenshot = value;
@@ -147,6 +163,10 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
         1) {
         return OptionError{"--open, --play, --layout and --gallery exclude each other"};
     }
+    if (!options.exportFile.empty() + !options.importFile.empty() + !options.exportCsvFile.empty() >
+        1) {
+        return OptionError{"--export, --import and --export-csv exclude each other"};
+    }
     return options;
 }
 
@@ -158,6 +178,7 @@ const char* usageText() {
            "  --data-dir DIR     folder of the saved progress\n"
            "  --seed N           seed of the random engine (0..4294967295; default: a new one "
            "every run)\n"
+           "  --date YYYY-MM-DD  the local calendar day of the run (the daily challenge)\n"
            "  --no-ads           no interstitial adverts\n"
            "  --headless         no window, no sound, virtual time\n"
            "  --script FILE      run the commands of FILE (see docs/gallery.md)\n"
@@ -165,11 +186,16 @@ const char* usageText() {
            "                     frame when there is no script, then exit\n"
            "  --open NAME        open that screen over the first scene (shop, bonus, options, "
            "...)\n"
-           "  --play quick|ID    start a quick game or the level ID (e.g. 0203) at once\n"
+           "  --play quick|daily|ID  start a quick game, the day's challenge or the level ID\n"
+           "                     (e.g. 0203) at once\n"
            "  --layout FILE.csb  show one layout alone, adapted and coloured\n"
            "  --gallery          the development gallery instead of the main menu\n"
            "  --check-damage     headless: draw every frame by damage and whole, and fail on\n"
            "                     the first pixel that differs\n"
+           "  --export FILE      write the progress and the history to FILE (JSON), then exit\n"
+           "  --import FILE      merge an export into the progress (best scores never go\n"
+           "                     down, no game twice), then exit\n"
+           "  --export-csv FILE  write every answer to FILE (CSV), then exit\n"
            "  --help             this text\n"
            "  --version          the version\n";
 }

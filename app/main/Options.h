@@ -19,6 +19,7 @@ struct Options {
     std::string language;  // "" = the device language
     std::string dataDir;   // "" = the default data folder
     std::optional<uint32_t> seed;
+    std::string date;  // --date YYYY-MM-DD: the local calendar day of the run ("" = today)
     bool noAds = false;
     bool headless = false;
     std::string script;
@@ -26,10 +27,14 @@ struct Options {
     // Design and QA: one screen over the first scene, a game at once, one layout alone, or
     // the development gallery as the first scene.
     std::string open;    // --open NAME
-    std::string play;    // --play quick|LEVELID
+    std::string play;    // --play quick|daily|LEVELID
     std::string layout;  // --layout FILE.csb
     bool gallery = false;
     bool checkDamage = false;  // --check-damage (headless)
+    // The player's data, without starting the game.
+    std::string exportFile;     // --export FILE
+    std::string importFile;     // --import FILE
+    std::string exportCsvFile;  // --export-csv FILE
     bool help = false;
     bool version = false;
 };

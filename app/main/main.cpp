@@ -15,11 +15,16 @@
 #include "app/AppDelegate.h"
 #include "app/GameIdentity.h"
 #include "app/LanguageManager.h"
+#include "app/main/DataCommands.h"
 #include "app/main/GalleryScene.h"
 #include "app/main/LayoutPreview.h"
 #include "app/main/Options.h"
 #include "engine/ads/LocalAds.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/backend/web/WebHost.h"
+#else
 #include "engine/backend/sdl/SdlHost.h"
+#endif
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Ads.h"
@@ -28,8 +33,16 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/script/Script.h"
 #include "progress/GUIColor.h"
+#include "progress/History.h"
 #include "progress/WorldData.h"
 #include "screens/Navigation.h"
+
+// A browser runs the frames after main has returned: there the run's objects outlive it.
+#ifdef __EMSCRIPTEN__
+#define VELOMIND_RUN_STORAGE static
+#else
+#define VELOMIND_RUN_STORAGE
+#endif
 
 #ifndef VELOMIND_VERSION
 #define VELOMIND_VERSION "0"
@@ -56,7 +69,7 @@ std::string missingResource(const std::string& root) {
 }
 
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "velomind: %s\n%s", message.c_str(), velomind::usageText());
+    std::fprintf(stderr, "%s: %s\n%s", engine::logPrefix(), message.c_str(), velomind::usageText());
     return 2;
 }
 
@@ -83,12 +96,15 @@ std::variant<GameStart, std::string> gameToPlay(const std::string& play) {
     if (play == "quick") {
         return GameStart::quickGame();
     }
+    if (play == "daily") {
+        return GameStart::dailyChallenge();
+    }
     // Read before launch, so from the resource root itself; problems name the file as usual.
     const std::optional<std::string> text = engine::FileUtils::getInstance()->getStringFromFile(
         std::string("data/") + WorldData::kFileName);
     const WorldData world = WorldData::parse(text.value_or(""), WorldData::kFileName);
     for (const WorldInfo& info : world.getWorlds()) {
-        for (const LevelData& level : info.niveles) {
+        for (const LevelData& level : info.levels) {
             if (level.id != play) {
                 continue;
             }
@@ -104,7 +120,8 @@ std::variant<GameStart, std::string> gameToPlay(const std::string& play) {
             return GameStart::ofLevel(level);
         }
     }
-    return "no level '" + play + "' in " + WorldData::kFileName + " (--play quick or a level id)";
+    return "no level '" + play + "' in " + WorldData::kFileName +
+           " (--play quick, daily or a level id)";
 }
 
 // The scene shown at launch: the main menu, or what a design option asks for.
@@ -154,8 +171,9 @@ engine::LocalAds::Look adsLook() {
 
 static int run(int argc, char** argv) {
     // Every engine service of the run lives in this context and goes with it, in order.
-    engine::Context context(gameIdentity());
-    const auto parsed = velomind::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    VELOMIND_RUN_STORAGE engine::Context context(gameIdentity());
+    VELOMIND_RUN_STORAGE const auto parsed =
+        velomind::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* error = std::get_if<velomind::OptionError>(&parsed)) {
         return usageError(error->message);
     }
@@ -165,18 +183,24 @@ static int run(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::printf("velomind %s\n", VELOMIND_VERSION);
+        std::printf("%s %s\n", engine::logPrefix(), VELOMIND_VERSION);
         return 0;
     }
 
+#ifdef __EMSCRIPTEN__
+    // The page's resources package is mounted at /resources, and /data is kept in the
+    // browser's storage.
+    engine::FileUtils::getInstance()->setResourceRoot("/resources");
+    engine::SettingsStore::setDataDirectory("/data");
+#endif
     if (const std::string missing =
             missingResource(engine::FileUtils::getInstance()->getResourceRoot());
         !missing.empty()) {
-        std::fprintf(stderr, "velomind: %s\n", missing.c_str());
+        std::fprintf(stderr, "%s: %s\n", engine::logPrefix(), missing.c_str());
         return 1;
     }
 
-    engine::HostOptions host;
+    VELOMIND_RUN_STORAGE engine::HostOptions host;
     host.headless = options.headless;
     host.screenshot = options.screenshot;
     host.checkDamage = options.checkDamage;
@@ -192,21 +216,21 @@ static int run(int argc, char** argv) {
         std::error_code error;
         if (options.layout.find('/') != std::string::npos ||
             !std::filesystem::is_regular_file(folder / options.layout, error)) {
-            std::fprintf(stderr, "velomind: no layout '%s' in %s\n", options.layout.c_str(),
-                         folder.c_str());
+            std::fprintf(stderr, "%s: no layout '%s' in %s\n", engine::logPrefix(),
+                         options.layout.c_str(), folder.c_str());
             return 2;
         }
     }
     if (!options.open.empty() && !knownScreen(options.open)) {
-        std::fprintf(stderr, "velomind: no screen '%s' (one of: %s)\n", options.open.c_str(),
-                     screenList().c_str());
+        std::fprintf(stderr, "%s: no screen '%s' (one of: %s)\n", engine::logPrefix(),
+                     options.open.c_str(), screenList().c_str());
         return 2;
     }
     std::optional<GameStart> play;
     if (!options.play.empty()) {
         auto game = gameToPlay(options.play);
         if (const auto* error = std::get_if<std::string>(&game)) {
-            std::fprintf(stderr, "velomind: %s\n", error->c_str());
+            std::fprintf(stderr, "%s: %s\n", engine::logPrefix(), error->c_str());
             return 2;
         }
         play = std::get<GameStart>(game);
@@ -217,19 +241,20 @@ static int run(int argc, char** argv) {
         std::error_code error;
         const auto status = std::filesystem::status(options.script, error);
         if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-            std::fprintf(stderr, "velomind: script %s is not a regular file\n",
+            std::fprintf(stderr, "%s: script %s is not a regular file\n", engine::logPrefix(),
                          options.script.c_str());
             return 2;
         }
         if (std::filesystem::exists(status) &&
             std::filesystem::file_size(options.script, error) > engine::kMaxScriptBytes) {
-            std::fprintf(stderr, "velomind: script %s is larger than 1 MiB\n",
+            std::fprintf(stderr, "%s: script %s is larger than 1 MiB\n", engine::logPrefix(),
                          options.script.c_str());
             return 2;
         }
         std::ifstream in(options.script, std::ios::binary);
         if (!in) {
-            std::fprintf(stderr, "velomind: cannot read script %s\n", options.script.c_str());
+            std::fprintf(stderr, "%s: cannot read script %s\n", engine::logPrefix(),
+                         options.script.c_str());
             return 2;
         }
         std::ostringstream text;
@@ -251,10 +276,17 @@ static int run(int argc, char** argv) {
     // Two games on one data folder would overwrite each other's progress.
     if (std::string why;
         !engine::SettingsStore::lockDataDirectory(engine::SettingsStore::dataDirectory(), &why)) {
-        std::fprintf(stderr, "velomind: %s\n", why.c_str());
+        std::fprintf(stderr, "%s: %s\n", engine::logPrefix(), why.c_str());
         return 1;
     }
+    if (velomind::wantsDataCommand(options)) {
+        return velomind::runDataCommand(options);
+    }
+    if (const auto day = History::parseDay(options.date)) {
+        History::setToday(*day);
+    }
     // A seed replays a game; without one every launch deals new puzzles and a new first theme.
+    // The day's challenge draws from the day alone, whatever the seed.
     engine::seedRandom(options.seed ? *options.seed : std::random_device{}());
     // The desktop's advertising: local overlays, nothing fetched.
     auto localAds = std::make_unique<engine::LocalAds>();
@@ -274,19 +306,22 @@ static int run(int argc, char** argv) {
             return engine::Director::getInstance()->getSceneCount() > 1;
         };
     }
-    AppDelegate app([&options] { return createFirstScene(options); }, std::move(afterLaunch));
+    VELOMIND_RUN_STORAGE AppDelegate app([&options] { return createFirstScene(options); },
+                                         std::move(afterLaunch));
     return engine::runHost(app, host);
 }
 
 int main(int argc, char** argv) {
     // Nothing is meant to throw this far; if something does (memory, a bad level the checks
     // missed), the player gets one line and a failure status instead of an abort.
+    // The run's context is gone by then: the prefix comes from the identity itself.
+    const std::string prefix = gameIdentity().logPrefix;
     try {
         return run(argc, argv);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "velomind: %s\n", error.what());
+        std::fprintf(stderr, "%s: %s\n", prefix.c_str(), error.what());
     } catch (...) {
-        std::fprintf(stderr, "velomind: an unexpected error ended the game\n");
+        std::fprintf(stderr, "%s: an unexpected error ended the game\n", prefix.c_str());
     }
     return 1;
 }

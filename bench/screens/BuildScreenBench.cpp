@@ -10,6 +10,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/FileUtils.h"
+#include "progress/LevelId.h"
 #include "progress/WorldData.h"
 #include "screens/Navigation.h"
 #include "tests/screens/HeadlessGame.h"
@@ -62,13 +63,9 @@ const bool kBuildScreensRegistered = [] {
 
 // --- the level browser with more worlds ------------------------------------------------------
 
-std::string twoDigits(std::size_t n) {
-    return (n < 10 ? "0" : "") + std::to_string(n);
-}
-
 // The level id of a generated world: the shipped level's number in world `world` (1-based).
 std::string levelId(std::size_t world, const std::string& shippedId) {
-    return twoDigits(world) + shippedId.substr(2);
+    return LevelId(static_cast<int>(world), LevelId::parseOrQuick(shippedId).level()).format();
 }
 
 // A world file of `count` worlds made of the shipped ones over and over, each copy with its
@@ -85,35 +82,38 @@ std::string generatedWorldFile(const WorldData& shipped, std::size_t count) {
         const std::size_t shift = w - source;  // worlds between the copy and its original
         const WorldInfo& info = worlds[source];
         const std::string& name =
-            w > 0 && WorldData::isFreeWorld(info.nombre) ? worlds[1].nombre : info.nombre;
+            w > 0 && WorldData::isFreeWorld(info.name) ? worlds[1].name : info.name;
         out += w == 0 ? "" : ",\n";
         out += "{\"nombre\": \"" + name + "\", \"color\": " + std::to_string(info.color) +
                ", \"niveles\": [";
-        for (std::size_t l = 0; l < info.niveles.size(); ++l) {
-            const LevelData& level = info.niveles[l];
+        for (std::size_t l = 0; l < info.levels.size(); ++l) {
+            const LevelData& level = info.levels[l];
             out += l == 0 ? "\n" : ",\n";
             out += "{\"id\": \"" + levelId(w + 1, level.id) + "\", \"comando\": \"" +
-                   level.comando + "\", \"tipo\": \"" + level.tipo +
-                   "\", \"dificultad\": " + std::to_string(level.dificultad) +
-                   ", \"difporprueba\": " + std::to_string(level.difporprueba) +
-                   ", \"tiempo\": " + std::to_string(level.tiempo) +
-                   ", \"pruebas\": " + std::to_string(level.pruebas) +
-                   ", \"vidas\": " + std::to_string(level.vidas) + ", \"necesario\": [";
-            std::vector<LevelRequirement> needs = level.necesario;
+                   level.command + "\", \"tipo\": \"" + level.types +
+                   "\", \"dificultad\": " + std::to_string(level.difficulty) +
+                   ", \"difporprueba\": " + std::to_string(level.difficultyStep) +
+                   ", \"tiempo\": " + std::to_string(level.time) +
+                   ", \"pruebas\": " + std::to_string(level.tests) +
+                   ", \"vidas\": " + std::to_string(level.lives) + ", \"necesario\": [";
+            std::vector<LevelRequirement> needs = level.requirements;
             for (LevelRequirement& need : needs) {
-                need.id = levelId(std::stoul(need.id.substr(0, 2)) + shift, need.id);
+                need.id = levelId(
+                    static_cast<std::size_t>(LevelId::parseOrQuick(need.id).world()) + shift,
+                    need.id);
             }
             // A copy of the first world opens with the last level of the world before it,
             // at the score the second world asks of the first.
             if (needs.empty() && l == 0 && w > 0) {
                 const WorldInfo& before = worlds[(w - 1) % worlds.size()];
-                const std::vector<LevelRequirement>& second = worlds[1].niveles.front().necesario;
-                needs.push_back({twoDigits(w) + twoDigits(before.niveles.size()),
-                                 second.empty() ? 0 : second.front().puntos});
+                const std::vector<LevelRequirement>& second = worlds[1].levels.front().requirements;
+                needs.push_back(
+                    {LevelId(static_cast<int>(w), static_cast<int>(before.levels.size())).format(),
+                     second.empty() ? 0 : second.front().points});
             }
             for (std::size_t r = 0; r < needs.size(); ++r) {
                 out += (r == 0 ? "" : ", ") + std::string("{\"id\": \"") + needs[r].id +
-                       "\", \"puntos\": " + std::to_string(needs[r].puntos) + "}";
+                       "\", \"puntos\": " + std::to_string(needs[r].points) + "}";
             }
             out += "]}";
         }

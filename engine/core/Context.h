@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/core/Types.h"
 
@@ -29,6 +30,11 @@ struct GameIdentity {
     std::string dataFolder = "game";
     // The first word of every line the engine prints ("NAME: ...").
     std::string logPrefix = "game";
+    // The game's own tables in the settings store's database, as steps of SQL: step i brings
+    // a database from version i + 1 to i + 2 (SQLite's user_version; version 1 holds the
+    // settings alone). Steps are only ever appended: a store of a version above the last step
+    // was written by a newer game and is left as it is.
+    std::vector<std::string> storeSchema;
 };
 
 // Every service a context owns derives from this.
@@ -69,7 +75,8 @@ class Context {
     const GameIdentity& identity() const { return identity_; }
     void setIdentity(GameIdentity identity) { identity_ = std::move(identity); }
 
-    // The shared random engine (design.md: one 32-bit Mersenne Twister).
+    // The shared random engine, one 32-bit Mersenne Twister (docs/engine.md, Randomness and the
+    // wall clock).
     std::mt19937& random() { return random_; }
 
     // The wall clock: the system's unless one was installed (not owned; nullptr restores the

@@ -44,6 +44,41 @@ void walkTopMostFirstAt(Node* node, Vec2 point, const Visit& visit) {
 
 }  // namespace
 
+std::vector<Node*> EventDispatcher::receiversAt(Scene* scene, Vec2 point) {
+    std::vector<Node*> found;
+    if (scene == nullptr) {
+        return found;
+    }
+    bool swallowed = false;
+    walkTopMostFirst(
+        scene,
+        [point, &swallowed](Node* node) {
+            return !swallowed && node->isVisible() &&
+                   (!node->isClippingChildren() || node->containsWorldPoint(point));
+        },
+        [point, &found, &swallowed](Node* node) {
+            if (swallowed || !node->isVisible() || node->isPaused() || !node->isRunning()) {
+                return;
+            }
+            if (auto* widget = dynamic_cast<Widget*>(node);
+                widget != nullptr && widget->isTouchable() && widget->isPointInside(point)) {
+                found.push_back(node);
+                swallowed = widget->isSwallowTouches();
+            }
+            for (const RefPtr<EventListener>& listener : node->listeners_) {
+                auto* touch = dynamic_cast<EventListenerTouchOneByOne*>(listener.get());
+                if (swallowed || touch == nullptr || !touch->isEnabled() || !touch->onTouchBegan) {
+                    continue;
+                }
+                if (found.empty() || found.back() != node) {
+                    found.push_back(node);
+                }
+                swallowed = touch->isSwallowTouches();
+            }
+        });
+    return found;
+}
+
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
     return makeAutoreleased<EventListenerTouchOneByOne>();
 }

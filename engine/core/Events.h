@@ -97,6 +97,8 @@ enum class KeyCode {
     X,
     Y,
     Z,
+    BackTab,  // Shift+Tab
+    Pause,    // the pause key, and a gamepad's Start
 };
 
 class Event {
@@ -186,6 +188,11 @@ class EventDispatcher {
     bool dispatchScroll(Scene* scene, Vec2 location, Vec2 steps);
     // Sends the cancelled phase to every claimant of every touch still down.
     void cancelAllTouches();
+    // What a touch beginning at `point` in `scene` would be offered to, top-most first, up to
+    // and including the first candidate that swallows it: touchable widgets under the point
+    // and the nodes of enabled listeners with a begin handler (taken to claim), judged without
+    // calling any handler. Keyboard focus uses it to tell what a finger could reach.
+    static std::vector<Node*> receiversAt(Scene* scene, Vec2 point);
     // Touches currently down (claimed or not).
     std::size_t getActiveTouchCount() const { return touches_.size(); }
 

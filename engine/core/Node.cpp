@@ -468,6 +468,15 @@ void Node::unscheduleAllCallbacks() {
     }
 }
 
+double Node::getTimerElapsed(const std::string& key) const {
+    for (const Timer* timer : timers_) {
+        if (timer->key == key) {
+            return getScheduler()->elapsedOf(timer);
+        }
+    }
+    return -1.0;
+}
+
 bool Node::isScheduled(const std::string& key) const {
     return std::any_of(timers_.begin(), timers_.end(),
                        [&key](const Timer* t) { return t->key == key; });

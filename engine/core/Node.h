@@ -207,6 +207,9 @@ class Node : public Ref {
     void unschedule(const std::string& key);
     void unscheduleAllCallbacks();
     bool isScheduled(const std::string& key) const;
+    // Seconds the timer of that key has counted since it was scheduled or last fired, the
+    // time it was held (paused or frozen) left out; -1 when no timer has that key.
+    double getTimerElapsed(const std::string& key) const;
 
     // --- pausing (see the top of this file) -----------------------------------------------
     void pause();

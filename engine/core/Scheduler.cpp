@@ -96,6 +96,14 @@ bool Scheduler::isScheduled(const Node* node, const std::string& key) const {
     return node->isScheduled(key);
 }
 
+double Scheduler::elapsedOf(const Timer* timer) const {
+    const Slot& slot = slots_[timer->slot];
+    if (slot.waiting) {
+        return 0.0;
+    }
+    return slot.held ? slot.heldElapsed : clockFor(timer->slot) - slot.start;
+}
+
 void Scheduler::setHeld(const Node* node, bool held) {
     for (const Timer* timer : node->timers_) {
         Slot& slot = slots_[timer->slot];

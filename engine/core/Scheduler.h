@@ -43,6 +43,9 @@ class Scheduler {
     void unschedule(Node* node, const std::string& key);
     void unscheduleAll(Node* node);
     bool isScheduled(const Node* node, const std::string& key) const;
+    // The time a live timer has counted since it was scheduled or last fired, held time left
+    // out (0 while it waits for its first tick).
+    double elapsedOf(const Timer* timer) const;
     // Called by a node whose paused or frozen state changed.
     void setHeld(const Node* node, bool held);
 

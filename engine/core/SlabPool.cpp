@@ -31,7 +31,8 @@ void* SlabPool::allocate(std::size_t size) {
     const std::size_t bytes = (sizeClass + 1) * kGranule;
     if (static_cast<std::size_t>(end_ - cursor_) < bytes) {
         // The rest of the old chunk is left unused: at most kLargest bytes of every chunk.
-        chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(kChunkBytes));
+        // Left uninitialised, as every block is written before it is read.
+        chunks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[kChunkBytes]));
         cursor_ = chunks_.back().get();
         end_ = cursor_ + kChunkBytes;
     }

@@ -50,6 +50,8 @@ const char* Application::getPlatformName() {
     return "macOS";
 #elif defined(_WIN32)
     return "Windows";
+#elif defined(__EMSCRIPTEN__)
+    return "Web";  // a browser, whatever the system under it
 #elif defined(__linux__)
     return "Linux";
 #elif defined(__FreeBSD__)

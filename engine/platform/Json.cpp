@@ -132,11 +132,12 @@ std::string printable(std::string_view text) {
     return out;
 }
 
-ParseResult parse(std::string_view text, std::string_view name, Duplicates duplicates) {
+ParseResult parse(std::string_view text, std::string_view name, Duplicates duplicates,
+                  std::size_t maxBytes) {
     ParseResult result;
     result.status = ParseResult::Status::Bad;
-    if (text.size() > kMaxBytes) {
-        result.error = std::string(name) + ": larger than " + std::to_string(kMaxBytes) + " bytes";
+    if (text.size() > maxBytes) {
+        result.error = std::string(name) + ": larger than " + std::to_string(maxBytes) + " bytes";
         return result;
     }
     std::string_view body = text;

@@ -60,8 +60,9 @@ enum class Duplicates { Refuse, ReaderChecks };
 // member name given twice in one object is an error naming it and the object's path
 // ("ads.json: zones.energyVideo: member \"amount\" given twice"): readers would otherwise
 // take the first silently.
+// maxBytes: the size cap, for the few files that are larger by nature (a player's export).
 ParseResult parse(std::string_view text, std::string_view name,
-                  Duplicates duplicates = Duplicates::Refuse);
+                  Duplicates duplicates = Duplicates::Refuse, std::size_t maxBytes = kMaxBytes);
 
 // Text from a file made fit for an error line: control bytes and DEL as \xNN, a backslash
 // doubled, so no newline or terminal escape from a file reaches the terminal.

@@ -30,6 +30,11 @@ constexpr int kApplicationId = 0x564C4D44;
 constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 2000;
 
+// The version of a store holding every step of the game's schema.
+int knownVersion() {
+    return kSchemaVersion + static_cast<int>(Context::current().identity().storeSchema.size());
+}
+
 constexpr const char* kSchema =
     "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) "
     "WITHOUT ROWID";
@@ -39,6 +44,8 @@ constexpr const char* kSchema =
 constexpr const char* kChecksumSchema =
     "CREATE TABLE IF NOT EXISTS checksum (id INTEGER PRIMARY KEY CHECK (id = 1), "
     "value INTEGER NOT NULL)";
+
+void (*flushObserver)() = nullptr;
 
 std::string& dataDirectoryOverride() {
     static std::string folder;
@@ -318,6 +325,18 @@ Verdict inspect(sqlite3* db, std::string& reason) {
     if (id != std::to_string(kApplicationId)) {
         reason = "not a settings store";
         return Verdict::NotAStore;
+    }
+    // Before any check of its shape: a newer game may have changed it, and its store is never
+    // taken for damage.
+    const std::string version = queryText(db, "PRAGMA user_version", rc);
+    if (rc != SQLITE_OK) {
+        reason = sqlite3_errstr(rc);
+        return verdictOf(rc);
+    }
+    if (std::atoi(version.c_str()) > knownVersion()) {
+        reason = "written by a newer version of the game: store version " + version +
+                 ", this one reads up to " + std::to_string(knownVersion());
+        return Verdict::Unusable;
     }
     std::string check = queryText(db, "PRAGMA quick_check", rc);
     if (rc != SQLITE_OK) {
@@ -695,6 +714,14 @@ bool SettingsStore::openFile(const std::string& folder) {
                 finalize();
                 return false;
             }
+            if (!upgradeSchema(schemaVersion())) {
+                std::fprintf(stderr,
+                             "settings: cannot bring %s up to date (%s); it is left as it is and "
+                             "progress is kept in memory only\n",
+                             path.c_str(), sqlite3_errmsg(db_));
+                finalize();
+                return false;
+            }
             struct stat st {};
             lastCopyAt_ = ::lstat(copyNameOf(path).c_str(), &st) == 0
                               ? static_cast<std::int64_t>(st.st_mtime)
@@ -757,7 +784,7 @@ bool SettingsStore::openFile(const std::string& folder) {
 void SettingsStore::openInMemory() {
     close();
     sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (!exec(db_, kSchema) || !prepare()) {
+    if (!exec(db_, kSchema) || !prepare() || !upgradeSchema(kSchemaVersion)) {
         // Only an out-of-memory can get here; there is nothing left to fall back to.
         std::fprintf(stderr, "settings: cannot create a store in memory (%s)\n",
                      sqlite3_errmsg(db_));
@@ -794,6 +821,83 @@ bool SettingsStore::prepare() {
                SQLITE_OK;
 }
 
+bool SettingsStore::upgradeSchema(int from) {
+    const std::vector<std::string>& steps = Context::current().identity().storeSchema;
+    const int known = knownVersion();
+    from = std::max(from, kSchemaVersion);
+    if (from >= known) {
+        return true;
+    }
+    if (!exec(db_, "BEGIN IMMEDIATE")) {
+        return false;
+    }
+    bool ok = true;
+    for (int version = from; ok && version < known; ++version) {
+        ok = exec(db_, steps[static_cast<std::size_t>(version - kSchemaVersion)].c_str());
+    }
+    ok = ok && exec(db_, ("PRAGMA user_version = " + std::to_string(known)).c_str()) &&
+         exec(db_, "COMMIT");
+    if (!ok && sqlite3_get_autocommit(db_) == 0) {
+        exec(db_, "ROLLBACK");
+    }
+    return ok;
+}
+
+int SettingsStore::schemaVersion() {
+    ensureOpen();
+    int rc = SQLITE_OK;
+    return std::atoi(queryText(db_, "PRAGMA user_version", rc).c_str());
+}
+
+sqlite3* SettingsStore::database() {
+    ensureOpen();
+    return db_;
+}
+
+namespace {
+
+// Failures that say nothing about the work itself: it may succeed when tried again.
+bool isTransient(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_BUSY ||
+           primary == SQLITE_LOCKED || primary == SQLITE_NOMEM;
+}
+
+// Runs work inside a savepoint; false with nothing of it left when it fails.
+bool runInSavepoint(sqlite3* db, const std::function<bool(sqlite3*)>& work) {
+    if (!exec(db, "SAVEPOINT stage")) {
+        return false;
+    }
+    if (work(db) && exec(db, "RELEASE stage")) {
+        return true;
+    }
+    if (sqlite3_get_autocommit(db) == 0) {
+        exec(db, "ROLLBACK TO stage");
+        exec(db, "RELEASE stage");
+    }
+    return false;
+}
+
+}  // namespace
+
+bool SettingsStore::stage(std::function<bool(sqlite3*)> work) {
+    ensureOpen();
+    ensureTransaction();
+    if (inTransaction_ && runInSavepoint(db_, work)) {
+        staged_.push_back(std::move(work));
+        return true;
+    }
+    const int rc = sqlite3_errcode(db_);
+    if (inTransaction_ && !isTransient(rc)) {
+        return false;  // the work itself is wrong: running it again would fail again
+    }
+    fail("writing the game's data");
+    writeFailed_ = true;
+    noteRollback();
+    staged_.push_back(std::move(work));
+    return false;
+}
+
 void SettingsStore::finalize() {
     sqlite3_finalize(select_);
     sqlite3_finalize(upsert_);
@@ -808,6 +912,7 @@ void SettingsStore::finalize() {
     lastCopyAt_ = kNoCopy;
     openedAt_ = kNoCopy;
     pending_.clear();
+    staged_.clear();
 }
 
 void SettingsStore::close() {
@@ -898,6 +1003,7 @@ bool SettingsStore::flush() {
     }
     inTransaction_ = false;
     pending_.clear();
+    staged_.clear();
     flushedSinceCopy_ = true;
     keepCopyIfDue(false);
     if (failureReported_) {
@@ -905,7 +1011,14 @@ bool SettingsStore::flush() {
     }
     failureReported_ = false;
     writeFailed_ = false;
+    if (flushObserver != nullptr && !path_.empty()) {
+        flushObserver();
+    }
     return true;
+}
+
+void SettingsStore::setFlushObserver(void (*observer)()) {
+    flushObserver = observer;
 }
 
 bool SettingsStore::replayPending() {
@@ -924,6 +1037,12 @@ bool SettingsStore::replayPending() {
             return false;
         }
     }
+    for (const auto& work : staged_) {
+        if (!runInSavepoint(db_, work)) {
+            noteRollback();
+            return false;
+        }
+    }
     return true;
 }
 
@@ -933,6 +1052,35 @@ void SettingsStore::noteRollback() {
     if (sqlite3_get_autocommit(db_) != 0) {
         inTransaction_ = false;
     }
+}
+
+std::vector<std::string> SettingsStore::keys() {
+    ensureOpen();
+    std::vector<std::string> found;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT key FROM settings ORDER BY key", -1, &stmt, nullptr) ==
+        SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const void* text = sqlite3_column_blob(stmt, 0);
+            const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0));
+            found.push_back(text != nullptr ? std::string(static_cast<const char*>(text), size)
+                                            : std::string());
+        }
+    }
+    sqlite3_finalize(stmt);
+    if (writeFailed_) {
+        // Values not written yet are the truth.
+        for (const auto& [key, value] : pending_) {
+            const auto at = std::lower_bound(found.begin(), found.end(), key);
+            const bool there = at != found.end() && *at == key;
+            if (value.removed && there) {
+                found.erase(at);
+            } else if (!value.removed && !there) {
+                found.insert(at, key);
+            }
+        }
+    }
+    return found;
 }
 
 SettingsStore::Presence SettingsStore::presenceOf(std::string_view key) {

@@ -28,6 +28,11 @@
 // A flush that cannot write (a full disk, a read-only folder) says so once, keeps every value
 // set since the last good flush (reads see them), retries at each flush and says when writing
 // works again.
+//
+// The game's own tables (GameIdentity::storeSchema) live in the same database: an open brings
+// a store of an earlier version up to date in one transaction, and leaves a store written by a
+// newer game exactly as it is (one line, progress in memory). stage() writes their rows in the
+// commit of the next flush, with the settings set around them.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +42,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Context.h"
 
@@ -96,7 +102,13 @@ class SettingsStore final : public Service {
     // values could not be written; they are kept and the next flush tries again.
     bool flush();
 
+    // Called after every commit a flush makes to a file: a host whose files live in memory
+    // (a browser's) saves them then. nullptr: none.
+    static void setFlushObserver(void (*observer)());
+
     void deleteValueForKey(std::string_view key);
+    // Every key that holds a value, in order.
+    std::vector<std::string> keys();
 
     // Whether a key holds a value, for code that must tell an absent key from one it cannot
     // read (the first-run check never resets progress on a failed read).
@@ -111,6 +123,18 @@ class SettingsStore final : public Service {
     // a device of that name is refused. When false, why (if given) gets the line to print.
     static bool lockDataDirectory(const std::string& folder, std::string* why = nullptr);
 
+    // Runs work on the database inside the transaction the next flush() commits, so that rows
+    // of the game's own tables reach the disk in one commit with the settings set around them.
+    // work runs inside a savepoint: when it fails, what it did is undone, it is dropped and
+    // stage() is false. A commit that fails keeps it, as it keeps the values set, and runs it
+    // again before the next commit; so work must be safe to run twice (INSERT OR IGNORE on a
+    // unique key).
+    bool stage(std::function<bool(sqlite3*)> work);
+    // The open database, for reads of the game's own tables (opened on first use).
+    sqlite3* database();
+    // The version the open database has (1 + the schema steps it holds).
+    int schemaVersion();
+
     // Tests: caps the database at this many pages, so writes fail as on a full disk.
     void limitPagesForTesting(int pages);
 
@@ -121,6 +145,8 @@ class SettingsStore final : public Service {
     enum class Type { Integer = 1, Bool = 2, Double = 3, String = 4 };
 
     bool openFile(const std::string& folder);
+    // Runs the schema steps the database lacks, in one transaction.
+    bool upgradeSchema(int from);
     bool prepare();
     void finalize();
     void ensureOpen();
@@ -162,6 +188,8 @@ class SettingsStore final : public Service {
     // flush writes them again.
     bool writeFailed_ = false;
     std::map<std::string, Pending, std::less<>> pending_;
+    // Work staged since the last good flush, run again when a commit failed.
+    std::vector<std::function<bool(sqlite3*)>> staged_;
     static constexpr std::int64_t kNoCopy = std::numeric_limits<std::int64_t>::min();
     static constexpr std::int64_t kCopyIntervalSeconds = 60;
     std::int64_t lastCopyAt_ = kNoCopy;  // wall-clock seconds of the last copy

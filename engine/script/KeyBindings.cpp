@@ -80,7 +80,7 @@ int touchIdFor(KeyCode key) {
 bool KeyBindings::keyDown(KeyCode key) {
     const std::string* name = nodeFor(key);
     if (name == nullptr) {
-        return false;
+        return focus_.keyDown(key);
     }
     const bool alreadyHeld =
         std::any_of(held_.begin(), held_.end(), [key](const Held& h) { return h.key == key; });
@@ -99,7 +99,7 @@ bool KeyBindings::keyDown(KeyCode key) {
 
 bool KeyBindings::keyUp(KeyCode key) {
     if (nodeFor(key) == nullptr) {
-        return false;
+        return focus_.keyUp(key);
     }
     auto it =
         std::find_if(held_.begin(), held_.end(), [key](const Held& h) { return h.key == key; });
@@ -116,6 +116,7 @@ void KeyBindings::cancelHeld() {
         Director::getInstance()->queueTouch(TouchPhase::Cancelled, touchIdFor(h.key), h.point);
     }
     held_.clear();
+    focus_.cancelHeld();
 }
 
 }  // namespace engine

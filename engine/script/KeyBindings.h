@@ -4,6 +4,9 @@
 //
 // The table is data, one binding a line: "KEY NODE_NAME", KEY as in the script's `key`
 // command (0..9, enter, space, ...); '#' starts a comment line.
+//
+// Keys not bound go to the focus (FocusNavigator): Tab, Shift+Tab and the arrows move it over
+// the buttons, Enter and Space press the focused one.
 #pragma once
 
 #include <optional>
@@ -13,6 +16,7 @@
 
 #include "engine/core/Events.h"
 #include "engine/core/Types.h"
+#include "engine/script/FocusNavigator.h"
 
 namespace engine {
 
@@ -34,12 +38,15 @@ class KeyBindings {
     // The node a key is bound to, nullptr if none.
     const std::string* nodeFor(KeyCode key) const;
 
-    // Key handling for the backend. Returns true when the key is bound (the key itself is then
-    // not passed on); a bound key whose node is missing does nothing.
+    // Key handling for the backend. Returns true when the key is bound or the focus's (the key
+    // itself is then not passed on); a bound key whose node is missing does nothing.
     bool keyDown(KeyCode key);
     bool keyUp(KeyCode key);
     // Lifts the touches of keys still held (the window lost focus).
     void cancelHeld();
+    // Mouse or touch input: the focus ring hides.
+    void pointerUsed() { focus_.pointerUsed(); }
+    FocusNavigator& focus() { return focus_; }
 
     // Touch ids of bound keys start here, clear of mouse and finger ids.
     static constexpr int kFirstTouchId = 1000;
@@ -51,6 +58,7 @@ class KeyBindings {
     };
     std::vector<Binding> bindings_;
     std::vector<Held> held_;
+    FocusNavigator focus_;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "engine/core/DecimalParse.h"
 #include "engine/core/Node.h"
 #include "engine/core/Widget.h"
 #include "engine/script/NodeLookup.h"
@@ -80,7 +81,7 @@ const std::vector<Property>& properties() {
 std::optional<double> asNumber(const std::string& text) {
     double v = 0;
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    auto [ptr, ec] = parseDecimal(text.data(), end, v);
     if (text.empty() || ec != std::errc() || ptr != end) {
         return std::nullopt;
     }

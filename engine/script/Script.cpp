@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/DecimalParse.h"
 #include "engine/platform/Json.h"
 #include "engine/script/NodeProperties.h"
 #include "engine/script/TextLines.h"
@@ -35,7 +36,7 @@ std::vector<std::string_view> splitWords(std::string_view text) {
 std::optional<float> parseNumber(std::string_view word) {
     float value = 0;
     const char* end = word.data() + word.size();
-    auto [ptr, ec] = std::from_chars(word.data(), end, value);
+    auto [ptr, ec] = parseDecimal(word.data(), end, value);
     if (ec != std::errc() || ptr != end || !std::isfinite(value)) {
         return std::nullopt;
     }
@@ -48,11 +49,14 @@ struct KeyName {
 };
 
 constexpr KeyName kKeyNames[] = {
-    {"back", KeyCode::Escape}, {"escape", KeyCode::Escape}, {"backspace", KeyCode::Backspace},
-    {"enter", KeyCode::Enter}, {"space", KeyCode::Space},   {"0", KeyCode::Digit0},
-    {"1", KeyCode::Digit1},    {"2", KeyCode::Digit2},      {"3", KeyCode::Digit3},
-    {"4", KeyCode::Digit4},    {"5", KeyCode::Digit5},      {"6", KeyCode::Digit6},
-    {"7", KeyCode::Digit7},    {"8", KeyCode::Digit8},      {"9", KeyCode::Digit9},
+    {"back", KeyCode::Escape}, {"escape", KeyCode::Escape},   {"backspace", KeyCode::Backspace},
+    {"enter", KeyCode::Enter}, {"space", KeyCode::Space},     {"0", KeyCode::Digit0},
+    {"1", KeyCode::Digit1},    {"2", KeyCode::Digit2},        {"3", KeyCode::Digit3},
+    {"4", KeyCode::Digit4},    {"5", KeyCode::Digit5},        {"6", KeyCode::Digit6},
+    {"7", KeyCode::Digit7},    {"8", KeyCode::Digit8},        {"9", KeyCode::Digit9},
+    {"tab", KeyCode::Tab},     {"backtab", KeyCode::BackTab}, {"shift+tab", KeyCode::BackTab},
+    {"left", KeyCode::Left},   {"right", KeyCode::Right},     {"up", KeyCode::Up},
+    {"down", KeyCode::Down},   {"pause", KeyCode::Pause},
 };
 
 // 'word' in quotes. Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on
@@ -160,8 +164,11 @@ ScriptParseResult parseScript(std::string_view text) {
             if (!(error = wantArgs(1, "key NAME"))) {
                 const auto code = keyCodeForName(words[1]);
                 if (!code) {
-                    error = ScriptError{lineNo, "unknown key " + quote(words[1]) +
-                                                    " (back, backspace, enter, space, 0..9, a..z)"};
+                    error = ScriptError{
+                        lineNo,
+                        "unknown key " + quote(words[1]) +
+                            " (back, backspace, enter, space, tab, backtab, left, right, up, down, "
+                            "pause, 0..9, a..z)"};
                 } else {
                     cmd.key = *code;
                 }

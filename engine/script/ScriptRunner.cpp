@@ -85,6 +85,11 @@ void ScriptRunner::fail(const ScriptCommand& cmd, const std::string& message) {
 
 bool ScriptRunner::run(const ScriptCommand& cmd) {
     Director* director = Director::getInstance();
+    const bool pointer = cmd.op == ScriptCommand::Op::Tap || cmd.op == ScriptCommand::Op::Touch ||
+                         cmd.op == ScriptCommand::Op::Drag;
+    if (pointer && hooks_.keyBindings != nullptr) {
+        hooks_.keyBindings->pointerUsed();
+    }
     switch (cmd.op) {
         case ScriptCommand::Op::Wait:
             waitLeft_ = cmd.seconds;

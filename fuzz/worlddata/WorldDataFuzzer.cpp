@@ -34,19 +34,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)world.getLevelIds();
     (void)world.countReachableWorlds([](const std::string&) { return 0; });
     for (const WorldInfo& info : world.getWorlds()) {
-        for (const LevelData& level : info.niveles) {
+        for (const LevelData& level : info.levels) {
             if (!level.valid) {
                 continue;
             }
             try {
-                MiniGame game(level.dificultad, level.comando, level.tipo,
-                              static_cast<float>(level.tiempo));
+                MiniGame game(level.difficulty, level.command, level.types,
+                              static_cast<float>(level.time));
                 (void)game;
             } catch (const std::exception&) {
                 __builtin_trap();  // the check passed a level the rules cannot play
             }
             (void)WorldData::referenceScore(level);
-            (void)WorldData::levelIcon(level.tipo, level.comando);
+            (void)WorldData::levelIcon(level.types, level.command);
         }
     }
     return 0;

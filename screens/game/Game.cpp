@@ -11,11 +11,16 @@
 
 #include "app/LanguageManager.h"
 #include "engine/core/Actions.h"
+#include "engine/core/Context.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Audio.h"
 #include "engine/ui/Image.h"
 #include "progress/Energy.h"
+#include "progress/History.h"
+#include "progress/LevelId.h"
 #include "progress/WorldData.h"
+#include "screens/Navigation.h"
+#include "screens/game/FlowTimes.h"
 #include "ui/StringObject.h"
 #include "ui/Utilities.h"
 
@@ -33,10 +38,6 @@ constexpr const char* kCountdownSize = "150";
 // The inner disc over the clock ring, as a share of the ring's diameter: what is left shows
 // the time as a ring around the command text.
 constexpr float kInnerDiscShare = 0.84f;
-// A move said to be eased runs inside an ease-in-out of this rate.
-constexpr float kEaseRate = 5.0f;
-// A full bonus bar empties in this many seconds.
-constexpr float kBonusDrainSeconds = 30.0f;
 constexpr float kBonusPerCorrectAnswer = 25.0f;
 constexpr int kBonusDrainTag = 71;
 
@@ -52,10 +53,6 @@ engine::FiniteTimeAction* wait(float seconds) {
 // and sizes them in the adapted frame.
 void keepGeometry(engine::Node* node) {
     node->setUserObject(StringObject::create("doNotAdapt"));
-}
-
-engine::ActionInterval* eased(engine::ActionInterval* move) {
-    return engine::EaseInOut::create(move, kEaseRate);
 }
 
 void fadeTo(engine::Node* node, float seconds, std::uint8_t opacity) {
@@ -132,6 +129,34 @@ void Game::setGUIPointers() {
     nodes.commandLabel = gameText_;
     std::copy(panels_.begin(), panels_.end(), nodes.panels.begin());
     answerPanels_.setNodes(nodes);
+    connectFeedback();
+}
+
+void Game::connectFeedback() {
+    feedback_.setNodes(AnswerFeedback::Nodes{
+        .runner = rootNode_,
+        .answerArea = gameBox_,
+        .message = message_,
+        .messageUp = messageUp_,
+        .messageDown = messageDown_,
+        .messageText = messageText_,
+        .correctText = correctText_,
+        .solutionText = solutionText_,
+    });
+    feedback_.setHooks(AnswerFeedback::Hooks{
+        .stopBonus = [this] { bonusBar_->stopAllActions(); },
+        .resumeBonus = [this] { startTimerBonus(); },
+        .beginSolution =
+            [this] {
+                restorePanelColors();
+                answerPanels_.beginSolution();
+            },
+        .markSolution =
+            [this](int panel) {
+                invertThemeColors(panels_[static_cast<std::size_t>(panel - 1)]);
+                answerPanels_.markSolution(panel);
+            },
+    });
 }
 
 void Game::addGUIElements() {
@@ -291,6 +316,7 @@ void Game::addListeners() {
 // --- starting -------------------------------------------------------------------------------
 
 bool Game::startGame(const GameStart& start) {
+    daily_ = start.daily;
     return startGame(start.adventure, start.answeredTests, start.difficulty, start.difficultyStep,
                      start.command, start.types, start.lives, start.tests, start.time,
                      start.levelCode);
@@ -303,22 +329,40 @@ bool Game::startGame(bool adventure, int answeredTests, int difficulty, int diff
     tests_ = tests;
     testsDone_ = 0;
     timerRanOut_ = false;
-    start_ = GameStart{adventure, answeredTests, difficulty, difficultyStep, command,
-                       types,     lives,         tests,      time,           levelCode};
+    start_ = GameStart{
+        .adventure = adventure,
+        .answeredTests = answeredTests,
+        .difficulty = difficulty,
+        .difficultyStep = difficultyStep,
+        .command = command,
+        .types = types,
+        .lives = lives,
+        .tests = tests,
+        .time = time,
+        .levelCode = levelCode,
+        .daily = std::exchange(daily_, false),
+    };
     try {
-        gameplay_->newGame(adventure ? GAME_MODE::ADVENTURE : GAME_MODE::QUICK_GAME, answeredTests,
-                           difficulty, difficultyStep, command, types, lives, time);
+        if (start_.daily) {
+            startDailyRules();
+        } else {
+            gameplay_->newGame(adventure ? GAME_MODE::ADVENTURE : GAME_MODE::QUICK_GAME,
+                               answeredTests, difficulty, difficultyStep, command, types, lives,
+                               time);
+        }
     } catch (const std::exception& error) {
         reportBadLevel(error);
         gameplay_->endGame();
         return false;
     }
+    achievements_.begin(gameplay_->mode);
 
     bonusBar_->stopAllActions();
     bonusBar_->setPosition(0.0f, bonusTrack_->getContentSize().height * 0.5f);
-    // The count is of mini-games answered in a quick game, of those left in a level.
-    Utilities::setFittedText(countCaption_,
-                             LanguageManager::getString(adventure ? "TestsLeft" : "Level"));
+    // The count is of mini-games answered in a quick game, of those left in a level or the
+    // day's challenge.
+    Utilities::setFittedText(countCaption_, LanguageManager::getString(
+                                                adventure || start_.daily ? "TestsLeft" : "Level"));
 
     disableGamePanels();
     chosen_ = {};
@@ -331,30 +375,31 @@ bool Game::startGame(bool adventure, int answeredTests, int difficulty, int diff
     for (engine::ProgressTimer* life : lifeTimers_) {
         life->setPercentage(0.0f);
     }
-    fadeTo(gameText_, 0.5f, 0);
+    fadeTo(gameText_, FlowTimes::kCommandFadeOut, 0);
 
     rootNode_->runAction(engine::Sequence::create({
-        wait(0.5f),
-        call([this] { fadeGameIn(1.0f); }),
-        wait(1.0f),
+        wait(FlowTimes::kStartDelay),
+        call([this] { fadeGameIn(FlowTimes::kGameFadeIn); }),
+        wait(FlowTimes::kGameFadeIn),
         call([this] {
             countdown_ = 3;
             radialTimer_->stopAllActions();
-            radialTimer_->runAction(engine::ProgressFromTo::create(3.0f, 0.0f, 100.0f));
+            radialTimer_->runAction(
+                engine::ProgressFromTo::create(FlowTimes::kCountdownRing, 0.0f, 100.0f));
             Utilities::playEffect("countdownMono.wav");
         }),
         call([this] { countdownStep(); }),
-        wait(1.0f),
+        wait(FlowTimes::kCountdownStep),
         call([this] { countdownStep(); }),
-        wait(1.0f),
+        wait(FlowTimes::kCountdownStep),
         call([this] { countdownStep(); }),
-        wait(1.0f),
+        wait(FlowTimes::kCountdownStep),
         call([this] {
             countdownLabel_->setOpacity(0);
             for (engine::Node* node :
                  {static_cast<engine::Node*>(gameText_), static_cast<engine::Node*>(pauseButton_),
                   static_cast<engine::Node*>(resetPanelsButton_)}) {
-                fadeTo(node, 0.5f, 255);
+                fadeTo(node, FlowTimes::kControlsFadeIn, 255);
             }
             fadeInPanelButtons();
             startMiniGame();
@@ -373,7 +418,8 @@ void Game::countdownStep() {
             lifeTimers_[0]->setOpacity(255);
         }
         for (std::size_t i = static_cast<std::size_t>(index); i < lifeTimers_.size(); i += 3) {
-            lifeTimers_[i]->runAction(engine::ProgressFromTo::create(1.0f, 0.0f, 100.0f));
+            lifeTimers_[i]->runAction(
+                engine::ProgressFromTo::create(FlowTimes::kHeartFill, 0.0f, 100.0f));
         }
     }
     countdown_ = static_cast<std::int16_t>(std::max(0, countdown_ - 1));
@@ -439,7 +485,7 @@ void Game::resetGame() {
     radialTimer_->resume();
     bonusBar_->resume();
     GameStart again = start_;
-    if (!again.adventure) {
+    if (!again.adventure && !again.daily) {
         again = GameStart::quickGame();
     }
     if (!startGame(again)) {
@@ -450,7 +496,8 @@ void Game::resetGame() {
 }
 
 void Game::reportBadLevel(const std::exception& error) const {
-    std::fprintf(stderr, "velomind: level %s: %s\n", levelCode_.c_str(), error.what());
+    std::fprintf(stderr, "%s: level %s: %s\n", engine::logPrefix(), levelCode_.c_str(),
+                 error.what());
 }
 
 void Game::abandonLevel(const std::exception& error) {
@@ -547,19 +594,12 @@ void Game::resumeButton() {
 }
 
 bool Game::inFreeWorld() const {
-    if (!start_.adventure || levelCode_.size() < 2) {
-        return false;
-    }
-    const char tens = levelCode_[0];
-    const char units = levelCode_[1];
-    if (tens < '0' || tens > '9' || units < '0' || units > '9') {
-        return false;
-    }
-    return (tens - '0') * 10 + (units - '0') == 1;
+    return start_.adventure && LevelId::isFree(levelCode_);
 }
 
 void Game::resetGameButton() {
-    if (inFreeWorld()) {
+    // The day's challenge costs no battery, nor does trying it again.
+    if (inFreeWorld() || start_.daily) {
         resetPanelsButton_->setOpacity(0);
         colourChangeLevel_ = 0;
         resetGame();
@@ -582,6 +622,8 @@ void Game::useBatteryOrSendToStore() {
 void Game::homeButton() {
     endGame();
     colourChangeLevel_ = 0;
+    // What the game just unlocked shows on the screen it goes back to.
+    Navigation::showAchievementToasts(engine::Director::getInstance()->getPreviousScene());
     Screen::home();
 }
 
@@ -687,10 +729,10 @@ float Game::solutionSeconds(bool shown) const {
     }
     const std::size_t length = gameplay_->miniGame->correctAnswer.size();
     if (length == 1) {
-        return 1.0f;
+        return FlowTimes::kAfterMissOne;
     }
     if (length == 4) {
-        return shown ? 2.5f : 1.0f;
+        return shown ? FlowTimes::kAfterMissFour : FlowTimes::kAfterMissFourUnshown;
     }
     return 0.0f;
 }
@@ -702,6 +744,7 @@ void Game::reactToAnswerResponse(ANSWER_RESPONSE response) {
     if (response == ANSWER_RESPONSE::CORRECT) {
         addTimerBonus(kBonusPerCorrectAnswer);
     }
+    noteOutcome(response == ANSWER_RESPONSE::CORRECT);
     pauseButton_->setEnabled(false);
     pauseButton_->setOpacity(0);
     disableGamePanels();
@@ -716,7 +759,8 @@ void Game::reactToAnswerResponse(ANSWER_RESPONSE response) {
                          Utilities::playEffect("WinMono.wav");
                          panelMessageAnimation(1);
                      }),
-                     wait(1.5f), call([this] { winOrLooseMiniGameAnimation(); })};
+                     wait(FlowTimes::kCorrectToNext),
+                     call([this] { winOrLooseMiniGameAnimation(); })};
             ++testsDone_;
             break;
         case ANSWER_RESPONSE::OUT_OF_LIVES:
@@ -732,7 +776,7 @@ void Game::reactToAnswerResponse(ANSWER_RESPONSE response) {
                 panelMessageAnimation(0);
             }));
             if (solutions) {
-                steps.push_back(wait(2.5f));
+                steps.push_back(wait(FlowTimes::kMissToSolution));
                 steps.push_back(call([this] { showSolution(); }));
             }
             steps.push_back(wait(d));
@@ -753,7 +797,8 @@ void Game::reactToAnswerResponse(ANSWER_RESPONSE response) {
 void Game::looseLife() {
     const int index = gameplay_->lives;
     if (index >= 0 && index < static_cast<int>(lifeTimers_.size())) {
-        lifeTimers_[index]->runAction(engine::ProgressFromTo::create(0.5f, 100.0f, 0.0f));
+        lifeTimers_[index]->runAction(
+            engine::ProgressFromTo::create(FlowTimes::kHeartDrain, 100.0f, 0.0f));
     }
 }
 
@@ -765,140 +810,27 @@ void Game::restorePanelColors() {
 }
 
 void Game::panelMessageAnimation(int correct) {
-    message_->setOpacity(255);
-    message_->setEnabled(true);
-    messageText_->setOpacity(255);
-    messageText_->setEnabled(true);
     pauseButton_->setEnabled(false);
     pauseButton_->setOpacity(0);
     restorePanelColors();
-
-    const bool solutions = prefs_.getShowSolutions();
-    const float w = windowWidth();
-    const engine::Vec2 left(-w, 0.0f);
-    const engine::Vec2 right(w, 0.0f);
+    feedback_.panelMessageAnimation(correct != 0, timeUp_, prefs_.getShowSolutions());
     if (correct == 0) {
-        Utilities::setFittedText(messageText_,
-                                 LanguageManager::getString(timeUp_ ? "TimeUp" : "Incorrect"));
         timeUp_ = false;
-        solutionText_->setOpacity(255);
-    } else {
-        Utilities::setFittedText(correctText_, LanguageManager::getString("Correct"));
-        messageUp_->setVisible(true);
-        messageDown_->setVisible(true);
     }
-
-    auto enter = [this, correct, left, right] {
-        if (correct == 0) {
-            message_->runAction(
-                eased(engine::MoveTo::create(0.5f, engine::Vec2(0.0f, message_->getPositionY()))));
-        } else {
-            messageUp_->runAction(eased(engine::MoveBy::create(0.5f, left)));
-            messageDown_->runAction(eased(engine::MoveBy::create(0.5f, right)));
-        }
-    };
-    auto textOut = [this, w, solutions, right] {
-        messageText_->runAction(eased(engine::MoveTo::create(
-            0.5f, engine::Vec2(1.5f * w, message_->getContentSize().height * 0.5f))));
-        if (solutions) {
-            solutionText_->runAction(eased(engine::MoveBy::create(0.5f, right)));
-        }
-    };
-    auto exit = [this, correct, w, solutions, left, right] {
-        if (correct == 0) {
-            message_->runAction(
-                eased(engine::MoveTo::create(0.5f, engine::Vec2(w, message_->getPositionY()))));
-            if (solutions) {
-                solutionText_->runAction(eased(engine::MoveBy::create(0.5f, right)));
-            }
-        } else {
-            messageUp_->runAction(eased(engine::MoveBy::create(0.5f, left)));
-            messageDown_->runAction(eased(engine::MoveBy::create(0.5f, right)));
-        }
-    };
-    auto reset = [this, correct] {
-        const engine::Size box = gameBox_->getContentSize();
-        if (correct == 0) {
-            solutionText_->setPosition(-0.5f * box.width, 0.5f * box.height);
-            solutionText_->setOpacity(0);
-        }
-        const engine::Size panel = message_->getContentSize();
-        messageText_->setPosition(panel.width * 0.5f, panel.height * 0.5f);
-        messageUp_->setPositionX(box.width);
-        messageDown_->setPositionX(-box.width);
-        messageUp_->setVisible(false);
-        messageDown_->setVisible(false);
-        message_->setOpacity(0);
-        message_->setEnabled(false);
-        messageText_->setOpacity(0);
-        messageText_->setEnabled(false);
-    };
-    auto stopBonus = [this] { bonusBar_->stopAllActions(); };
-
-    std::vector<engine::FiniteTimeAction*> steps;
-    if (correct == 1) {
-        steps = {call(enter),
-                 wait(0.2f),
-                 call([this] { fadeTo(correctText_, 0.2f, 255); }),
-                 wait(0.3f),
-                 wait(0.8f),
-                 call([this] { fadeTo(correctText_, 0.2f, 0); }),
-                 call(exit),
-                 wait(0.5f),
-                 call(reset),
-                 call([this] { startTimerBonus(); })};
-    } else if (solutions) {
-        steps = {call(enter), call(stopBonus), wait(0.5f), wait(1.0f), call(textOut),
-                 wait(1.0f),  call(exit),      wait(0.5f), call(reset)};
-    } else {
-        steps = {call(enter), call(stopBonus), wait(1.0f), call(exit), wait(0.5f), call(reset)};
-    }
-    rootNode_->runAction(engine::Sequence::create(steps));
 }
 
 void Game::showSolution() {
     if (!gameplay_->miniGame) {
         return;
     }
-    solutionToShow_ = gameplay_->miniGame->correctAnswer;
-    showingSolution_ = true;
-    std::vector<engine::FiniteTimeAction*> steps;
-    auto highlight = [this] { highlightNextSolutionPanel(); };
-    auto restore = [this] {
-        restorePanelColors();
-        answerPanels_.beginSolution();
-    };
-    if (solutionToShow_.size() == 1) {
-        steps = {call(restore), wait(0.5f), call(highlight), wait(0.5f)};
-    } else if (solutionToShow_.size() == 4) {
-        steps.push_back(call(restore));
-        for (int i = 0; i < 4; ++i) {
-            steps.push_back(wait(0.5f));
-            steps.push_back(call(highlight));
-        }
-        steps.push_back(wait(0.5f));
-    } else {
-        return;
-    }
-    steps.push_back(call([this] { showingSolution_ = false; }));
-    rootNode_->runAction(engine::Sequence::create(steps));
-}
-
-void Game::highlightNextSolutionPanel() {
-    if (solutionToShow_.empty()) {
-        return;
-    }
-    const char digit = solutionToShow_.front();
-    if (digit >= '1' && digit <= '4') {
-        invertThemeColors(panels_[digit - '1']);
-        answerPanels_.markSolution(digit - '0');
-    }
-    solutionToShow_.erase(0, 1);
+    feedback_.showSolution(gameplay_->miniGame->correctAnswer);
 }
 
 void Game::writeCounters() {
     const int count = gameplay_->mode == GAME_MODE::QUICK_GAME ? gameplay_->answeredTests
-                                                               : tests_ - gameplay_->answeredTests;
+                      : gameplay_->mode == GAME_MODE::DAILY
+                          ? tests_ - static_cast<int>(dailyOutcomes_.size())
+                          : tests_ - gameplay_->answeredTests;
     for (const auto& [label, value] :
          {std::pair{scoreText_, gameplay_->score}, std::pair{countText_, count}}) {
         Utilities::setFittedText(label, Utilities::to_string(value));
@@ -930,14 +862,16 @@ void Game::winOrLooseMiniGameAnimation() {
     restorePanelColors();
     writeCounters();
 
-    if (gameplay_->mode == GAME_MODE::ADVENTURE && testsDone_ >= tests_) {
+    if ((gameplay_->mode == GAME_MODE::ADVENTURE && testsDone_ >= tests_) ||
+        (gameplay_->mode == GAME_MODE::DAILY && gameplay_->plannedLeft() == 0)) {
         gameOverAnimation();
         return;
     }
     answerPanels_.newRandomColorsIfDue(gameplay_->mode, gameplay_->answeredTests,
                                        colourChangeLevel_);
     radialTimer_->runAction(engine::Sequence::create({
-        engine::ProgressFromTo::create(0.5f, radialTimer_->getPercentage(), 100.0f),
+        engine::ProgressFromTo::create(FlowTimes::kRingRefill, radialTimer_->getPercentage(),
+                                       100.0f),
         call([this] { nextMiniGame(); }),
         call([this] { startTimerBonus(); }),
     }));
@@ -970,7 +904,7 @@ void Game::startTimerBonus() {
     }
     bonusBar_->stopActionByTag(kBonusDrainTag);
     engine::Action* drain =
-        engine::MoveTo::create(x / t * kBonusDrainSeconds,
+        engine::MoveTo::create(x / t * FlowTimes::kBonusDrain,
                                engine::Vec2(0.0f, bonusTrack_->getContentSize().height * 0.5f));
     drain->setTag(kBonusDrainTag);
     bonusBar_->runAction(drain);
@@ -988,10 +922,11 @@ void Game::addTimerBonus(float percent) {
     const bool full = filled >= 100.0f - 0.01f;
     const float target = full ? t : t * filled / 100.0f;
     std::vector<engine::FiniteTimeAction*> steps = {
-        engine::MoveTo::create(0.5f, engine::Vec2(target, y)), wait(0.5f)};
+        engine::MoveTo::create(FlowTimes::kBonusFill, engine::Vec2(target, y)),
+        wait(FlowTimes::kBonusFullHold)};
     if (full) {
         steps.push_back(call([] { Navigation::openBonus(Navigation::BoxOrigin::Game); }));
-        steps.push_back(engine::MoveTo::create(0.5f, engine::Vec2(0.0f, y)));
+        steps.push_back(engine::MoveTo::create(FlowTimes::kBonusEmpty, engine::Vec2(0.0f, y)));
     }
     bonusBar_->runAction(engine::Sequence::create(steps));
 }
@@ -1024,7 +959,7 @@ void Game::fadeGameOut(float seconds) {
     fadeGameTo(0, seconds);
     fadeOutPanelButtons();
     fadeTo(pauseButton_, seconds, 0);
-    fadeTo(resetPanelsButton_, 0.1f, 0);
+    fadeTo(resetPanelsButton_, FlowTimes::kClearButtonFadeOut, 0);
     fadeTo(gameText_, seconds, 0);
     radialTimer_->stopAllActions();
     radialTimer_->runAction(
@@ -1039,9 +974,9 @@ void Game::fadeInPanelButtons() {
         if (!node) {
             continue;
         }
-        fadeTo(node.get(), 0.3f, 255);
+        fadeTo(node.get(), FlowTimes::kCardsFadeIn, 255);
         for (engine::Node* child : node->getChildren()) {
-            fadeTo(child, 0.3f, 255);
+            fadeTo(child, FlowTimes::kCardsFadeIn, 255);
         }
     }
 }
@@ -1051,9 +986,9 @@ void Game::fadeOutPanelButtons() {
         if (!node) {
             continue;
         }
-        fadeTo(node.get(), 0.1f, 0);
+        fadeTo(node.get(), FlowTimes::kCardsFadeOut, 0);
         for (engine::Node* child : node->getChildren()) {
-            fadeTo(child, 0.1f, 0);
+            fadeTo(child, FlowTimes::kCardsFadeOut, 0);
         }
     }
 }
@@ -1061,8 +996,17 @@ void Game::fadeOutPanelButtons() {
 // --- the end of a game ----------------------------------------------------------------------
 
 void Game::endGame() {
+    // A daily challenge played to its last mini-game is won; to its last life, over.
+    const bool won =
+        (gameplay_->mode == GAME_MODE::ADVENTURE && testsDone_ >= tests_) ||
+        (start_.daily && static_cast<int>(dailyOutcomes_.size()) >= DailyChallenge::kMiniGames);
     gameplay_->endGame();
-    fadeGameOut(0.5f);
+    History(prefs_.store())
+        .recordGame(*gameplay_, levelCode_, won,
+                    Gameplay::maxScoreForAdventureLevel(tests_, start_.difficulty,
+                                                        start_.difficultyStep, start_.time));
+    keepRecords();
+    fadeGameOut(FlowTimes::kGameFadeOut);
     pauseMenu_->setOpacity(0);
     pauseMenu_->setEnabled(false);
     pauseMenu_->setVisible(false);
@@ -1071,88 +1015,141 @@ void Game::endGame() {
 }
 
 void Game::gameOverAnimation() {
-    endScore_ = gameplay_->score;
-    endAnsweredTests_ = gameplay_->answeredTests;
     radialTimer_->stopAllActions();
     writeCounters();
     colourChangeLevel_ = 0;
     rootNode_->runAction(engine::Sequence::create({
         call([this] {
-            radialTimer_->runAction(
-                engine::ProgressFromTo::create(0.5f, radialTimer_->getPercentage(), 0.0f));
+            radialTimer_->runAction(engine::ProgressFromTo::create(
+                FlowTimes::kRingRunDown, radialTimer_->getPercentage(), 0.0f));
         }),
-        wait(0.5f),
-        call([this] { fadeTo(gameText_, 0.3f, 0); }),
-        wait(0.5f),
+        wait(FlowTimes::kRingRunDown),
+        call([this] { fadeTo(gameText_, FlowTimes::kCommandFadeEnd, 0); }),
+        wait(FlowTimes::kEndStep),
         call([this] { endGame(); }),
-        wait(0.5f),
-        call([this] { openGameOver(); }),
-        wait(0.5f),
-        call([this] { resetGame(); }),
+        wait(FlowTimes::kEndStep),
+        call([this] { start_.daily ? finishDaily() : openGameOver(); }),
+        wait(FlowTimes::kEndStep),
+        call([this] {
+            if (!start_.daily) {
+                resetGame();
+            }
+        }),
     }));
 }
 
-void Game::openGameOver() {
-    GameResult result;
-    if (gameplay_->mode == GAME_MODE::ADVENTURE) {
-        result.adventureMode = true;
-        result.levelCode = levelCode_;
-        result.winner = testsDone_ >= tests_;
-        const WorldData worlds = result.winner ? WorldData::load() : WorldData();
-        const LevelData* played = nullptr;
-        const LevelData* next = nullptr;
-        bool nextFree = false;
-        for (const WorldInfo& world : worlds.getWorlds()) {
-            for (const LevelData& level : world.niveles) {
-                if (played != nullptr && next == nullptr) {
-                    next = &level;
-                    nextFree = WorldData::isFreeWorld(world.nombre);
-                }
-                if (level.id == levelCode_) {
-                    played = &level;
-                }
+GameResult Game::endResult() const {
+    const bool adventure = gameplay_->mode == GAME_MODE::ADVENTURE;
+    return GameResult{
+        .finalScore = gameplay_->score,
+        .levelReached = gameplay_->answeredTests,
+        .levelCode = adventure ? levelCode_ : std::string(),
+        .adventureMode = adventure,
+        .winner = adventure && testsDone_ >= tests_,
+    };
+}
+
+void Game::storeLevelResult(GameResult& result) {
+    const LevelId id = LevelId::parseOrQuick(result.levelCode);
+    const WorldData worlds = result.winner ? WorldData::load() : WorldData();
+    const LevelData* played = nullptr;
+    const LevelData* next = nullptr;
+    int nextColor = -1;
+    for (const WorldInfo& world : worlds.getWorlds()) {
+        for (const LevelData& level : world.levels) {
+            if (played != nullptr && next == nullptr) {
+                next = &level;
+                nextColor = world.color;
+            }
+            if (level.id == result.levelCode) {
+                played = &level;
             }
         }
-        const WorldData::ScoreLookup scoreOf = [this](const std::string& id) {
-            return prefs_.getScoreByLevel(id);
-        };
-        const bool nextWasOpen = next != nullptr && WorldData::isLevelUnlocked(*next, scoreOf);
-        // The stored score is the level's best: a weaker replay keeps the record (and the
-        // levels it unlocks).
-        if (result.winner && levelCode_ != "0000" &&
-            endScore_ > prefs_.getScoreByLevel(levelCode_)) {
-            prefs_.setScoreByLevel(levelCode_, endScore_);
-        }
-        if (played != nullptr) {
-            result.stars = WorldData::litStars(endScore_, WorldData::referenceScore(*played));
-        }
-        if (next != nullptr && next->valid && WorldData::isLevelUnlocked(*next, scoreOf)) {
-            result.nextUnlocked = !nextWasOpen;
-            result.hasNextLevel = true;
-            result.nextLevelFree = nextFree;
-            result.nextLevel = GameStart::ofLevel(*next);
-            result.playNext = [this](const GameStart& start) {
-                start_ = start;
-                colourChangeLevel_ = 0;
-                resetGame();
-            };
-        }
-    } else {
-        result.newBest = endScore_ > prefs_.getGeneralScore();
-        prefs_.setMaxLevel(endAnsweredTests_);
-        prefs_.setGeneralScore(endScore_);
     }
-    result.finalScore = endScore_;
-    result.levelReached = endAnsweredTests_;
+    const WorldData::ScoreLookup scoreOf = [this](const std::string& levelId) {
+        return prefs_.getScoreByLevel(levelId);
+    };
+    const bool nextWasOpen = next != nullptr && WorldData::isLevelUnlocked(*next, scoreOf);
+    // The stored score is the level's best: a weaker replay keeps the record (and the
+    // levels it unlocks).
+    if (result.winner && !id.isQuickGame() &&
+        result.finalScore > prefs_.getScoreByLevel(id.storeKey())) {
+        prefs_.setScoreByLevel(id.storeKey(), result.finalScore);
+    }
+    if (played != nullptr) {
+        result.stars = WorldData::litStars(result.finalScore, WorldData::referenceScore(*played));
+    }
+    if (next != nullptr && next->valid && WorldData::isLevelUnlocked(*next, scoreOf)) {
+        result.nextUnlocked = !nextWasOpen;
+        result.hasNextLevel = true;
+        result.nextLevel = GameStart::ofLevel(*next);
+        result.playNext = [this, nextColor](const GameStart& start) {
+            // A level is played in its world's colours, as the level browser shows it.
+            if (GUIColorTheme::useCombination(nextColor)) {
+                applyThemeColors(getRoot());
+            }
+            start_ = start;
+            colourChangeLevel_ = 0;
+            resetGame();
+        };
+    }
+}
+
+void Game::openGameOver() {
+    GameResult result = endResult();
+    if (result.adventureMode) {
+        storeLevelResult(result);
+    } else {
+        result.newBest = result.finalScore > prefs_.getGeneralScore();
+        prefs_.setMaxLevel(result.levelReached);
+        prefs_.setGeneralScore(result.finalScore);
+    }
     Navigation::openGameOver(result);
+}
+
+// --- the day's challenge --------------------------------------------------------------------
+
+void Game::startDailyRules() {
+    // The day the game starts on is the day it counts for, past midnight too.
+    dailyDay_ = History::today();
+    dailyOutcomes_.clear();
+    gameplay_->newPlannedGame(GAME_MODE::DAILY, DailyChallenge::miniGames(dailyDay_),
+                              DailyChallenge::kLives);
+}
+
+void Game::noteOutcome(bool correct) {
+    if (gameplay_->miniGame) {
+        Achievements::queueToasts(
+            achievements_.answer(gameplay_->miniGame->type, correct, timeUp_, gameplay_->score));
+        Navigation::showAchievementToasts(this);
+    }
+    if (start_.daily) {
+        dailyOutcomes_ += static_cast<char>(correct   ? DailyChallenge::Outcome::Correct
+                                            : timeUp_ ? DailyChallenge::Outcome::TimeUp
+                                                      : DailyChallenge::Outcome::Wrong);
+    }
+}
+
+void Game::keepRecords() {
+    const bool dailyFinished =
+        start_.daily && (gameplay_->lives == 0 ||
+                         static_cast<int>(dailyOutcomes_.size()) >= DailyChallenge::kMiniGames);
+    AchievementGameEnd end;
+    end.perfectDaily =
+        dailyFinished && dailyOutcomes_ == std::string(DailyChallenge::kMiniGames, 'C');
+    if (gameplay_->mode == GAME_MODE::ADVENTURE && testsDone_ >= tests_) {
+        end.wonLevel = levelCode_;
+        end.wonScore = gameplay_->score;
+    }
+    Achievements::queueToasts(achievements_.finish(end));
+}
+
+void Game::finishDaily() {
+    Navigation::replaceWithDaily();
 }
 
 // --- helpers --------------------------------------------------------------------------------
 
 float Game::captionBottom(const engine::Node* caption) {
     return caption->getPositionY() - 0.5f * caption->getBoundingBox().size.height;
-}
-
-float Game::windowWidth() const {
-    return engine::Director::getInstance()->getVisibleSize().width;
 }

@@ -12,8 +12,11 @@
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/ProgressTimer.h"
+#include "progress/Achievements.h"
+#include "puzzle/DailyChallenge.h"
 #include "puzzle/Gameplay.h"
-#include "screens/Navigation.h"
+#include "screens/GameTypes.h"
+#include "screens/game/AnswerFeedback.h"
 #include "screens/game/AnswerPanels.h"
 #include "ui/Screen.h"
 
@@ -46,7 +49,7 @@ class Game : public Screen {
     const Gameplay& getGameplay() const { return *gameplay_; }
     const GameStart& getStartParameters() const { return start_; }
     int getTestsDone() const { return testsDone_; }
-    bool isShowingSolution() const { return showingSolution_; }
+    bool isShowingSolution() const { return feedback_.isShowingSolution(); }
 
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
@@ -64,6 +67,8 @@ class Game : public Screen {
 
   private:
     // --- lifecycle and menu ---------------------------------------------------------------
+    // Hands the answer feedback its nodes and its hooks into the cards and the bonus bar.
+    void connectFeedback();
     void tutorial(bool firstPage);
     void tapButton(engine::Widget::TouchEventType type);
     void timeUpCallback();
@@ -92,7 +97,6 @@ class Game : public Screen {
     void looseLife();
     void panelMessageAnimation(int correct);
     void showSolution();
-    void highlightNextSolutionPanel();
     void winOrLooseMiniGameAnimation();
     void nextMiniGame();
     void startTimerBonus();
@@ -105,14 +109,25 @@ class Game : public Screen {
     void gameOverAnimation();
     void endGame();
     void openGameOver();
+    // The result of the game that just ended, from the rules' state.
+    GameResult endResult() const;
+    // Stores a level's best score and adds what the level earned to its result: the stars,
+    // and the level after it when that is open.
+    void storeLevelResult(GameResult& result);
     // Seconds the solution takes to show for the current mini-game (0 when not shown).
     float solutionSeconds(bool shown) const;
     void writeCounters();
     void placeCounters();
     void restorePanelColors();
-    float windowWidth() const;
     // Where a counter's caption ends at the bottom, in its card.
     static float captionBottom(const engine::Node* caption);
+
+    // The day's challenge: its rules, the letter of each mini-game's end, and its result.
+    void startDailyRules();
+    void noteOutcome(bool correct);
+    // What an ended game leaves: the day's result, the achievements' tally.
+    void keepRecords();
+    void finishDaily();
 
     // Layout nodes, held by the tree.
     engine::Node* rootNode_ = nullptr;
@@ -159,17 +174,14 @@ class Game : public Screen {
     engine::Node* innerDisc_ = nullptr;
 
     AnswerPanels answerPanels_;
+    AnswerFeedback feedback_;
     engine::RefPtr<engine::Node> timerNode_;
     std::unique_ptr<Gameplay> gameplay_;
 
     // The command text's scale in this screen's ring, before any text shrinks it.
     float gameTextScale_ = 1.0f;
     std::int16_t countdown_ = 0;
-    int endScore_ = 0;
-    int endAnsweredTests_ = 0;
     int colourChangeLevel_ = 0;
-    std::string solutionToShow_;
-    bool showingSolution_ = false;
     int tests_ = 0;
     int testsDone_ = 0;
     std::string levelCode_ = "0000";
@@ -177,6 +189,11 @@ class Game : public Screen {
     bool timeUp_ = false;
     bool firstEntry_ = true;
     GameStart start_;
+    // Set by startGame(GameStart) for the overload it calls.
+    bool daily_ = false;
+    std::string dailyOutcomes_;
+    int dailyDay_ = 0;
+    Achievements::Tracker achievements_{prefs_.store()};
     // Panels tapped in the current mini-game: they take no second tap until the selection
     // is reset or the next mini-game is drawn.
     std::array<bool, 4> chosen_{};

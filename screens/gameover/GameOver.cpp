@@ -1,7 +1,6 @@
 #include "screens/gameover/GameOver.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "app/LanguageManager.h"
 #include "engine/core/Actions.h"
@@ -9,18 +8,11 @@
 #include "engine/platform/UrlOpener.h"
 #include "progress/Energy.h"
 #include "progress/Exchange.h"
+#include "screens/Navigation.h"
 #include "screens/gameover/ScoreSharing.h"
 #include "ui/Utilities.h"
 
 namespace {
-
-// The leading decimal number of text; non-digits end it and an empty number reads 0.
-int leadingNumber(std::string_view text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    (void)end;
-    return error == std::errc() ? value : 0;
-}
 
 void setText(engine::BitmapText* label, const std::string& text) {
     if (label != nullptr) {
@@ -39,35 +31,26 @@ engine::Scene* GameOver::createScene(const GameResult& result) {
 }
 
 void GameOver::setResult(const GameResult& result) {
-    finalScore_ = result.finalScore;
-    levelReached_ = result.levelReached;
-    adventureMode_ = result.adventureMode;
-    winner_ = result.winner;
-    stars_ = std::clamp(result.stars, 0, 3);
-    nextUnlocked_ = result.winner && result.nextUnlocked;
-    newBest_ = !result.adventureMode && result.newBest;
-    hasNextLevel_ = result.winner && result.hasNextLevel && static_cast<bool>(result.playNext);
-    nextLevelFree_ = result.nextLevelFree;
-    nextLevel_ = result.nextLevel;
-    playNext_ = result.playNext;
+    result_ = result;
+    // What only a won level or a quick game earns shows only there.
+    result_.stars = std::clamp(result.stars, 0, 3);
+    result_.nextUnlocked = result.winner && result.nextUnlocked;
+    result_.newBest = !result.adventureMode && result.newBest;
+    result_.hasNextLevel =
+        result.winner && result.hasNextLevel && static_cast<bool>(result.playNext);
     // Quick games carry no level code; only an adventure's is ever read.
-    levelCode_ = adventureMode_ ? result.levelCode : std::string();
+    if (!result_.adventureMode) {
+        result_.levelCode.clear();
+    }
     splitLevelAndWorld();
 }
 
 void GameOver::splitLevelAndWorld() {
-    if (levelCode_.size() < 2) {
-        worldNumber_ = 0;
-        worldLevel_ = 0;
-        return;
-    }
-    const std::string_view code = levelCode_;
-    worldNumber_ = leadingNumber(code.substr(0, 2));
-    worldLevel_ = leadingNumber(code.substr(2));
+    level_ = LevelId::parseOrQuick(result_.levelCode);
 }
 
 bool GameOver::isFreeRetry() const {
-    return adventureMode_ && worldNumber_ == 1;
+    return result_.adventureMode && level_.isFree();
 }
 
 // --- building -------------------------------------------------------------------------------
@@ -91,7 +74,7 @@ void GameOver::setGUIPointers() {
     yesLabel_ = require<engine::BitmapText>("Text_Si");
     no_ = require<engine::Widget>("Btn_No");
     noLabel_ = require<engine::BitmapText>("Text_No");
-    result_ = require<engine::Widget>("Panel_Resultado");
+    resultPanel_ = require<engine::Widget>("Panel_Resultado");
     starsRow_ = require<engine::Widget>("Panel_Estrellas");
     for (std::size_t i = 0; i < starNodes_.size(); ++i) {
         starNodes_[i] = require<engine::Node>("Image_Estrella_" + std::to_string(i + 1));
@@ -120,7 +103,7 @@ void GameOver::adjustGUI() {
     yourScoreY_ = yourScoreLabel_->getPositionY();
     scoreY_ = scoreLabel_->getPositionY();
     levelY_ = levelLabel_->getPositionY();
-    resultHeight_ = result_->getContentSize().height;
+    resultHeight_ = resultPanel_->getContentSize().height;
     noteY_ = noteLabel_->getParent()->getPositionY();
     tryAgainWidth_ = tryAgain_->getContentSize().width;
     tryAgainTextWidth_ = tryAgainText_->getContentSize().width;
@@ -169,35 +152,36 @@ void GameOver::onExit() {
 
 void GameOver::updateLabels() {
     // Filled after the adaptation: each label is fitted again where the adaptation put it.
-    Utilities::setFittedText(scoreLabel_, Utilities::to_string<int>(finalScore_));
+    Utilities::setFittedText(scoreLabel_, Utilities::to_string<int>(result_.finalScore));
     Utilities::setFittedText(levelLabel_, LanguageManager::getString("Level") + ": " +
-                                              Utilities::to_string<int>(levelReached_));
+                                              Utilities::to_string<int>(result_.levelReached));
     if (levelLabel_ != nullptr) {
-        levelLabel_->setVisible(!adventureMode_);
+        levelLabel_->setVisible(!result_.adventureMode);
         // A won level shows its stars where the quick game's level line would be.
-        const float down = adventureMode_ && !winner_ ? (scoreY_ - levelY_) * 0.5f : 0.0f;
+        const float down =
+            result_.adventureMode && !result_.winner ? (scoreY_ - levelY_) * 0.5f : 0.0f;
         yourScoreLabel_->setPositionY(yourScoreY_ - down);
         scoreLabel_->setPositionY(scoreY_ - down);
     }
     Utilities::setFittedText(
-        modeLabel_, LanguageManager::getString(adventureMode_ ? "Adventure" : "QuickGame"));
+        modeLabel_, LanguageManager::getString(result_.adventureMode ? "Adventure" : "QuickGame"));
     Utilities::setFittedText(gameOverLabel_,
-                             LanguageManager::getString(winner_ ? "Winner" : "GameOver"));
+                             LanguageManager::getString(result_.winner ? "Winner" : "GameOver"));
 }
 
 void GameOver::updateWinnings() {
-    starsRow_->setVisible(winner_);
+    starsRow_->setVisible(result_.winner);
     for (std::size_t i = 0; i < starNodes_.size(); ++i) {
         // Earned stars wait, unseen, to grow in once the screen has arrived.
-        const bool earned = static_cast<int>(i) < stars_;
+        const bool earned = static_cast<int>(i) < result_.stars;
         starNodes_[i]->stopAllActions();
         starNodes_[i]->setOpacity(earned ? 0 : kUnearnedStarOpacity);
     }
 
     std::string note;
-    if (nextUnlocked_) {
+    if (result_.nextUnlocked) {
         note = LanguageManager::getString("NextLevelUnlocked");
-    } else if (newBest_) {
+    } else if (result_.newBest) {
         note = LanguageManager::getString("NewBest");
     }
     noteLabel_->getParent()->setVisible(!note.empty());
@@ -207,17 +191,17 @@ void GameOver::updateWinnings() {
     // In a quick game the line stands between the score and the level reached.
     const float quickShare = 110.0f / 336.0f;
     noteLabel_->getParent()->setPositionY(
-        adventureMode_
+        result_.adventureMode
             ? noteY_
             : quickShare * resultHeight_ - 0.5f * noteLabel_->getParent()->getContentSize().height);
 
     // The next level shares try again's row, each on half of it.
-    nextLevelButton_->setVisible(hasNextLevel_);
-    nextLevelButton_->setEnabled(hasNextLevel_);
+    nextLevelButton_->setVisible(result_.hasNextLevel);
+    nextLevelButton_->setEnabled(result_.hasNextLevel);
     const float half = nextLevelButton_->getContentSize().width;
-    const float width = hasNextLevel_ ? half : tryAgainWidth_;
+    const float width = result_.hasNextLevel ? half : tryAgainWidth_;
     const float textWidth =
-        hasNextLevel_ ? tryAgainTextWidth_ - (tryAgainWidth_ - half) : tryAgainTextWidth_;
+        result_.hasNextLevel ? tryAgainTextWidth_ - (tryAgainWidth_ - half) : tryAgainTextWidth_;
     tryAgain_->setContentSize({width, tryAgain_->getContentSize().height});
     tryAgainText_->setContentSize({textWidth, tryAgainText_->getContentSize().height});
     tryAgainLabel_->setPositionX(0.5f * textWidth);
@@ -225,7 +209,7 @@ void GameOver::updateWinnings() {
 }
 
 void GameOver::animateStars() {
-    for (int i = 0; i < stars_ && winner_; ++i) {
+    for (int i = 0; i < result_.stars && result_.winner; ++i) {
         engine::Node* star = starNodes_[static_cast<std::size_t>(i)];
         const float scale = star->getScaleX();
         star->stopAllActions();
@@ -283,10 +267,10 @@ void GameOver::disableDescription() {
 // --- buttons --------------------------------------------------------------------------------
 
 void GameOver::nextLevelButton() {
-    if (!hasNextLevel_ || !playNext_) {
+    if (!result_.hasNextLevel || !result_.playNext) {
         return;
     }
-    if (nextLevelFree_) {
+    if (LevelId::isFree(result_.nextLevel.levelCode)) {
         playNextLevel();
         return;
     }
@@ -296,11 +280,12 @@ void GameOver::nextLevelButton() {
 }
 
 void GameOver::playNextLevel() {
-    if (Energy::spendBatteryToStart(prefs_, nextLevelFree_) == Energy::StartResult::OpenShop) {
+    if (Energy::spendBatteryToStart(prefs_, LevelId::parseOrQuick(result_.nextLevel.levelCode)) ==
+        Energy::StartResult::OpenShop) {
         Navigation::openShop();
         return;
     }
-    playNext_(nextLevel_);
+    result_.playNext(result_.nextLevel);
     back();
 }
 
@@ -355,7 +340,13 @@ void GameOver::onBack() {
 }
 
 ScoreSharing::SharedResult GameOver::sharedResult() const {
-    return {finalScore_, levelReached_, adventureMode_, worldNumber_, worldLevel_};
+    return ScoreSharing::SharedResult{
+        .finalScore = result_.finalScore,
+        .levelReached = result_.levelReached,
+        .adventureMode = result_.adventureMode,
+        .worldNumber = level_.world(),
+        .worldLevel = level_.level(),
+    };
 }
 
 void GameOver::twitterButton() {

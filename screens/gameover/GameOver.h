@@ -5,10 +5,9 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <string>
 
-#include "screens/Navigation.h"
+#include "progress/LevelId.h"
+#include "screens/GameTypes.h"
 #include "screens/gameover/ScoreSharing.h"
 #include "ui/Screen.h"
 
@@ -50,8 +49,8 @@ class GameOver : public Screen {
     void showInterstitial();
     void enableDescription();
     void disableDescription();
-    // World and level numbers from the level code ("0205": world 2, level 5). A code
-    // shorter than two characters reads as world 0, which is never free.
+    // World and level numbers from the level code ("0205": world 2, level 5). A code that
+    // is not four digits reads as world 0, which is never free.
     void splitLevelAndWorld();
     bool isFreeRetry() const;
 
@@ -59,8 +58,8 @@ class GameOver : public Screen {
     void updateWinnings();
     void animateStars();
     void nextLevelButton();
-    // A battery unless the next level's world is free (the shop when there is none), then the
-    // game beneath restarts with it.
+    // A battery unless the next level is free (the shop when there is none), then the game
+    // beneath restarts with it.
     void playNextLevel();
     void tryAgainButton();
     void yesButton();
@@ -71,20 +70,10 @@ class GameOver : public Screen {
     void facebookButton();
     ScoreSharing::SharedResult sharedResult() const;
 
-    int finalScore_ = 0;
-    int levelReached_ = 0;
-    std::string levelCode_;
-    int worldLevel_ = 0;
-    int worldNumber_ = 0;
-    bool adventureMode_ = false;
-    bool winner_ = false;
-    int stars_ = 0;
-    bool nextUnlocked_ = false;
-    bool newBest_ = false;
-    bool hasNextLevel_ = false;
-    bool nextLevelFree_ = false;
-    GameStart nextLevel_;
-    std::function<void(const GameStart&)> playNext_;
+    // What the game that ended gave this screen to show.
+    GameResult result_;
+    // World and level numbers of its level code.
+    LevelId level_;
     // The battery popup is open for the next level rather than for try again.
     bool askingForNext_ = false;
 
@@ -118,7 +107,7 @@ class GameOver : public Screen {
     engine::BitmapText* yesLabel_ = nullptr;
     engine::Widget* no_ = nullptr;
     engine::BitmapText* noLabel_ = nullptr;
-    engine::Node* result_ = nullptr;
+    engine::Node* resultPanel_ = nullptr;
     engine::Node* starsRow_ = nullptr;
     std::array<engine::Node*, 3> starNodes_{};
     engine::BitmapText* noteLabel_ = nullptr;

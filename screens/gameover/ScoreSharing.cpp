@@ -30,15 +30,23 @@ std::string resultPhrase(const SharedResult& result) {
 }
 
 std::string messageLink(const SharedResult& result) {
-    const std::string message = resultPhrase(result) + ". " + text("Download") + text("#Velomind") +
-                                " " + text("webGameURL");
-    return std::string(Config::shareMessageUrl) + "?text=" + Utilities::url_encode(message);
+    return messageLinkFor(resultPhrase(result));
 }
 
 std::string feedLink(const SharedResult& result) {
+    return feedLinkFor(resultPhrase(result));
+}
+
+std::string messageLinkFor(const std::string& phrase) {
+    const std::string message =
+        phrase + ". " + text("Download") + text("#Velomind") + " " + text("webGameURL");
+    return std::string(Config::shareMessageUrl) + "?text=" + Utilities::url_encode(message);
+}
+
+std::string feedLinkFor(const std::string& phrase) {
     return std::string(Config::shareFeedUrl) +
            "?app_id=" + Utilities::url_encode(Config::socialAppId) +
-           "&display=popup&caption=" + Utilities::url_encode(resultPhrase(result)) +
+           "&display=popup&caption=" + Utilities::url_encode(phrase) +
            "&link=" + Utilities::url_encode(text("webGameURL")) +
            "&redirect_uri=" + Utilities::url_encode(text("webOurGamesURL"));
 }

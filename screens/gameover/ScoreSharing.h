@@ -28,4 +28,8 @@ std::string messageLink(const SharedResult& result);
 // redirect page, each query value encoded on its own.
 std::string feedLink(const SharedResult& result);
 
+// The same two links for a phrase written elsewhere (the day's challenge).
+std::string messageLinkFor(const std::string& phrase);
+std::string feedLinkFor(const std::string& phrase);
+
 }  // namespace ScoreSharing

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "app/LanguageManager.h"
@@ -11,6 +11,7 @@
 #include "engine/ui/Clone.h"
 #include "progress/Energy.h"
 #include "progress/GUIColor.h"
+#include "progress/LevelId.h"
 #include "screens/Navigation.h"
 #include "ui/StringObject.h"
 #include "ui/Utilities.h"
@@ -134,30 +135,30 @@ void Niveles::setGUIPointers() {
     touchPanel_ = require<engine::Panel>("TouchPanel");
     arrowLeft_ = require<engine::Panel>("ArrowLeft");
     arrowRight_ = require<engine::Panel>("ArrowRight");
-    atras_ = require<engine::Panel>("Panel_Atras");
-    puntu_ = require<engine::Panel>("Panel_Puntu");
+    backButton_ = require<engine::Panel>("Panel_Atras");
+    pointsPanel_ = require<engine::Panel>("Panel_Puntu");
     noWorlds_ = require<engine::Panel>("Panel_NoWorlds");
     noWorldsText_ = require<engine::Text>("Text_NoWorlds");
     moreLevels_ = require<engine::BitmapText>("Text_MoreLevels");
 
     infoLevel_ = require<engine::Panel>("Panel_InfoLevel");
     imageIcon_ = require<engine::Panel>("Panel_Image_Icon");
-    puntuacion_ = require<engine::BitmapText>("Texto_Puntuacion");
+    scoreLabel_ = require<engine::BitmapText>("Texto_Puntuacion");
     panelStars_[0] = require<engine::Panel>("Panel_Estrella1");
     panelStars_[1] = require<engine::Panel>("Panel_Estrella2");
     panelStars_[2] = require<engine::Panel>("Panel_Estrella3");
-    energiaNecesaria_ = require<engine::BitmapText>("Texto_Energia_Necesaria");
-    tienesEnergia_ = require<engine::BitmapText>("Texto_Tienes_Energia");
-    tiempo_ = require<engine::Text>("Texto_Tiempo");
-    mundo_ = require<engine::BitmapText>("Texto_Mundo");
-    pruebas_ = require<engine::BitmapText>("Texto_Pruebas");
-    jugar_ = require<engine::Panel>("Panel_Jugar");
-    cancelar_ = require<engine::Panel>("Panel_Cancelar");
+    energyNeededLabel_ = require<engine::BitmapText>("Texto_Energia_Necesaria");
+    energyOwnedLabel_ = require<engine::BitmapText>("Texto_Tienes_Energia");
+    countdownLabel_ = require<engine::Text>("Texto_Tiempo");
+    worldLevelLabel_ = require<engine::BitmapText>("Texto_Mundo");
+    testsLabel_ = require<engine::BitmapText>("Texto_Pruebas");
+    playButton_ = require<engine::Panel>("Panel_Jugar");
+    cancelButton_ = require<engine::Panel>("Panel_Cancelar");
     help_ = require<engine::Panel>("Panel_Help");
     tutorialBackdrop_ = require<engine::Panel>("Panel_Tutorial");
-    tutorialNiveles_ = require<engine::Panel>("Panel_Tutorial_Niveles");
-    tutorialPrueba_ = require<engine::Panel>("Panel_Tutorial_Prueba");
-    energy_.bind(getRoot(), tienesEnergia_, tiempo_,
+    listTutorial_ = require<engine::Panel>("Panel_Tutorial_Niveles");
+    panelTutorial_ = require<engine::Panel>("Panel_Tutorial_Prueba");
+    energy_.bind(getRoot(), energyOwnedLabel_, countdownLabel_,
                  require<engine::BitmapText>("Texto_Proxima_Pila"));
 }
 
@@ -219,8 +220,7 @@ void Niveles::fillWorld(std::size_t world, engine::Node* page, engine::Node* tit
     worldColors_.push_back(info.color);
     if (auto* label = dynamic_cast<engine::BitmapText*>(
             Utilities::getChildByNameRecursive(title, "Text_Adventure"))) {
-        label->setString(std::to_string(world + 1) + " - " +
-                         LanguageManager::getString(info.nombre));
+        label->setString(std::to_string(world + 1) + " - " + LanguageManager::getString(info.name));
     }
     auto* entryTemplate =
         dynamic_cast<engine::Widget*>(Utilities::getChildByNameRecursive(page, "PanelLevel"));
@@ -228,7 +228,7 @@ void Niveles::fillWorld(std::size_t world, engine::Node* page, engine::Node* tit
         listHeights_.push_back(0.0f);
         return;
     }
-    const std::size_t count = info.niveles.size();
+    const std::size_t count = info.levels.size();
     const float h = entryTemplate->getContentSize().height;
     const float listWidth = list->getContentSize().width;
     const float contentHeight = kEntrySpacing + static_cast<float>(count) * (h + kEntrySpacing);
@@ -243,7 +243,7 @@ void Niveles::fillWorld(std::size_t world, engine::Node* page, engine::Node* tit
         return prefs_.getScoreByLevel(id);
     };
     for (std::size_t j = 1; j <= count; ++j) {
-        const LevelData& level = info.niveles[j - 1];
+        const LevelData& level = info.levels[j - 1];
         auto* entry = j == 1 ? entryTemplate
                              : static_cast<engine::Widget*>(engine::cloneNode(pristine.get()));
         entry->setAnchorPoint({0.5f, 0.0f});
@@ -256,7 +256,7 @@ void Niveles::fillWorld(std::size_t world, engine::Node* page, engine::Node* tit
             ++lastReachablePage_;
         }
         engine::Image* icon =
-            engine::Image::create(unlocked ? WorldData::levelIcon(level.tipo, level.comando)
+            engine::Image::create(unlocked ? WorldData::levelIcon(level.types, level.command)
                                            : std::string(WorldData::kLockedIcon));
         icon->setOpacity(255);
         icon->setTag(1);
@@ -282,11 +282,11 @@ void Niveles::fillWorld(std::size_t world, engine::Node* page, engine::Node* tit
                    Utilities::getChildByNameRecursive(entry, "Estrella2"),
                    Utilities::getChildByNameRecursive(entry, "Estrella3"),
                    prefs_.getScoreByLevel(level.id), reference);
-        if (isMix(level.tipo)) {
+        if (isMix(level.types)) {
             swapThemeTags(entry);
         }
         if (unlocked) {
-            Entry data{level, info.nombre, reference};
+            Entry data{level, info.name, reference};
             entry->addTouchEventListener([this, entry, data](engine::Ref*, TouchType type) {
                 touchEntry(entry, data, type);
             });
@@ -353,7 +353,7 @@ void Niveles::localizeGUI() {
 }
 
 void Niveles::adjustGUI() {
-    tiempo_->setString("");
+    countdownLabel_->setString("");
     if (lastReachablePage_ >= 0) {
         setCurrentTheme(currentPage_);
     }
@@ -390,8 +390,8 @@ void Niveles::adjustGUI() {
 
     beforeLevelHide(false);
     hideNode(tutorialBackdrop_);
-    hideNode(tutorialNiveles_);
-    hideNode(tutorialPrueba_);
+    hideNode(listTutorial_);
+    hideNode(panelTutorial_);
     if (lastReachablePage_ < 0) {
         showNoWorlds();
     }
@@ -410,9 +410,9 @@ void Niveles::showNoWorlds() {
 }
 
 void Niveles::addListeners() {
-    bindButton(atras_, Sound::Back, [] { Screen::back(); });
-    bindButton(cancelar_, Sound::Back, [this] { closePanel(); });
-    bindButton(jugar_, [this] { checkAndPlayButton(); });
+    bindButton(backButton_, Sound::Back, [] { Screen::back(); });
+    bindButton(cancelButton_, Sound::Back, [this] { closePanel(); });
+    bindButton(playButton_, [this] { checkAndPlayButton(); });
     bindButton(help_, [this] { helpButton(); });
     tutorialBackdrop_->addTouchEventListener([this](engine::Ref*, TouchType type) {
         if (type != TouchType::ENDED) {
@@ -420,8 +420,8 @@ void Niveles::addListeners() {
         }
         buttonSound();
         hideNode(tutorialBackdrop_);
-        hideNode(tutorialPrueba_);
-        hideNode(tutorialNiveles_);
+        hideNode(panelTutorial_);
+        hideNode(listTutorial_);
     });
     arrowLeft_->addTouchEventListener([this](engine::Ref*, TouchType type) {
         if (type == TouchType::BEGAN && currentPage_ > 0) {
@@ -618,11 +618,7 @@ void Niveles::setCurrentTheme(int page) {
     if (page < 0 || page >= static_cast<int>(worldColors_.size())) {
         return;
     }
-    int color = worldColors_[static_cast<std::size_t>(page)];
-    if (GUIColorTheme::isValidCombinationIndex(color)) {
-        Utilities::currentColors =
-            GUIColorTheme::validGUIColorCombinations[static_cast<std::size_t>(color)];
-    }
+    GUIColorTheme::useCombination(worldColors_[static_cast<std::size_t>(page)]);
 }
 
 // --- level panel -----------------------------------------------------------------------------
@@ -644,23 +640,22 @@ void Niveles::lightStars(engine::Node* star1, engine::Node* star2, engine::Node*
 
 void Niveles::openPanel(const Entry& data) {
     const LevelData& level = data.level;
-    Utilities::setFittedText(puntuacion_, std::to_string(prefs_.getScoreByLevel(level.id)));
+    Utilities::setFittedText(scoreLabel_, std::to_string(prefs_.getScoreByLevel(level.id)));
 
     std::string picture;
-    const bool mix = isMix(level.tipo);
+    const bool mix = isMix(level.types);
     if (mix) {
         picture = iconFor("MIX");
-    } else if (level.tipo == "NUMBERS" && isArithmetic(level.comando)) {
-        picture = iconFor(level.comando);
+    } else if (level.types == "NUMBERS" && isArithmetic(level.command)) {
+        picture = iconFor(level.command);
     } else {
-        picture = iconFor(level.tipo);
+        picture = iconFor(level.types);
     }
     imageIcon_->removeAllChildren();
     engine::Image* icon = engine::Image::create(picture);
     icon->setTag(mix ? 2 : 1);
     imageIcon_->setTag(mix ? 1 : 2);
-    Utilities::setFittedText(energiaNecesaria_,
-                             WorldData::isFreeWorld(data.worldName) ? "x0" : "x1");
+    Utilities::setFittedText(energyNeededLabel_, LevelId::isFree(level.id) ? "x0" : "x1");
     icon->setOpacity(255);
     imageIcon_->setAnchorPoint({0.5f, 0.5f});
     icon->setAnchorPoint({0.5f, 0.5f});
@@ -670,13 +665,11 @@ void Niveles::openPanel(const Entry& data) {
     Utilities::stretchNodeToFitParent(icon, 20.0f, false);
 
     // The world and level numbers from the id, and the level's length.
-    const std::string& id = level.id;
-    if (id.size() == 4) {
-        Utilities::setFittedText(mundo_, std::to_string(std::atoi(id.substr(0, 2).c_str())) +
-                                             " - " +
-                                             std::to_string(std::atoi(id.substr(2).c_str())));
+    if (const std::optional<LevelId> id = LevelId::parse(level.id)) {
+        Utilities::setFittedText(worldLevelLabel_,
+                                 std::to_string(id->world()) + " - " + std::to_string(id->level()));
     }
-    Utilities::setFittedText(pruebas_, std::to_string(level.pruebas));
+    Utilities::setFittedText(testsLabel_, std::to_string(level.tests));
 
     lightStars(panelStars_[0], panelStars_[1], panelStars_[2], prefs_.getScoreByLevel(level.id),
                data.referenceScore);
@@ -684,8 +677,8 @@ void Niveles::openPanel(const Entry& data) {
         applyThemeColors(child);
     }
     beforeLevelShow(false);
-    setMinigameInfo(level.dificultad, level.difporprueba, level.comando, level.tipo, level.vidas,
-                    level.pruebas, level.tiempo, level.id, data.worldName);
+    setMinigameInfo(level.difficulty, level.difficultyStep, level.command, level.types, level.lives,
+                    level.tests, level.time, level.id, data.worldName);
 }
 
 void Niveles::setMinigameInfo(int difficulty, int difficultyStep, std::string command,
@@ -709,20 +702,21 @@ void Niveles::beforeLevelShow(bool skip) {
         return;
     }
     showNode(infoLevel_);
-    showNode(jugar_);
-    showNode(cancelar_);
+    showNode(playButton_);
+    showNode(cancelButton_);
     if (!prefs_.getBoolTutorialDone(kPanelTutorialKey)) {
         tutorial(false);
     }
     energy_.beforeShow();
-    Utilities::setFittedText(tienesEnergia_, "x " + std::to_string(Energy::totalEnergy(prefs_)));
+    Utilities::setFittedText(energyOwnedLabel_, "x " + std::to_string(Energy::totalEnergy(prefs_)));
 }
 
 void Niveles::beforeLevelHide(bool skip) {
     if (skip) {
         return;
     }
-    for (engine::Widget* node : {static_cast<engine::Widget*>(infoLevel_), jugar_, cancelar_}) {
+    for (engine::Widget* node :
+         {static_cast<engine::Widget*>(infoLevel_), playButton_, cancelButton_}) {
         node->setEnabled(false);
         node->setOpacity(0);
     }
@@ -741,7 +735,7 @@ void Niveles::onBack() {
     if (isPanelOpen()) {
         // The back key closes no help, and the panel's help would be left over the list: it
         // waits for the tap that closes the help.
-        if (tutorialPrueba_->isEnabled()) {
+        if (panelTutorial_->isEnabled()) {
             return;
         }
         closePanel();
@@ -751,8 +745,8 @@ void Niveles::onBack() {
 }
 
 void Niveles::checkAndPlayButton() {
-    const bool free = WorldData::isFreeWorld(selected_.worldName);
-    if (Energy::spendBatteryToStart(prefs_, free) == Energy::StartResult::OpenShop) {
+    if (Energy::spendBatteryToStart(prefs_, LevelId::parseOrQuick(selected_.levelId)) ==
+        Energy::StartResult::OpenShop) {
         Navigation::openShop();
         return;
     }
@@ -775,6 +769,6 @@ void Niveles::helpButton() {
 }
 
 void Niveles::tutorial(bool list) {
-    Screen::tutorial(tutorialBackdrop_, list ? tutorialNiveles_ : tutorialPrueba_,
+    Screen::tutorial(tutorialBackdrop_, list ? listTutorial_ : panelTutorial_,
                      list ? kListTutorialKey : kPanelTutorialKey);
 }

@@ -61,42 +61,42 @@ void MenuPrincipal::setGUIPointers() {
 
     panelQuickGame_ = require<engine::Panel>("Panel_QuickGame");
     panelAdventure_ = require<engine::Panel>("Panel_Adventure");
-    panelCosas_ = require<engine::Panel>("Panel_Cosas");
-    panelOpciones_ = require<engine::Panel>("Panel_Opciones");
+    stuffPanel_ = require<engine::Panel>("Panel_Cosas");
+    optionsPanel_ = require<engine::Panel>("Panel_Opciones");
     textQuickGame_ = require<engine::BitmapText>("Text_QuickGame");
     textAdventure_ = require<engine::BitmapText>("Text_Adventure");
-    textCosas_ = require<engine::BitmapText>("Text_Cosas");
-    textOpciones_ = require<engine::BitmapText>("Text_Opciones");
+    stuffText_ = require<engine::BitmapText>("Text_Cosas");
+    optionsText_ = require<engine::BitmapText>("Text_Opciones");
     aguja_ = require<engine::Node>("Aguja");
-    aventura_ = require<engine::Node>("Aventura");
-    cosas_ = require<engine::Node>("Cosas");
+    adventure_ = require<engine::Node>("Aventura");
+    stuff_ = require<engine::Node>("Cosas");
     engranaje_ = require<engine::Node>("Engranaje");
 
-    titulo_ = require<engine::Panel>("Titulo");
+    title_ = require<engine::Panel>("Titulo");
     panelInfoLevel_ = require<engine::Panel>("Panel_InfoLevel");
-    panelAtras_ = require<engine::Panel>("Panel_Atras");
-    panelJugar_ = require<engine::Panel>("Panel_Jugar");
+    backPanel_ = require<engine::Panel>("Panel_Atras");
+    playPanel_ = require<engine::Panel>("Panel_Jugar");
     panelHelp_ = require<engine::Panel>("Panel_Help");
     panelImageIcon_ = require<engine::Node>("Panel_Image_Icon");
     textQuickGame2_ = require<engine::BitmapText>("Text_QuickGame2");
-    textoPuntuacionMaxima_ = require<engine::BitmapText>("Texto_Puntuacion_Maxima");
-    textoPuntuacion_ = require<engine::BitmapText>("Texto_Puntuacion");
-    textoJugar_ = require<engine::BitmapText>("Texto_Jugar");
-    textAtras_ = require<engine::BitmapText>("Text_Atras");
+    bestScoreCaption_ = require<engine::BitmapText>("Texto_Puntuacion_Maxima");
+    bestScoreText_ = require<engine::BitmapText>("Texto_Puntuacion");
+    playText_ = require<engine::BitmapText>("Texto_Jugar");
+    backText_ = require<engine::BitmapText>("Text_Atras");
     textUseBattery_ = require<engine::BitmapText>("Text_Use_Battery");
     textYourEnergy_ = require<engine::BitmapText>("Text_Your_Energy");
-    textoEnergiaNecesaria_ = require<engine::BitmapText>("Texto_Energia_Necesaria");
-    textoTienesEnergia_ = require<engine::BitmapText>("Texto_Tienes_Energia");
-    textoTiempo_ = require<engine::BitmapText>("Texto_Tiempo");
+    energyNeededText_ = require<engine::BitmapText>("Texto_Energia_Necesaria");
+    energyOwnedText_ = require<engine::BitmapText>("Texto_Tienes_Energia");
+    countdownText_ = require<engine::BitmapText>("Texto_Tiempo");
 
-    panelTutorial_ = require<engine::Panel>("Panel_Tutorial");
-    panelTutorialPrueba_ = require<engine::Panel>("Panel_Tutorial_Prueba");
-    textTutorial_ = require<engine::Text>("Text_Tutorial");
+    tutorialBackdrop_ = require<engine::Panel>("Panel_Tutorial");
+    tutorialPage_ = require<engine::Panel>("Panel_Tutorial_Prueba");
+    tutorialText_ = require<engine::Text>("Text_Tutorial");
 
     lineaCruzHorizontal_ = require<engine::Node>("lineaCruzHorizontal");
     lineaCruzVertical_ = require<engine::Node>("lineaCruzVertical");
 
-    energy_.bind(getRoot(), textoTienesEnergia_, textoTiempo_,
+    energy_.bind(getRoot(), energyOwnedText_, countdownText_,
                  require<engine::BitmapText>("Texto_Proxima_Pila"));
 }
 
@@ -104,17 +104,17 @@ void MenuPrincipal::localizeGUI() {
     setLabel(textLogo_, "Velomind");
     setLabel(textQuickGame_, "QuickGame");
     setLabel(textAdventure_, "Adventure");
-    setLabel(textCosas_, "YourStuff");
-    setLabel(textOpciones_, "Options");
+    setLabel(stuffText_, "YourStuff");
+    setLabel(optionsText_, "Options");
     setLabel(textLogoSplash_, "Velomind");
     setLabel(textQuickGame2_, "QuickGame");
-    setLabel(textoPuntuacionMaxima_, "MaxScore");
-    setLabel(textAtras_, "Back");
-    setLabel(textoJugar_, "Play");
+    setLabel(bestScoreCaption_, "MaxScore");
+    setLabel(backText_, "Back");
+    setLabel(playText_, "Play");
     setLabel(textUseBattery_, "UseBattery");
     setLabel(textYourEnergy_, "YourEnergy");
     setLabel(find<engine::BitmapText>("Texto_Proxima_Pila"), "NextBatteryIn");
-    textTutorial_->setString(LanguageManager::getString("TutorialMenu"));
+    tutorialText_->setString(LanguageManager::getString("TutorialMenu"));
 }
 
 void MenuPrincipal::adjustGUI() {
@@ -143,13 +143,12 @@ void MenuPrincipal::adjustGUI() {
     textLogo_->setOpacity(kShown);
     textLogoSplash_->setOpacity(0);
 
-    textoTienesEnergia_->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
-    textoEnergiaNecesaria_->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
+    energyOwnedText_->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
+    energyNeededText_->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
     energy_.refreshBatteryLabel();
 
-    for (engine::Node* node :
-         std::initializer_list<engine::Node*>{panelAtras_, titulo_, panelInfoLevel_, panelTutorial_,
-                                              panelTutorialPrueba_, panelHelp_}) {
+    for (engine::Node* node : std::initializer_list<engine::Node*>{
+             backPanel_, title_, panelInfoLevel_, tutorialBackdrop_, tutorialPage_, panelHelp_}) {
         hideNode(node);
     }
 
@@ -161,16 +160,16 @@ void MenuPrincipal::addListeners() {
     bindButton(panelQuickGame_, [this] { quickGameButton(); }, {Sound::None, false});
     bindButton(panelAdventure_, [this] { openOther(&Navigation::openLevels); },
                {Sound::Button, true});
-    bindButton(panelOpciones_, [this] { openOther(&Navigation::openOptions); },
+    bindButton(optionsPanel_, [this] { openOther(&Navigation::openOptions); },
                {Sound::Button, true});
-    bindButton(panelCosas_, [this] { openOther(&Navigation::openStuff); }, {Sound::Button, true});
-    bindButton(panelAtras_, Sound::Back, [this] { backButton(); });
-    bindButton(panelJugar_, [this] { playButton(); }, {Sound::None, true});
-    panelTutorial_->addTouchEventListener(
+    bindButton(stuffPanel_, [this] { openOther(&Navigation::openStuff); }, {Sound::Button, true});
+    bindButton(backPanel_, Sound::Back, [this] { backButton(); });
+    bindButton(playPanel_, [this] { playButton(); }, {Sound::None, true});
+    tutorialBackdrop_->addTouchEventListener(
         [this](engine::Ref*, engine::Widget::TouchEventType type) {
             if (type == engine::Widget::TouchEventType::ENDED) {
                 buttonSound();
-                tapButton(type, panelTutorial_, panelTutorialPrueba_);
+                tapButton(type, tutorialBackdrop_, tutorialPage_);
             }
         });
     panelHelp_->addTouchEventListener(
@@ -208,7 +207,7 @@ void MenuPrincipal::startIdleAnimations() {
         return static_cast<engine::FiniteTimeAction*>(
             eased(engine::RotateBy::create(1.0f, 360.0f)));
     });
-    repeatIdle(cosas_, "animationStuff", 4.0f, 1.0f, true, [] {
+    repeatIdle(stuff_, "animationStuff", 4.0f, 1.0f, true, [] {
         return static_cast<engine::FiniteTimeAction*>(engine::Sequence::create(
             engine::RotateTo::create(0.25f, -20.0f),
             engine::EaseElasticOut::create(engine::RotateTo::create(2.0f, 0.0f), 0.2f)));
@@ -217,7 +216,7 @@ void MenuPrincipal::startIdleAnimations() {
     repeatIdle(aguja_, "animationQuick", 1.0f, 0.0f, false, [] {
         return static_cast<engine::FiniteTimeAction*>(engine::RotateBy::create(1.0f, 20.0f));
     });
-    repeatIdle(aventura_, "animationAdventure", 4.0f, 3.0f, true, [] {
+    repeatIdle(adventure_, "animationAdventure", 4.0f, 3.0f, true, [] {
         return static_cast<engine::FiniteTimeAction*>(engine::Sequence::create(
             engine::EaseIn::create(engine::ScaleTo::create(0.5f, 0.05f, 1.0f), 2.5f),
             engine::EaseOut::create(engine::ScaleTo::create(0.3f, 1.0f, 1.0f), 2.5f)));
@@ -239,13 +238,13 @@ void MenuPrincipal::startMusic() {
 void MenuPrincipal::onEnter() {
     Screen::onEnter();
     if (Energy::totalEnergy(prefs_) > 4) {
-        textoTiempo_->setOpacity(0);
-        textoTiempo_->setString("");
+        countdownText_->setOpacity(0);
+        countdownText_->setString("");
     } else {
-        textoTiempo_->setOpacity(kShown);
+        countdownText_->setOpacity(kShown);
     }
     energy_.refreshBatteryLabel();
-    textoPuntuacion_->setString(Utilities::to_string(prefs_.getGeneralScore()));
+    bestScoreText_->setString(Utilities::to_string(prefs_.getGeneralScore()));
     prefs_.reColor();
     applyThemeColors(getRoot());
 }
@@ -261,13 +260,13 @@ void MenuPrincipal::onExitTransitionDidStart() {
 }
 
 void MenuPrincipal::enableMenuPanels() {
-    for (engine::Panel* panel : {panelQuickGame_, panelAdventure_, panelCosas_, panelOpciones_}) {
+    for (engine::Panel* panel : {panelQuickGame_, panelAdventure_, stuffPanel_, optionsPanel_}) {
         panel->setTouchEnabled(true);
     }
 }
 
 void MenuPrincipal::disableMenuPanels() {
-    for (engine::Panel* panel : {panelQuickGame_, panelAdventure_, panelCosas_, panelOpciones_}) {
+    for (engine::Panel* panel : {panelQuickGame_, panelAdventure_, stuffPanel_, optionsPanel_}) {
         panel->setTouchEnabled(false);
     }
 }
@@ -277,7 +276,7 @@ void MenuPrincipal::disableMenuPanelsForSomeTime(float seconds) {
     scheduleOnce(
         [this](float) {
             enableMenuPanels();
-            applyThemeColors(panelOpciones_->getParent());
+            applyThemeColors(optionsPanel_->getParent());
         },
         seconds, "enableMenuPanels");
 }
@@ -294,16 +293,16 @@ void MenuPrincipal::quickGameButton() {
 }
 
 void MenuPrincipal::beforePanelShow() {
-    showNode(panelAtras_);
-    showNode(titulo_);
+    showNode(backPanel_);
+    showNode(title_);
     showNode(panelInfoLevel_);
     addImageIcon();
     energy_.beforeShow();
 }
 
 void MenuPrincipal::beforePanelHide() {
-    hideNode(panelAtras_);
-    hideNode(titulo_);
+    hideNode(backPanel_);
+    hideNode(title_);
     hideNode(panelInfoLevel_);
     energy_.stop();
 }
@@ -369,12 +368,12 @@ void MenuPrincipal::playButton() {
 // --- the help overlay ---------------------------------------------------------------------------
 
 void MenuPrincipal::tutorial() {
-    Screen::tutorial(panelTutorial_, panelTutorialPrueba_, kTutorialKey);
+    Screen::tutorial(tutorialBackdrop_, tutorialPage_, kTutorialKey);
 }
 
 void MenuPrincipal::helpButton(engine::Widget::TouchEventType type) {
     // Every phase shows the overlay; only a touch that ends on the button records it as seen.
-    Screen::tutorial(panelTutorial_, panelTutorialPrueba_, "");
+    Screen::tutorial(tutorialBackdrop_, tutorialPage_, "");
     if (pressedLook(panelHelp_, type)) {
         buttonSound();
         tutorial();
@@ -389,10 +388,10 @@ void MenuPrincipal::openOther(void (*open)()) {
 }
 
 void MenuPrincipal::onBack() {
-    if (panelTutorial_->isEnabled()) {
+    if (tutorialBackdrop_->isEnabled()) {
         // The page lies beside the backdrop (the shared backdrop has no children): both go.
-        hideNode(panelTutorial_);
-        hideNode(panelTutorialPrueba_);
+        hideNode(tutorialBackdrop_);
+        hideNode(tutorialPage_);
         return;
     }
     if (isLeaving()) {

@@ -71,37 +71,37 @@ class MenuPrincipal : public Screen {
 
     engine::Panel* panelQuickGame_ = nullptr;
     engine::Panel* panelAdventure_ = nullptr;
-    engine::Panel* panelCosas_ = nullptr;
-    engine::Panel* panelOpciones_ = nullptr;
+    engine::Panel* stuffPanel_ = nullptr;
+    engine::Panel* optionsPanel_ = nullptr;
     engine::BitmapText* textQuickGame_ = nullptr;
     engine::BitmapText* textAdventure_ = nullptr;
-    engine::BitmapText* textCosas_ = nullptr;
-    engine::BitmapText* textOpciones_ = nullptr;
+    engine::BitmapText* stuffText_ = nullptr;
+    engine::BitmapText* optionsText_ = nullptr;
     engine::Node* aguja_ = nullptr;
-    engine::Node* aventura_ = nullptr;
-    engine::Node* cosas_ = nullptr;
+    engine::Node* adventure_ = nullptr;
+    engine::Node* stuff_ = nullptr;
     engine::Node* engranaje_ = nullptr;
 
-    engine::Panel* titulo_ = nullptr;
+    engine::Panel* title_ = nullptr;
     engine::Panel* panelInfoLevel_ = nullptr;
-    engine::Panel* panelAtras_ = nullptr;
-    engine::Panel* panelJugar_ = nullptr;
+    engine::Panel* backPanel_ = nullptr;
+    engine::Panel* playPanel_ = nullptr;
     engine::Panel* panelHelp_ = nullptr;
     engine::Node* panelImageIcon_ = nullptr;
     engine::BitmapText* textQuickGame2_ = nullptr;
-    engine::BitmapText* textoPuntuacionMaxima_ = nullptr;
-    engine::BitmapText* textoPuntuacion_ = nullptr;
-    engine::BitmapText* textoJugar_ = nullptr;
-    engine::BitmapText* textAtras_ = nullptr;
+    engine::BitmapText* bestScoreCaption_ = nullptr;
+    engine::BitmapText* bestScoreText_ = nullptr;
+    engine::BitmapText* playText_ = nullptr;
+    engine::BitmapText* backText_ = nullptr;
     engine::BitmapText* textUseBattery_ = nullptr;
     engine::BitmapText* textYourEnergy_ = nullptr;
-    engine::BitmapText* textoEnergiaNecesaria_ = nullptr;
-    engine::BitmapText* textoTienesEnergia_ = nullptr;
-    engine::BitmapText* textoTiempo_ = nullptr;
+    engine::BitmapText* energyNeededText_ = nullptr;
+    engine::BitmapText* energyOwnedText_ = nullptr;
+    engine::BitmapText* countdownText_ = nullptr;
 
-    engine::Panel* panelTutorial_ = nullptr;
-    engine::Panel* panelTutorialPrueba_ = nullptr;
-    engine::Text* textTutorial_ = nullptr;
+    engine::Panel* tutorialBackdrop_ = nullptr;
+    engine::Panel* tutorialPage_ = nullptr;
+    engine::Text* tutorialText_ = nullptr;
 
     engine::Node* lineaCruzHorizontal_ = nullptr;
     engine::Node* lineaCruzVertical_ = nullptr;

@@ -155,8 +155,8 @@ void Store::setGUIPointers() {
     freeNeuronsVideo = require<engine::BitmapText>("Text_Precio_PowerUp3");
     yourCoins = require<engine::BitmapText>("Text_YourCoins");
     yourEnergy = require<engine::BitmapText>("Text_YourEnergy");
-    atras = require<engine::Panel>("Panel_Atras");
-    atrasText = require<engine::BitmapText>("Text_Atras");
+    backPanel = require<engine::Panel>("Panel_Atras");
+    backText = require<engine::BitmapText>("Text_Atras");
     help = require<engine::Panel>("Panel_Help");
     tutorialPanel = require<engine::Panel>("Panel_Tutorial");
     tutorialPage = require<engine::Panel>("Panel_Tutorial_Pagina");
@@ -202,7 +202,7 @@ void Store::localizeGUI() {
     freeNeuronsVideo->setString(text("WatchVideo"));
     yourCoins->setString(text("YourCoins"));
     yourEnergy->setString(text("YourEnergy"));
-    atrasText->setString(text("Back"));
+    backText->setString(text("Back"));
     moreDetails->setString(text("MoreDetails"));
     yesText->setString(text("Buy"));
     noText->setString(text("Back"));
@@ -278,7 +278,7 @@ void Store::fitOffersToHeight(float designHeight) {
 }
 
 void Store::addListeners() {
-    bindButton(atras, [this] { atrasButton(); }, {Sound::Back, /*keepPressed*/ true});
+    bindButton(backPanel, [this] { atrasButton(); }, {Sound::Back, /*keepPressed*/ true});
     bindButton(boxOffer, [this] { boxButton(); });
     bindButton(energyOffer, [this] { energyButton(); });
     bindButton(energyX3Offer, [this] { energyX3Button(); });

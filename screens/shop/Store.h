@@ -120,8 +120,8 @@ class Store : public Screen, public engine::VideoListener {
     engine::BitmapText* freeNeuronsVideo = nullptr;
     engine::BitmapText* yourCoins = nullptr;
     engine::BitmapText* yourEnergy = nullptr;
-    engine::Panel* atras = nullptr;
-    engine::BitmapText* atrasText = nullptr;
+    engine::Panel* backPanel = nullptr;
+    engine::BitmapText* backText = nullptr;
     engine::Panel* help = nullptr;
     engine::Panel* tutorialPanel = nullptr;
     engine::Panel* tutorialPage = nullptr;

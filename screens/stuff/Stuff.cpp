@@ -109,10 +109,9 @@ void Stuff::beforeLevelShow() {
 void Stuff::addListeners() {
     bindButton(back_, Sound::Back, [] { back(); });
     bindButton(store_, [this] { storeButton(); });
-    // Feedback only: the pressed look and the sound.
-    for (engine::Widget* button : {ranking_, missions_, achievements_}) {
-        bindButton(button, nullptr);
-    }
+    bindButton(ranking_, [] { Navigation::openStats(); });
+    bindButton(missions_, [] { Navigation::openDaily(); });
+    bindButton(achievements_, [] { Navigation::openAchievements(); });
 }
 
 void Stuff::storeButton() {

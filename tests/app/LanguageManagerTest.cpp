@@ -309,7 +309,7 @@ TEST_F(ShippedLanguageFiles, NameEveryWorldOfTheAdventure) {
     engine::FileUtils::resetInstance();
     ASSERT_GE(worlds.getWorlds().size(), 6u);
     for (const WorldInfo& world : worlds.getWorlds()) {
-        expectInBoth(world.nombre, "a world of worldData.json");
+        expectInBoth(world.name, "a world of worldData.json");
     }
 }
 

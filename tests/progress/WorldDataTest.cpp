@@ -30,14 +30,14 @@ WorldData::ScoreLookup scoresFrom(const std::map<std::string, int>& scores) {
 
 LevelData levelWith(std::vector<LevelRequirement> necesario) {
     LevelData level;
-    level.necesario = std::move(necesario);
+    level.requirements = std::move(necesario);
     return level;
 }
 
 WorldInfo worldWithFirstLevel(std::vector<LevelRequirement> firstNeeds) {
     WorldInfo world;
-    world.niveles.push_back(levelWith(std::move(firstNeeds)));
-    world.niveles.push_back(levelWith({}));  // later levels open on their own
+    world.levels.push_back(levelWith(std::move(firstNeeds)));
+    world.levels.push_back(levelWith({}));  // later levels open on their own
     return world;
 }
 
@@ -95,8 +95,8 @@ TEST(WorldDataRules, ReachableWorldsCountFirstLevelsOverTheWholeFile) {
     // World 2's first level is locked although its second is open: not reachable. World 3
     // opens out of order; the browser still offers the first R = 2 pages.
     EXPECT_EQ(data.countReachableWorlds(scoresFrom({})), 2);
-    EXPECT_FALSE(WorldData::isLevelUnlocked(data.getWorlds()[1].niveles[0], scoresFrom({})));
-    EXPECT_TRUE(WorldData::isLevelUnlocked(data.getWorlds()[1].niveles[1], scoresFrom({})));
+    EXPECT_FALSE(WorldData::isLevelUnlocked(data.getWorlds()[1].levels[0], scoresFrom({})));
+    EXPECT_TRUE(WorldData::isLevelUnlocked(data.getWorlds()[1].levels[1], scoresFrom({})));
     EXPECT_EQ(data.countReachableWorlds(scoresFrom({{"0101", 100}})), 3);
 }
 
@@ -106,7 +106,7 @@ TEST(WorldDataRules, ReachableWorldsSkipWorldsWithoutLevels) {
     WorldData data = WorldData::parse(R"({"mundos": [{"nombre": "Mundo1", "color": 0,
         "niveles": []}]})");
     EXPECT_EQ(data.countReachableWorlds(scoresFrom({})), 0);
-    EXPECT_EQ(worldWithFirstLevel({}).firstLevel()->necesario.size(), 0u);
+    EXPECT_EQ(worldWithFirstLevel({}).firstLevel()->requirements.size(), 0u);
     EXPECT_EQ(WorldInfo{}.firstLevel(), nullptr);
 }
 
@@ -119,8 +119,8 @@ TEST(WorldDataRules, OnlyMundo1IsFree) {
 
 TEST(WorldDataRules, LevelIconByTypeAndCommand) {
     struct Case {
-        const char* tipo;
-        const char* comando;
+        const char* types;
+        const char* command;
         const char* icon;
     };
     const Case cases[] = {
@@ -144,33 +144,34 @@ TEST(WorldDataRules, LevelIconByTypeAndCommand) {
         {"", "ADD", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(WorldData::levelIcon(c.tipo, c.comando), c.icon) << c.tipo << " / " << c.comando;
+        EXPECT_EQ(WorldData::levelIcon(c.types, c.command), c.icon)
+            << c.types << " / " << c.command;
     }
 }
 
 TEST(WorldDataRules, ReferenceScoreIsTheGameplayMaximum) {
     LevelData level;
-    level.pruebas = 3;
-    level.dificultad = 0;
-    level.difporprueba = 5;
-    level.tiempo = 4;
+    level.tests = 3;
+    level.difficulty = 0;
+    level.difficultyStep = 5;
+    level.time = 4;
     EXPECT_EQ(WorldData::referenceScore(level), 349);  // 87 + 87 + 175
-    level.tiempo = 0;                                  // taken as 5 s: ratio 80
-    level.pruebas = 1;
+    level.time = 0;                                    // taken as 5 s: ratio 80
+    level.tests = 1;
     EXPECT_EQ(WorldData::referenceScore(level), 90);
-    level.pruebas = 0;
+    level.tests = 0;
     EXPECT_EQ(WorldData::referenceScore(level), 0);
 
     // Out-of-bounds values from a bad file are scored within the bounds, never overflowing.
-    level.pruebas = INT_MAX;
-    level.dificultad = INT_MAX;
-    level.difporprueba = INT_MAX;
-    level.tiempo = INT_MAX;
+    level.tests = INT_MAX;
+    level.difficulty = INT_MAX;
+    level.difficultyStep = INT_MAX;
+    level.time = INT_MAX;
     LevelData bounded;
-    bounded.pruebas = WorldData::kMaxTests;
-    bounded.dificultad = WorldData::kMaxDifficulty;
-    bounded.difporprueba = 0;
-    bounded.tiempo = WorldData::kMaxTime;
+    bounded.tests = WorldData::kMaxTests;
+    bounded.difficulty = WorldData::kMaxDifficulty;
+    bounded.difficultyStep = 0;
+    bounded.time = WorldData::kMaxTime;
     EXPECT_EQ(WorldData::referenceScore(level), WorldData::referenceScore(bounded));
     EXPECT_GT(WorldData::referenceScore(level), 0);
 }
@@ -221,24 +222,24 @@ TEST(WorldDataRead, ReadsEveryMemberOfASoundFile) {
     EXPECT_TRUE(data.getProblems().empty()) << data.getProblems().front();
     ASSERT_EQ(data.getWorlds().size(), 2u);
     const WorldInfo& first = data.getWorlds()[0];
-    EXPECT_EQ(first.nombre, "Mundo1");
+    EXPECT_EQ(first.name, "Mundo1");
     EXPECT_EQ(first.color, 1);
-    ASSERT_EQ(first.niveles.size(), 2u);
-    const LevelData& second = first.niveles[1];
+    ASSERT_EQ(first.levels.size(), 2u);
+    const LevelData& second = first.levels[1];
     EXPECT_EQ(second.id, "0102");
-    EXPECT_EQ(second.comando, "PAIR");
-    EXPECT_EQ(second.tipo, "MIX NUMBERS ROMAN");
-    EXPECT_EQ(second.dificultad, 2);
-    EXPECT_EQ(second.difporprueba, 1);
-    EXPECT_EQ(second.tiempo, 6);
-    EXPECT_EQ(second.pruebas, 4);
-    EXPECT_EQ(second.vidas, 2);
+    EXPECT_EQ(second.command, "PAIR");
+    EXPECT_EQ(second.types, "MIX NUMBERS ROMAN");
+    EXPECT_EQ(second.difficulty, 2);
+    EXPECT_EQ(second.difficultyStep, 1);
+    EXPECT_EQ(second.time, 6);
+    EXPECT_EQ(second.tests, 4);
+    EXPECT_EQ(second.lives, 2);
     EXPECT_TRUE(second.valid);
-    ASSERT_EQ(second.necesario.size(), 1u);
-    EXPECT_EQ(second.necesario[0].id, "0101");
-    EXPECT_EQ(second.necesario[0].puntos, 100);
-    EXPECT_TRUE(first.niveles[0].necesario.empty());
-    EXPECT_EQ(data.getWorlds()[1].niveles[0].necesario.size(), 2u);
+    ASSERT_EQ(second.requirements.size(), 1u);
+    EXPECT_EQ(second.requirements[0].id, "0101");
+    EXPECT_EQ(second.requirements[0].points, 100);
+    EXPECT_TRUE(first.levels[0].requirements.empty());
+    EXPECT_EQ(data.getWorlds()[1].levels[0].requirements.size(), 2u);
     EXPECT_EQ(data.getLevelIds(), (std::vector<std::string>{"0101", "0102", "0201"}));
 }
 
@@ -247,12 +248,12 @@ TEST(WorldDataRead, MissingIntegersReadAsZeroAndAreReported) {
         {"id": "0101", "comando": "ADD", "tipo": "NUMBERS", "pruebas": 3, "vidas": 3}]}]})",
                                       "f.json");
     ASSERT_EQ(data.getWorlds().size(), 1u);
-    const LevelData& level = data.getWorlds()[0].niveles[0];
+    const LevelData& level = data.getWorlds()[0].levels[0];
     EXPECT_EQ(data.getWorlds()[0].color, 0);
-    EXPECT_EQ(level.dificultad, 0);
-    EXPECT_EQ(level.difporprueba, 0);
-    EXPECT_EQ(level.tiempo, 0);
-    EXPECT_EQ(level.pruebas, 3);
+    EXPECT_EQ(level.difficulty, 0);
+    EXPECT_EQ(level.difficultyStep, 0);
+    EXPECT_EQ(level.time, 0);
+    EXPECT_EQ(level.tests, 3);
     EXPECT_FALSE(level.valid);
     EXPECT_EQ(data.getProblems(), (std::vector<std::string>{
                                       "f.json: world 1: member \"color\": missing",
@@ -559,11 +560,11 @@ TEST(WorldDataCheck, ReportsEveryProblemInFileOrderAndMarksTheLevels) {
                   R"(bad.json: level 0201: member "tipo": unknown type keyword "NUMBRS")"}));
     // Everything is still read; the levels with problems are marked.
     ASSERT_EQ(data.getWorlds().size(), 2u);
-    EXPECT_FALSE(data.getWorlds()[0].niveles[0].valid);
-    EXPECT_TRUE(data.getWorlds()[0].niveles[1].valid);
-    EXPECT_FALSE(data.getWorlds()[1].niveles[0].valid);
+    EXPECT_FALSE(data.getWorlds()[0].levels[0].valid);
+    EXPECT_TRUE(data.getWorlds()[0].levels[1].valid);
+    EXPECT_FALSE(data.getWorlds()[1].levels[0].valid);
     EXPECT_EQ(data.getWorlds()[1].color, 20);
-    EXPECT_EQ(data.getWorlds()[1].niveles[0].tipo, "NUMBRS");
+    EXPECT_EQ(data.getWorlds()[1].levels[0].types, "NUMBRS");
 }
 
 TEST(WorldDataCheck, LevelsThatAreNotObjectsKeepTheirPlaces) {
@@ -578,8 +579,8 @@ TEST(WorldDataCheck, LevelsThatAreNotObjectsKeepTheirPlaces) {
                                       "bad.json: world 2: must be an object, not a string",
                                   }));
     ASSERT_EQ(data.getWorlds().size(), 2u);
-    ASSERT_EQ(data.getWorlds()[0].niveles.size(), 3u);
-    EXPECT_FALSE(data.getWorlds()[0].niveles[1].valid);
+    ASSERT_EQ(data.getWorlds()[0].levels.size(), 3u);
+    EXPECT_FALSE(data.getWorlds()[0].levels[1].valid);
     EXPECT_EQ(data.getLevelIds(), (std::vector<std::string>{"0101", "0103"}));
 }
 
@@ -597,7 +598,7 @@ class ShippedWorldData : public ::testing::Test {
     static std::vector<const LevelData*> levels() {
         std::vector<const LevelData*> all;
         for (const WorldInfo& world : data().getWorlds()) {
-            for (const LevelData& level : world.niveles) {
+            for (const LevelData& level : world.levels) {
                 all.push_back(&level);
             }
         }
@@ -617,14 +618,14 @@ TEST_F(ShippedWorldData, SixOrMoreWorldsOfEightToTwelveLevelsInColourChangingOrd
     const std::vector<WorldInfo>& worlds = data().getWorlds();
     ASSERT_GE(worlds.size(), 6u);
     for (std::size_t w = 0; w < worlds.size(); ++w) {
-        EXPECT_EQ(worlds[w].nombre, "Mundo" + std::to_string(w + 1));
-        EXPECT_GE(worlds[w].niveles.size(), 8u) << worlds[w].nombre;
-        EXPECT_LE(worlds[w].niveles.size(), 12u) << worlds[w].nombre;
-        for (const LevelData& level : worlds[w].niveles) {
+        EXPECT_EQ(worlds[w].name, "Mundo" + std::to_string(w + 1));
+        EXPECT_GE(worlds[w].levels.size(), 8u) << worlds[w].name;
+        EXPECT_LE(worlds[w].levels.size(), 12u) << worlds[w].name;
+        for (const LevelData& level : worlds[w].levels) {
             EXPECT_EQ(level.id.substr(0, 2) == "01", w == 0) << level.id;
         }
         if (w > 0) {
-            EXPECT_NE(worlds[w].color, worlds[w - 1].color) << worlds[w].nombre;
+            EXPECT_NE(worlds[w].color, worlds[w - 1].color) << worlds[w].name;
         }
     }
 }
@@ -632,8 +633,8 @@ TEST_F(ShippedWorldData, SixOrMoreWorldsOfEightToTwelveLevelsInColourChangingOrd
 TEST_F(ShippedWorldData, UsesEverySupportedCombination) {
     std::set<std::pair<int, int>> used;
     for (const LevelData* level : levels()) {
-        MINIGAME_COMMAND command = MiniGame::parseCommand(level->comando).generated;
-        for (MINIGAME_ANSWERS_TYPE type : MiniGame::parseTypeList(level->tipo)) {
+        MINIGAME_COMMAND command = MiniGame::parseCommand(level->command).generated;
+        for (MINIGAME_ANSWERS_TYPE type : MiniGame::parseTypeList(level->types)) {
             used.insert({static_cast<int>(command), static_cast<int>(type)});
         }
     }
@@ -649,13 +650,13 @@ TEST_F(ShippedWorldData, UsesEverySupportedCombination) {
 TEST_F(ShippedWorldData, EachLevelOpensTheNextInFileOrder) {
     std::vector<const LevelData*> all = levels();
     ASSERT_FALSE(all.empty());
-    EXPECT_TRUE(all[0]->necesario.empty());
+    EXPECT_TRUE(all[0]->requirements.empty());
     for (std::size_t i = 1; i < all.size(); ++i) {
-        ASSERT_EQ(all[i]->necesario.size(), 1u) << all[i]->id;
-        const LevelRequirement& need = all[i]->necesario[0];
+        ASSERT_EQ(all[i]->requirements.size(), 1u) << all[i]->id;
+        const LevelRequirement& need = all[i]->requirements[0];
         EXPECT_EQ(need.id, all[i - 1]->id) << all[i]->id;
-        EXPECT_GT(need.puntos, 0) << all[i]->id;
-        EXPECT_LE(need.puntos, WorldData::referenceScore(*all[i - 1])) << all[i]->id;
+        EXPECT_GT(need.points, 0) << all[i]->id;
+        EXPECT_LE(need.points, WorldData::referenceScore(*all[i - 1])) << all[i]->id;
     }
 
     // A player who scores each requirement exactly opens one level at a time and, at each
@@ -664,13 +665,13 @@ TEST_F(ShippedWorldData, EachLevelOpensTheNextInFileOrder) {
     int worldsSeen = 1;
     EXPECT_EQ(data().countReachableWorlds(scoresFrom(scores)), 1);
     for (std::size_t i = 1; i < all.size(); ++i) {
-        const LevelRequirement& need = all[i]->necesario[0];
-        scores[need.id] = need.puntos - 1;
+        const LevelRequirement& need = all[i]->requirements[0];
+        scores[need.id] = need.points - 1;
         EXPECT_FALSE(WorldData::isLevelUnlocked(*all[i], scoresFrom(scores))) << all[i]->id;
         if (i + 1 < all.size()) {
             EXPECT_FALSE(WorldData::isLevelUnlocked(*all[i + 1], scoresFrom(scores)));
         }
-        scores[need.id] = need.puntos;
+        scores[need.id] = need.points;
         EXPECT_TRUE(WorldData::isLevelUnlocked(*all[i], scoresFrom(scores))) << all[i]->id;
         if (all[i]->id.substr(2) == "01") {
             ++worldsSeen;
@@ -687,14 +688,14 @@ TEST_F(ShippedWorldData, WorldsRampUpInDifficultyTestsAndLives) {
     std::vector<Averages> perWorld;
     for (const WorldInfo& world : data().getWorlds()) {
         Averages a;
-        for (const LevelData& level : world.niveles) {
-            a.difficulty += level.dificultad;
-            a.endDifficulty += level.dificultad + (level.pruebas - 1) * level.difporprueba;
-            a.tests += level.pruebas;
-            a.lives += level.vidas;
-            EXPECT_GT(level.tiempo, 0) << level.id;  // every level sets its own time
+        for (const LevelData& level : world.levels) {
+            a.difficulty += level.difficulty;
+            a.endDifficulty += level.difficulty + (level.tests - 1) * level.difficultyStep;
+            a.tests += level.tests;
+            a.lives += level.lives;
+            EXPECT_GT(level.time, 0) << level.id;  // every level sets its own time
         }
-        double n = static_cast<double>(world.niveles.size());
+        double n = static_cast<double>(world.levels.size());
         perWorld.push_back({a.difficulty / n, a.endDifficulty / n, a.tests / n, a.lives / n});
     }
     for (std::size_t w = 1; w < perWorld.size(); ++w) {

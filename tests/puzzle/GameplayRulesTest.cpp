@@ -398,4 +398,46 @@ TEST_F(GameplayTest, DivisionNeverRepeatsItsQuestionBackToBack) {
     }
 }
 
+// Every decided mini-game is logged with its reaction time and the game's clock, both with
+// the pauses left out: a right tap after 1 s (a 2-s pause in between), a wrong one, a time-up.
+TEST_F(GameplayTest, AnswerLogAndPlayedTimeLeavePausesOut) {
+    level("DIFFERENT", "ROMAN", 3, 4.0f, 7, 2);
+    advance(0.5f);  // the countdown: played, no mini-game on the clock yet
+    gameplay->startMiniGame();
+    advance(0.5f);
+    gameplay->pauseGame();
+    advance(2.0f);
+    gameplay->resumeGame();
+    advance(0.5f);
+    EXPECT_EQ(tapAll(gameplay->miniGame->correctAnswer), R::CORRECT);
+    gameplay->getNewMiniGame();
+    gameplay->startMiniGame();
+    advance(0.25f);
+    EXPECT_EQ(tapAll(wrongPanel()), R::INCORRECT);
+    gameplay->getNewMiniGame();
+    gameplay->startMiniGame();
+    advance(4.5f);
+    gameplay->endGame();
+    advance(3.0f);  // after its end the game's clock stands still
+
+    ASSERT_EQ(gameplay->answerLog.size(), 3u);
+    const AnsweredMiniGame& first = gameplay->answerLog[0];
+    EXPECT_EQ(first.command, C::DIFFERENT);
+    EXPECT_EQ(first.type, MINIGAME_ANSWERS_TYPE::ROMAN);
+    EXPECT_EQ(first.difficulty, 7);
+    EXPECT_EQ(first.outcome, ANSWER_OUTCOME::CORRECT);
+    EXPECT_NEAR(first.reactionMs, 1000, 20);
+    EXPECT_EQ(gameplay->answerLog[1].outcome, ANSWER_OUTCOME::WRONG);
+    EXPECT_EQ(gameplay->answerLog[1].difficulty, 9);
+    EXPECT_NEAR(gameplay->answerLog[1].reactionMs, 250, 20);
+    EXPECT_EQ(gameplay->answerLog[2].outcome, ANSWER_OUTCOME::TIME_UP);
+    EXPECT_EQ(gameplay->answerLog[2].reactionMs, 4000);
+    EXPECT_NEAR(gameplay->playedSeconds(), 0.5 + 1.0 + 0.25 + 4.5, 0.05);
+
+    // A new game starts its log and its clock again.
+    level("DIFFERENT", "ROMAN");
+    EXPECT_TRUE(gameplay->answerLog.empty());
+    EXPECT_NEAR(gameplay->playedSeconds(), 0.0, 0.02);
+}
+
 }  // namespace

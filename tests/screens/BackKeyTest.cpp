@@ -79,6 +79,7 @@ const std::map<std::string, Expected>& expectations() {
         {"levels/help", leaves(1)},
         {"levels/page", leaves(1)},
         {"levels/panel", stays([] { return !enabled("Panel_InfoLevel"); })},
+        {"levels/panel counting down", stays([] { return !enabled("Panel_InfoLevel"); })},
         // The key closes no help, and the panel under the help stays with it.
         {"levels/panel help", stays([] {
              return enabled("Panel_InfoLevel") && visible("Panel_Tutorial") &&
@@ -117,6 +118,14 @@ const std::map<std::string, Expected>& expectations() {
 
         {"stuff/full energy", leaves(1)},
         {"stuff/counting down", leaves(1)},
+
+        {"stats/empty", leaves(1)},
+        {"stats/played", leaves(1)},
+
+        {"daily/not played", leaves(1)},
+        {"daily/played", leaves(1)},
+        {"achievements/list", leaves(1)},
+        {"achievements/scrolled to the end", leaves(1)},
     };
     return table;
 }

@@ -267,7 +267,7 @@ class ExchangeKillTest : public ScreenFixture {
     // Level 1 of the second world open in the level browser's panel.
     void secondWorldPanel() {
         WorldData data = WorldData::load();
-        for (const LevelData& level : data.getWorlds()[0].niveles) {
+        for (const LevelData& level : data.getWorlds()[0].levels) {
             prefs_.setScoreByLevel(level.id, WorldData::referenceScore(level));
         }
         auto* levels = dynamic_cast<Niveles*>(open("levels"));
@@ -440,7 +440,8 @@ TEST_F(ExchangeKillTest, ABatteryIsSpentOnAGameWholeOrNotAtAll) {
              Screen::pushWithoutTransition(engine::Scene::create());
              Screen::pushWithoutTransition(engine::Scene::create());
              tickFrames(2);
-             Navigation::openGameOver(GameResult{410, 2, "0301", true, false});
+             Navigation::openGameOver(GameResult{
+                 .finalScore = 410, .levelReached = 2, .levelCode = "0301", .adventureMode = true});
              settle();
              tapNode(node("Panel_Reintentar"));
              clock_.advance(kLater);
@@ -493,7 +494,7 @@ TEST_F(ExchangeKillTest, AResetAndAnAdvertsTurnAreWholeOrNotAtAll) {
              tickFrames(2);
          },
          [] {
-             Navigation::openGameOver(GameResult{1250, 7, "", false, false});
+             Navigation::openGameOver(GameResult{.finalScore = 1250, .levelReached = 7});
              settle();
          },
          {{"admob", 1}, {"ResetNumber", 1}}},

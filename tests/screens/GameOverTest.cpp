@@ -28,11 +28,21 @@ using engine::test::tapNode;
 constexpr std::int64_t kNow = 1'800'000'000;
 constexpr std::int64_t kLongAgo = 1'700'000'000;
 
-const GameResult kQuickGame{1250, 7, "", false, false};
-const GameResult kWorld1Lost{300, 3, "0103", true, false};
-const GameResult kWorld2Won{950, 5, "0205", true, true};
-const GameResult kWorld1Won{950, 4, "0105", true, true};
-const GameResult kWorld3Lost{410, 2, "0301", true, false};
+const GameResult kQuickGame{.finalScore = 1250, .levelReached = 7};
+const GameResult kWorld1Lost{
+    .finalScore = 300, .levelReached = 3, .levelCode = "0103", .adventureMode = true};
+const GameResult kWorld2Won{.finalScore = 950,
+                            .levelReached = 5,
+                            .levelCode = "0205",
+                            .adventureMode = true,
+                            .winner = true};
+const GameResult kWorld1Won{.finalScore = 950,
+                            .levelReached = 4,
+                            .levelCode = "0105",
+                            .adventureMode = true,
+                            .winner = true};
+const GameResult kWorld3Lost{
+    .finalScore = 410, .levelReached = 2, .levelCode = "0301", .adventureMode = true};
 
 // The file names of the effects played, in order.
 std::vector<std::string> effects(const RecordingAudioPlayer& audio) {
@@ -471,7 +481,7 @@ TEST_F(GameOverTest, SpanishShareTextIsPercentEncodedByteByByte) {
 
 TEST_F(GameOverTest, ShortLevelCodeReadsAsWorldZeroAndIsNotFree) {
     setEnergy(0, 0);
-    gameOver({100, 1, "1", true, false});
+    gameOver({.finalScore = 100, .levelReached = 1, .levelCode = "1", .adventureMode = true});
     tapNode(node("Panel_Reintentar"));
     EXPECT_TRUE(seen(node("Panel_Popup")));
     tapNode(node("Panel_Twitter"));  // behind the blocker: nothing
@@ -485,7 +495,11 @@ TEST_F(GameOverTest, ShortLevelCodeReadsAsWorldZeroAndIsNotFree) {
 // The resting states the player-view test looks at, at every shape and in both languages.
 // A won level of world 2 that earned two stars and opened the level after it.
 GameResult wonWithNext(std::vector<GameStart>* played) {
-    GameResult result{950, 5, "0205", true, true};
+    GameResult result{.finalScore = 950,
+                      .levelReached = 5,
+                      .levelCode = "0205",
+                      .adventureMode = true,
+                      .winner = true};
     result.stars = 2;
     result.nextUnlocked = true;
     result.hasNextLevel = true;
@@ -546,6 +560,23 @@ TEST_F(GameOverTest, NextLevelStartsTheOpenedLevelBeneathAndGoesBackToIt) {
     EXPECT_EQ(played[0].levelCode, "0206");
     EXPECT_EQ(Energy::totalEnergy(prefs_), total - 1) << "outside the free world: a battery";
     EXPECT_EQ(stackDepth(), 3u) << "back on the game";
+}
+
+// Sharing a row, try again and the next level keep the look's button captions: English at
+// their full 40 units, the longer Spanish ones shrunk by a few per cent at most.
+TEST_F(GameOverTest, TheHalfWidthButtonsKeepTheirCaptionsAtButtonSize) {
+    for (const ScreenShape& shape : kScreenShapes) {
+        for (const char* language : kLanguages) {
+            launch(shape, language);
+            std::vector<GameStart> played;
+            gameOver(wonWithNext(&played));
+            const float least = std::string(language) == "en" ? 39.5f : 38.0f;
+            for (const char* caption : {"Text_Reintentar", "Text_Siguiente"}) {
+                EXPECT_GE(drawnTextSize(node(caption)), least)
+                    << caption << " at " << shape.name << " in " << language;
+            }
+        }
+    }
 }
 
 TEST_F(GameOverTest, WhatWasWonShowsOnlyWhenItWasWon) {

@@ -17,6 +17,7 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/ProgressTimer.h"
 #include "progress/Energy.h"
+#include "progress/History.h"
 #include "progress/WorldData.h"
 #include "puzzle/Gameplay.h"
 #include "screens/Navigation.h"
@@ -137,6 +138,39 @@ class GameTest : public ScreenFixture {
     }
     std::string localized(const std::string& key) { return LanguageManager::getString(key); }
     bool paused() { return node<engine::Widget>("PanelMenuPause")->isEnabled(); }
+    // Starts level and answers every one of its mini-games right, leaving the surprise boxes
+    // of a full bonus bar shut; returns once the game-over screen is on stage.
+    void winLevel(const LevelData& level) {
+        start(GameStart::ofLevel(level));
+        until(kPlayStart + 0.2f);
+        for (int i = 0; i < level.tests; ++i) {
+            answer(true);
+            for (int frame = 0;
+                 frame < 600 && stackDepth() < 3 &&
+                 !(game_->getGameplay().miniGame && game_->getGameplay().miniGame->running);
+                 ++frame) {
+                tickFrames(1);
+                if (stackDepth() == 3 && game_->getTestsDone() < level.tests) {
+                    settle();
+                    pressBack();
+                    settle();
+                }
+            }
+            tickFrames(1);
+        }
+        for (int frame = 0; frame < 600 && stackDepth() < 3; ++frame) {
+            tickFrames(1);
+        }
+        settle();
+        // The last answer may fill the bar too: its box comes first.
+        if (screenNode("Text_GameOver") == nullptr && stackDepth() == 3) {
+            pressBack();
+            for (int frame = 0; frame < 600 && screenNode("Text_GameOver") == nullptr; ++frame) {
+                tickFrames(1);
+            }
+            settle();
+        }
+    }
 
     Game* game_ = nullptr;
     std::uint64_t startFrame_ = 0;
@@ -428,6 +462,33 @@ TEST_F(GameTest, HomeEndsTheGameAndGoesBackToTheScreenBeneath) {
     EXPECT_EQ(stackDepth(), 1u);
     settle();
     EXPECT_EQ(runningScreen(), nullptr);  // the fixture's first scene holds no screen
+}
+
+// The history: a game left by the home button after one right answer is there as left, with
+// that answer; the pause before it counts neither in its time nor in the game's.
+TEST_F(GameTest, AGameLeftIsInTheHistoryWithItsAnswer) {
+    quick();
+    until(kPlayStart + 0.2f);
+    pressBack();  // paused for 5 s
+    until(kPlayStart + 5.2f);
+    pressBack();
+    until(kPlayStart + 5.7f);
+    answer(true);
+    untilPlaying();
+    pressBack();
+    const float leftAt = now();
+    tapNode(node("Panel_Menu"));
+    const std::optional<HistoryGame> left = History(prefs_.store()).lastGame(PlayMode::Quick);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->result, GameEnd::Left);
+    EXPECT_EQ(left->score, game_->getGameplay().score);
+    ASSERT_EQ(left->answers.size(), 1u);
+    EXPECT_EQ(left->answers[0].outcome, ANSWER_OUTCOME::CORRECT);
+    // About 0.7 s on the clock; with the pause it would be over 5 s.
+    EXPECT_NEAR(left->answers[0].reactionMs, 700, 200);
+    EXPECT_NEAR(left->durationMs, (leftAt - 5.0f) * 1000.0f, 200.0f);
+    // The restart the home button does not make records nothing more.
+    EXPECT_EQ(History(prefs_.store()).totals().games, 1);
 }
 
 TEST_F(GameTest, RestartSpendsABatteryAndStartsTheCountdownAgain) {
@@ -897,35 +958,14 @@ TEST_F(GameTest, AWonLevelSaysWhatItEarnedAndNextLevelPlaysTheLevelAfterIt) {
     const WorldData worlds = WorldData::load();
     const LevelData* played = nullptr;
     for (const WorldInfo& world : worlds.getWorlds()) {
-        for (const LevelData& level : world.niveles) {
+        for (const LevelData& level : world.levels) {
             if (level.id == "0103") {
                 played = &level;
             }
         }
     }
     ASSERT_NE(played, nullptr);
-    start(GameStart::ofLevel(*played));
-    until(kPlayStart + 0.2f);
-    for (int i = 0; i < played->pruebas; ++i) {
-        answer(true);
-        // A full bonus bar opens the surprise box over the game: left shut.
-        for (int frame = 0;
-             frame < 600 && stackDepth() < 3 &&
-             !(game_->getGameplay().miniGame && game_->getGameplay().miniGame->running);
-             ++frame) {
-            tickFrames(1);
-            if (stackDepth() == 3 && game_->getTestsDone() < played->pruebas) {
-                settle();
-                pressBack();
-                settle();
-            }
-        }
-        tickFrames(1);
-    }
-    for (int frame = 0; frame < 600 && stackDepth() < 3; ++frame) {
-        tickFrames(1);
-    }
-    settle();
+    winLevel(*played);
     ASSERT_NE(runningScreen(), game_);
     const int score = prefs_.getScoreByLevel("0103");
     ASSERT_GE(score, 360) << "enough to open 0104";
@@ -944,6 +984,33 @@ TEST_F(GameTest, AWonLevelSaysWhatItEarnedAndNextLevelPlaysTheLevelAfterIt) {
     EXPECT_EQ(game_->getGameplay().lives, 6);
     EXPECT_EQ(Energy::totalEnergy(prefs_), energy) << "the first world is free";
     EXPECT_FALSE(paused());
+}
+
+// The next level of another world is played in that world's colours, as the level browser
+// shows its page; the game-over screen after it takes them too.
+TEST_F(GameTest, NextLevelInAnotherWorldTakesThatWorldsColours) {
+    prefs_.setShowSolutions(false);
+    const WorldData worlds = WorldData::load();
+    ASSERT_GE(worlds.getWorlds().size(), 2u);
+    const WorldInfo& first = worlds.getWorlds()[0];
+    const WorldInfo& second = worlds.getWorlds()[1];
+    ASSERT_NE(first.color, second.color);
+    for (const LevelData& level : first.levels) {
+        prefs_.setScoreByLevel(level.id, WorldData::referenceScore(level));
+    }
+    Utilities::currentColors = GUIColorTheme::validGUIColorCombinations[first.color];
+    winLevel(first.levels.back());
+    ASSERT_NE(runningScreen(), game_);
+    tapNode(node("Panel_Siguiente"));
+    tapNode(node("Btn_Si"));  // outside the free world, a battery
+    settle();
+    ASSERT_EQ(runningScreen(), game_);
+    EXPECT_EQ(game_->getStartParameters().levelCode, second.levels.front().id);
+    const GUIColor theme = GUIColorTheme::validGUIColorCombinations[second.color];
+    EXPECT_EQ(Utilities::currentColors, theme);
+    EXPECT_EQ(node<engine::Panel>("Panel_Fondo")->getBackGroundColor(),
+              GUIColorTheme::colorsInForce().secondary)
+        << "the screen is painted in them";
 }
 
 TEST_F(GameTest, AQuickGameAboveTheStoredBestSaysSo) {

@@ -729,6 +729,7 @@ const bool kRegistered =
                                     PlayerPrefs prefs;
                                     prefs.setEnergy(2);
                                     prefs.addPurchasedEnergy(-prefs.getPurchasedEnergy());
+                                    prefs.setTime(1);
                                     skipSplash();
                                     tapNode(screenNode("Panel_QuickGame"));
                                 }},

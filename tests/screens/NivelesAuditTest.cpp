@@ -86,10 +86,10 @@ class NivelesAuditTest : public ScreenFixture {
 TEST_F(NivelesAuditTest, ALevelWonInAGameUnlocksTheNextAndShowsItsStarsOnReturn) {
     const WorldData data = WorldData::load();
     ASSERT_FALSE(data.getWorlds().empty());
-    const std::vector<LevelData>& first = data.getWorlds()[0].niveles;
+    const std::vector<LevelData>& first = data.getWorlds()[0].levels;
     ASSERT_GE(first.size(), 2u);
-    ASSERT_EQ(first[1].necesario.size(), 1u);
-    ASSERT_EQ(first[1].necesario[0].id, first[0].id) << "the second level asks for the first";
+    ASSERT_EQ(first[1].requirements.size(), 1u);
+    ASSERT_EQ(first[1].requirements[0].id, first[0].id) << "the second level asks for the first";
 
     auto* levels = dynamic_cast<Niveles*>(open("levels"));
     ASSERT_NE(levels, nullptr);
@@ -103,13 +103,13 @@ TEST_F(NivelesAuditTest, ALevelWonInAGameUnlocksTheNextAndShowsItsStarsOnReturn)
     tapNode(node("Panel_Jugar"));
     settle();
     const int answers = playEveryMiniGameRight();
-    EXPECT_EQ(answers, first[0].pruebas);
+    EXPECT_EQ(answers, first[0].tests);
     ASSERT_NE(dynamic_cast<GameOver*>(runningScreen()), nullptr);
     EXPECT_EQ(node<engine::BitmapText>("Text_GameOver")->getString(), "Level passed!");
 
     const int score = prefs_.getScoreByLevel(first[0].id);
     EXPECT_EQ(node<engine::BitmapText>("Text_Score")->getString(), std::to_string(score));
-    ASSERT_GE(score, first[1].necesario[0].puntos)
+    ASSERT_GE(score, first[1].requirements[0].points)
         << "eight quick right answers reach the second level's requirement";
 
     // The game-over screen's menu button removes it and the game: the browser is back.
@@ -124,7 +124,7 @@ TEST_F(NivelesAuditTest, ALevelWonInAGameUnlocksTheNextAndShowsItsStarsOnReturn)
         stars.push_back(k <= lit ? Niveles::kLitStar : Niveles::kDimStar);
     }
     EXPECT_EQ(starOpacities(node("PanelLevel1")), stars);
-    EXPECT_EQ(iconOf(node("PanelLevel2")), WorldData::levelIcon(first[1].tipo, first[1].comando));
+    EXPECT_EQ(iconOf(node("PanelLevel2")), WorldData::levelIcon(first[1].types, first[1].command));
     EXPECT_TRUE(node<engine::Widget>("PanelLevel2")->isTouchEnabled());
 
     // Its panel shows the score won.

@@ -117,7 +117,7 @@ class NivelesTest : public ScreenFixture {
     void finishWorlds(std::size_t worlds) {
         WorldData data = WorldData::load();
         for (std::size_t w = 0; w < worlds && w < data.getWorlds().size(); ++w) {
-            for (const LevelData& level : data.getWorlds()[w].niveles) {
+            for (const LevelData& level : data.getWorlds()[w].levels) {
                 prefs_.setScoreByLevel(level.id, WorldData::referenceScore(level));
             }
         }
@@ -144,7 +144,7 @@ class NivelesTest : public ScreenFixture {
 TEST_F(NivelesTest, ShippedWorldsGivePagesWithLocksIconsAndStars) {
     WorldData data = WorldData::load();
     ASSERT_EQ(data.getWorlds().size(), 6u);
-    const std::vector<LevelData>& first = data.getWorlds()[0].niveles;
+    const std::vector<LevelData>& first = data.getWorlds()[0].levels;
     const int r1 = WorldData::referenceScore(first[0]);
     const int r2 = WorldData::referenceScore(first[1]);
     prefs_.setScoreByLevel(first[0].id, r1 * 4 / 5);      // at most 80 %: two stars
@@ -158,7 +158,7 @@ TEST_F(NivelesTest, ShippedWorldsGivePagesWithLocksIconsAndStars) {
 
     for (int w = 0; w < 6; ++w) {
         const auto n =
-            static_cast<float>(data.getWorlds()[static_cast<std::size_t>(w)].niveles.size());
+            static_cast<float>(data.getWorlds()[static_cast<std::size_t>(w)].levels.size());
         EXPECT_FLOAT_EQ(levels->getListHeight(w), 52.0f + n * (kEntryHeight + 52.0f)) << w;
         engine::Node* top = entryOf(levels, w, 1);
         ASSERT_NE(top, nullptr) << w;
@@ -176,7 +176,7 @@ TEST_F(NivelesTest, ShippedWorldsGivePagesWithLocksIconsAndStars) {
         engine::Node* entry = entryOf(levels, 0, static_cast<int>(j + 1));
         const bool unlocked = WorldData::isLevelUnlocked(first[j], scoreOf);
         locked += unlocked ? 0 : 1;
-        EXPECT_EQ(iconOf(entry), unlocked ? WorldData::levelIcon(first[j].tipo, first[j].comando)
+        EXPECT_EQ(iconOf(entry), unlocked ? WorldData::levelIcon(first[j].types, first[j].command)
                                           : std::string(WorldData::kLockedIcon))
             << first[j].id;
         EXPECT_EQ(dynamic_cast<engine::Widget*>(entry)->isTouchEnabled(), unlocked) << first[j].id;
@@ -196,7 +196,7 @@ TEST_F(NivelesTest, ShippedWorldsGivePagesWithLocksIconsAndStars) {
     EXPECT_EQ(textOf(more), "More levels coming soon");
     EXPECT_LE(
         more->getParent()->getPositionY() + more->getParent()->getContentSize().height,
-        entryOf(levels, 5, static_cast<int>(data.getWorlds()[5].niveles.size()))->getPositionY());
+        entryOf(levels, 5, static_cast<int>(data.getWorlds()[5].levels.size()))->getPositionY());
 
     // The theme is the first world's, and stored as the furthest world reached.
     EXPECT_EQ(Utilities::currentColors, combination(data.getWorlds()[0].color));
@@ -676,6 +676,15 @@ void reachPanel() {
     closeHelp();
 }
 
+// The panel with batteries below five: its energy column counts down to the next one.
+void reachPanelCountingDown() {
+    PlayerPrefs prefs;
+    prefs.setEnergy(2);
+    prefs.addPurchasedEnergy(-prefs.getPurchasedEnergy());
+    prefs.setTime(1);
+    reachPanel();
+}
+
 // A level panel opened for the first time, its help over it.
 void reachPanelHelp() {
     closeHelp();
@@ -685,7 +694,7 @@ void reachPanelHelp() {
 void reachSecondWorld() {
     PlayerPrefs prefs;
     WorldData data = WorldData::load();
-    for (const LevelData& level : data.getWorlds()[0].niveles) {
+    for (const LevelData& level : data.getWorlds()[0].levels) {
         prefs.setScoreByLevel(level.id, WorldData::referenceScore(level));
     }
     // Rebuilt on a return: cover the browser and come back, then page right.
@@ -702,6 +711,7 @@ const bool kRegistered = registerRestingStates({"levels",
                                                 {{"help", {}},
                                                  {"page", closeHelp},
                                                  {"panel", reachPanel},
+                                                 {"panel counting down", reachPanelCountingDown},
                                                  {"panel help", reachPanelHelp},
                                                  {"locked world", reachSecondWorld}}});
 

@@ -119,7 +119,70 @@ bool isButton(const engine::Node* node, const engine::Rect& window) {
     return rect.size.width * rect.size.height < 0.6f * window.size.width * window.size.height;
 }
 
+// The overlap of two rectangles; empty (no width or height) when they do not meet.
+engine::Rect intersection(const engine::Rect& a, const engine::Rect& b) {
+    const float x0 = std::max(a.minX(), b.minX());
+    const float y0 = std::max(a.minY(), b.minY());
+    const float x1 = std::min(a.maxX(), b.maxX());
+    const float y1 = std::min(a.maxY(), b.maxY());
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+int channelDifference(engine::Color3B a, engine::Color3B b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+// Text from this drawn size up (design units) may be read at the lower ratio; nothing a player
+// must read is drawn smaller.
+constexpr float kLargeTextSize = 24.0f;
+constexpr float kSmallestTextSize = 24.0f;
+constexpr float kTextSizeTolerance = 0.25f;
+constexpr double kSmallTextRatio = 4.5;
+constexpr double kLargeTextRatio = 3.0;
+// A pixel of a label differs from the picture without labels by more than this in a channel.
+constexpr int kInkThreshold = 24;
+// A backdrop colour under less than this share of a label's ink is an edge it straddles.
+constexpr double kBackdropShare = 0.1;
+
+// Whether the label order[index] lies beneath a blocker (a backdrop that swallows every touch
+// over most of the window): inactive while it is up, dimmed on purpose, not there to be read.
+bool underBlocker(const std::vector<engine::Node*>& order, std::size_t index,
+                  const engine::Rect& window) {
+    const engine::Node* node = order[index];
+    // The middle of what shows of it: a label of a list may stand half out of the window.
+    engine::Rect rect = intersection(worldRect(node), window);
+    if (const engine::Node* clip = clippingAncestor(node)) {
+        rect = intersection(rect, worldRect(clip));
+    }
+    const engine::Vec2 centre(rect.midX(), rect.midY());
+    for (std::size_t j = index + 1; j < order.size(); ++j) {
+        auto* widget = dynamic_cast<engine::Widget*>(order[j]);
+        if (widget == nullptr || !seenNode(widget) || !widget->isTouchable() ||
+            !widget->isSwallowTouches() || isAncestor(widget, node) || isButton(widget, window)) {
+            continue;
+        }
+        if (worldRect(widget).containsPoint(centre)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+float drawnTextSize(const engine::Node* label) {
+    float scale = 1.0f;
+    for (const engine::Node* n = label; n != nullptr; n = n->getParent()) {
+        scale *= n->getScaleY();
+    }
+    if (const auto* text = dynamic_cast<const engine::Text*>(label)) {
+        return text->getFontSize() * scale;
+    }
+    if (const auto* bitmap = dynamic_cast<const engine::BitmapText*>(label)) {
+        return bitmap->getLineHeight() * scale;
+    }
+    return 0.0f;
+}
 
 std::vector<std::string> playerViewProblems(engine::Node* root) {
     std::vector<std::string> problems;
@@ -134,7 +197,8 @@ std::vector<std::string> playerViewProblems(engine::Node* root) {
     walk(root, order);
 
     std::vector<Drawn> touchable;  // every widget a touch can reach, in drawing order
-    for (engine::Node* node : order) {
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        engine::Node* node = order[i];
         if (!seenNode(node)) {
             continue;
         }
@@ -159,6 +223,13 @@ std::vector<std::string> playerViewProblems(engine::Node* root) {
         if (clip == nullptr && !inside(rect, window)) {
             problems.push_back("label " + describe(node) + " " + describeRect(rect) +
                                " leaves the window " + describeRect(window));
+        }
+        if (const float size = drawnTextSize(node);
+            size + kTextSizeTolerance < kSmallestTextSize && !underBlocker(order, i, window)) {
+            char line[160];
+            std::snprintf(line, sizeof line, " (\"%s\") is drawn %.1f units high, under %.0f",
+                          labelText(node).c_str(), size, kSmallestTextSize);
+            problems.push_back("label " + describe(node) + line);
         }
     }
 
@@ -205,47 +276,6 @@ std::vector<std::string> playerViewProblems(engine::Node* root) {
     return problems;
 }
 
-namespace {
-
-// Text from this drawn size up (design units) may be read at the lower ratio.
-constexpr float kLargeTextSize = 24.0f;
-constexpr double kSmallTextRatio = 4.5;
-constexpr double kLargeTextRatio = 3.0;
-// A pixel of a label differs from the picture without labels by more than this in a channel.
-constexpr int kInkThreshold = 24;
-// A backdrop colour under less than this share of a label's ink is an edge it straddles.
-constexpr double kBackdropShare = 0.1;
-
-// The height a label's letters are drawn at, in design units.
-float drawnTextSize(const engine::Node* label) {
-    float scale = 1.0f;
-    for (const engine::Node* n = label; n != nullptr; n = n->getParent()) {
-        scale *= n->getScaleY();
-    }
-    if (const auto* text = dynamic_cast<const engine::Text*>(label)) {
-        return text->getFontSize() * scale;
-    }
-    if (const auto* bitmap = dynamic_cast<const engine::BitmapText*>(label)) {
-        return bitmap->getLineHeight() * scale;
-    }
-    return 0.0f;
-}
-
-// The overlap of two rectangles; empty (no width or height) when they do not meet.
-engine::Rect intersection(const engine::Rect& a, const engine::Rect& b) {
-    const float x0 = std::max(a.minX(), b.minX());
-    const float y0 = std::max(a.minY(), b.minY());
-    const float x1 = std::min(a.maxX(), b.maxX());
-    const float y1 = std::min(a.maxY(), b.maxY());
-    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
-}
-
-int channelDifference(engine::Color3B a, engine::Color3B b) {
-    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-}
-
-}  // namespace
-
 std::vector<std::string> contrastProblems(engine::Node* root) {
     if (root == nullptr) {
         return {"no screen"};
@@ -257,8 +287,6 @@ std::vector<std::string> contrastProblems(engine::Node* root) {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     std::vector<engine::Node*> order;
     walk(root, order);
-    // Labels beneath a blocker (a backdrop that swallows every touch over most of the
-    // window) are inactive while it is up: dimmed on purpose, not there to be read.
     const engine::Rect window(engine::Director::getInstance()->getVisibleOrigin(),
                               engine::Director::getInstance()->getVisibleSize());
     std::vector<engine::Node*> labels;
@@ -268,22 +296,7 @@ std::vector<std::string> contrastProblems(engine::Node* root) {
         if (!seenNode(node) || labelText(node).empty()) {
             continue;
         }
-        // The middle of what shows of it: a label of a list may stand half out of the window.
-        engine::Rect rect = intersection(worldRect(node), window);
-        if (const engine::Node* clip = clippingAncestor(node)) {
-            rect = intersection(rect, worldRect(clip));
-        }
-        const engine::Vec2 centre(rect.midX(), rect.midY());
-        bool blocked = false;
-        for (std::size_t j = i + 1; j < order.size() && !blocked; ++j) {
-            auto* widget = dynamic_cast<engine::Widget*>(order[j]);
-            if (widget == nullptr || !seenNode(widget) || !widget->isTouchable() ||
-                !widget->isSwallowTouches() || isAncestor(widget, node) ||
-                isButton(widget, window)) {
-                continue;
-            }
-            blocked = worldRect(widget).containsPoint(centre);
-        }
+        const bool blocked = underBlocker(order, i, window);
         (blocked ? inactive : labels).push_back(node);
     }
     // The screen as drawn, then the same without its labels: what lies behind each letter.

@@ -88,10 +88,13 @@ Screen* runningScreenOnStack();
 engine::Node* screenNode(const std::string& name);
 
 // --- what a player would see ----------------------------------------------------------------
+// The height a label's letters are drawn at, in design units (0 for a node that is no label).
+float drawnTextSize(const engine::Node* label);
 // The problems a player would frown at on the running screen, one line each: a visible label
 // outside its parent or outside the visible window, two reachable buttons that overlap, a
 // reachable button smaller than 88 x 88 design units (the height scaled by the screen ratio
-// where the layout is squeezed to a short screen). Empty when all is well.
+// where the layout is squeezed to a short screen), a label not under a blocker whose letters
+// are drawn less than 24 design units high. Empty when all is well.
 std::vector<std::string> playerViewProblems(engine::Node* root);
 // The labels of the running screen whose letters, as drawn, fall short of the contrast a
 // reader needs against what is drawn behind them: 4.5:1, or 3:1 for letters drawn 24 design

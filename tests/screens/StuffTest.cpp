@@ -1,6 +1,6 @@
 // The your-stuff screen on its real layout: the records and amounts it shows, the battery
-// countdown, the shop button held until the screen enters the stage again, and the buttons
-// that only give feedback.
+// countdown, the shop button held until the screen enters the stage again, and the ranking,
+// missions and medal buttons that open the statistics, the daily challenge and the achievements.
 #include <string>
 #include <vector>
 
@@ -162,21 +162,35 @@ TEST_F(StuffTest, ShopButtonOpensOneShopAndWaitsForTheReturn) {
     EXPECT_EQ(roots, 1) << "one copy of the layout";
 }
 
-TEST_F(StuffTest, FeedbackButtonsOnlyPressAndSound) {
+TEST_F(StuffTest, MissionsAndMedalOpenTheDailyChallengeAndTheAchievements) {
     Screen* stuff = openStuff(5, 15);
     const std::size_t depth = stackDepth();
-    int sounds = 0;
-    for (const char* name : {"Panel_Ranking", "Panel_Mission", "Panel_Achivment"}) {
-        SCOPED_TRACE(name);
-        tapNode(node(name));
+    for (const auto& [button, title] : {std::pair{"Panel_Mission", "Daily challenge"},
+                                        std::pair{"Panel_Achivment", "Achievements"}}) {
+        SCOPED_TRACE(button);
+        tapNode(node(button));
         settle();
-        EXPECT_EQ(effectCount(), ++sounds);
         EXPECT_EQ(lastEffect(), "ButtonMono.wav");
+        EXPECT_EQ(stackDepth(), depth + 1);
+        EXPECT_EQ(text("Text_Titulo"), title);
+        pressBack();
+        settle();
         EXPECT_EQ(runningScreen(), stuff);
-        EXPECT_EQ(stackDepth(), depth);
-        EXPECT_EQ(node<engine::Panel>(name)->getBackGroundColor(),
-                  Utilities::currentColors.primary);
     }
+}
+
+TEST_F(StuffTest, TheRankingButtonOpensTheStatistics) {
+    Screen* stuff = openStuff(5, 15);
+    const std::size_t depth = stackDepth();
+    tapNode(node("Panel_Ranking"));
+    advance(1.0f);
+    EXPECT_EQ(lastEffect(), "ButtonMono.wav");
+    EXPECT_NE(runningScreen(), stuff);
+    EXPECT_EQ(stackDepth(), depth + 1);
+    EXPECT_EQ(text("Text_Stats"), "Statistics");
+    pressBack();
+    advance(1.0f);
+    EXPECT_EQ(runningScreen(), stuff);
 }
 
 TEST_F(StuffTest, BackButtonAndBackKeyReturnToTheMenu) {

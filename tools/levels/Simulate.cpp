@@ -57,8 +57,8 @@ std::string wrongAnswer(const MiniGame& game) {
 RunResult playLevel(const LevelData& level, const Player& player) {
     engine::RefPtr<engine::Node> timerNode(engine::Node::create());
     Gameplay gameplay([](float) {}, timerNode.get());
-    gameplay.newGame(GAME_MODE::ADVENTURE, 0, level.dificultad, level.difporprueba, level.comando,
-                     level.tipo, level.vidas, static_cast<float>(level.tiempo));
+    gameplay.newGame(GAME_MODE::ADVENTURE, 0, level.difficulty, level.difficultyStep, level.command,
+                     level.types, level.lives, static_cast<float>(level.time));
     int testsDone = 0;
     RunResult result;
     while (true) {
@@ -85,7 +85,7 @@ RunResult playLevel(const LevelData& level, const Player& player) {
             result.passed = false;
             break;
         }
-        if (++testsDone >= level.pruebas) {
+        if (++testsDone >= level.tests) {
             result.passed = true;
             break;
         }
@@ -101,12 +101,12 @@ std::vector<LevelStats> simulateAll(const WorldData& data, const Options& option
     std::map<std::string, int> hardest;
     int total = 0;
     for (const WorldInfo& world : data.getWorlds()) {
-        for (const LevelData& level : world.niveles) {
+        for (const LevelData& level : world.levels) {
             ++total;
-            for (const LevelRequirement& requirement : level.necesario) {
-                auto [at, added] = hardest.try_emplace(requirement.id, requirement.puntos);
+            for (const LevelRequirement& requirement : level.requirements) {
+                auto [at, added] = hardest.try_emplace(requirement.id, requirement.points);
                 if (!added) {
-                    at->second = std::max(at->second, requirement.puntos);
+                    at->second = std::max(at->second, requirement.points);
                 }
             }
         }
@@ -114,7 +114,7 @@ std::vector<LevelStats> simulateAll(const WorldData& data, const Options& option
     std::vector<LevelStats> out;
     int done = 0;
     for (const WorldInfo& world : data.getWorlds()) {
-        for (const LevelData& level : world.niveles) {
+        for (const LevelData& level : world.levels) {
             LevelStats& stats = out.emplace_back();
             stats.id = level.id;
             stats.referenceScore = WorldData::referenceScore(level);

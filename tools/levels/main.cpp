@@ -225,12 +225,12 @@ void printSimulation(const WorldData& data, const std::vector<simulate::LevelSta
         int fewestThree = 101;
         std::string weakestPassId;
         std::string weakestOpenId;
-        for (const LevelData& level : world.niveles) {
+        for (const LevelData& level : world.levels) {
             const simulate::LevelStats& s = stats[at++];
-            std::printf("%-5s %-16s %5d %5d %4d ", level.id.c_str(), level.comando.c_str(),
-                        level.pruebas, level.vidas, level.tiempo);
+            std::printf("%-5s %-16s %5d %5d %4d ", level.id.c_str(), level.command.c_str(),
+                        level.tests, level.lives, level.time);
             if (!s.skipped.empty()) {
-                std::printf("skipped: %s  %s\n", s.skipped.c_str(), level.tipo.c_str());
+                std::printf("skipped: %s  %s\n", s.skipped.c_str(), level.types.c_str());
                 continue;
             }
             const int meanShare =
@@ -245,7 +245,7 @@ void printSimulation(const WorldData& data, const std::vector<simulate::LevelSta
                         s.passed > 0 ? mean : "-", percent(reaching1, s.runs).c_str(),
                         percent(reaching2, s.runs).c_str(), percent(s.stars[3], s.runs).c_str(),
                         s.hardestRequirement < 0 ? "-" : percent(s.metRequirement, s.runs).c_str(),
-                        level.tipo.c_str());
+                        level.types.c_str());
             const int pass = static_cast<int>(std::lround(100.0 * s.passed / s.runs));
             if (pass < weakestPass) {
                 weakestPass = pass;
@@ -262,7 +262,7 @@ void printSimulation(const WorldData& data, const std::vector<simulate::LevelSta
             mostThree = std::max(mostThree, three);
             fewestThree = std::min(fewestThree, three);
         }
-        std::printf("world %zu (%s):", ++w, world.nombre.c_str());
+        std::printf("world %zu (%s):", ++w, world.name.c_str());
         if (weakestPassId.empty()) {
             std::printf(" no level played\n");
             continue;

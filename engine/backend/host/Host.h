@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -96,6 +97,31 @@ class Host {
     // the session ends. (The window and the video system go with the host object, which may
     // also be destroyed unopened.)
     virtual void close() = 0;
+};
+
+// The same loop in steps, for a host whose frames the system drives (a browser calls one frame
+// at a time and must never be blocked): start(), frame() until it returns false, finish().
+class HostRun {
+  public:
+    HostRun(Host& host, Application& app, const HostOptions& options);
+    ~HostRun();
+    HostRun(const HostRun&) = delete;
+    HostRun& operator=(const HostRun&) = delete;
+
+    // Opens the host and launches the application; false when the host could not open (the
+    // run is then over, with nothing to tear down).
+    bool start();
+    // One frame; false once the run is over.
+    bool frame();
+    // Teardown (after a successful start); the exit status as runHost gives it.
+    int finish();
+    // An event that comes between frames instead of through the pump (a page hidden or shown
+    // again), handled as the pump's.
+    void report(HostEvent event);
+
+  private:
+    class State;
+    std::unique_ptr<State> state_;
 };
 
 // Runs the application on `host` until it quits. Returns the process exit status: 0, or 1

@@ -18,20 +18,31 @@ namespace {
 // than any entrance (the menu's splash takes 2.3 s).
 constexpr double kLongestEntrance = 3.0;
 
+}  // namespace
+
 // The loop's state between set-up and teardown: the background flag, the script and the
 // exit status.
-class Run {
+class HostRun::State {
   public:
-    Run(Host& host, Application& app, const HostOptions& options)
+    State(Host& host, Application& app, const HostOptions& options)
         : host_(host), app_(app), options_(options) {}
 
-    int operator()();
+    bool start();
+    bool step() { return !quit_ && !director_->hasEnded() && frame(); }
+    int finish() {
+        if (const std::string why = host_.failure(); !why.empty()) {
+            std::fprintf(stderr, "%s: %s\n", logPrefix(), why.c_str());
+            status_ = 1;
+        }
+        teardown();
+        return status_;
+    }
+    void report(HostEvent event);
 
   private:
     void launch();
     // One frame; false when the run is over.
     bool frame();
-    void report(HostEvent event);
     // The player has left the window (focus lost or minimised): told once per move.
     void loseFocus();
     void finishWithScreenshot();
@@ -50,26 +61,18 @@ class Run {
     // For a screenshot without a script: the scene on stage and how long it has been.
     const Scene* shown_ = nullptr;
     double shownFor_ = 0.0;
-    bool first_ = true;
 };
 
-int Run::operator()() {
+bool HostRun::State::start() {
     if (!host_.open(app_, options_)) {
-        return 1;
+        return false;
     }
     director_ = Director::getInstance();
     launch();
-    while (!quit_ && !director_->hasEnded() && frame()) {
-    }
-    if (const std::string why = host_.failure(); !why.empty()) {
-        std::fprintf(stderr, "%s: %s\n", logPrefix(), why.c_str());
-        status_ = 1;
-    }
-    teardown();
-    return status_;
+    return true;
 }
 
-void Run::launch() {
+void HostRun::State::launch() {
     if (!app_.applicationDidFinishLaunching()) {
         std::fprintf(stderr, "%s: the first scene could not be built\n", logPrefix());
         status_ = 1;
@@ -90,7 +93,7 @@ void Run::launch() {
     }
 }
 
-bool Run::frame() {
+bool HostRun::State::frame() {
     host_.pumpEvents([this](HostEvent event) { report(event); });
     if (quit_) {
         return false;
@@ -125,7 +128,6 @@ bool Run::frame() {
         quit_ = true;
     }
     host_.present();
-    first_ = false;
 
     if (runner_) {
         const auto state = runner_->step(*dt);
@@ -153,7 +155,7 @@ bool Run::frame() {
     return true;
 }
 
-void Run::report(HostEvent event) {
+void HostRun::State::report(HostEvent event) {
     switch (event) {
         case HostEvent::Quit:
             quit_ = true;
@@ -190,7 +192,7 @@ void Run::report(HostEvent event) {
     }
 }
 
-void Run::loseFocus() {
+void HostRun::State::loseFocus() {
     if (focused_) {
         focused_ = false;
         app_.applicationDidLoseFocus();
@@ -198,7 +200,7 @@ void Run::loseFocus() {
     }
 }
 
-void Run::finishWithScreenshot() {
+void HostRun::State::finishWithScreenshot() {
     if (options_.screenshot.empty()) {
         return;
     }
@@ -210,14 +212,33 @@ void Run::finishWithScreenshot() {
     }
 }
 
-void Run::teardown() {
+void HostRun::State::teardown() {
     // The run's services go in the context's order (the adverts' nodes before the scenes,
     // the scenes before the audio and the store, which commits), then the window.
     Context::current().clear();
     host_.close();
 }
 
-}  // namespace
+HostRun::HostRun(Host& host, Application& app, const HostOptions& options)
+    : state_(std::make_unique<State>(host, app, options)) {}
+
+HostRun::~HostRun() = default;
+
+bool HostRun::start() {
+    return state_->start();
+}
+
+bool HostRun::frame() {
+    return state_->step();
+}
+
+int HostRun::finish() {
+    return state_->finish();
+}
+
+void HostRun::report(HostEvent event) {
+    state_->report(event);
+}
 
 std::pair<int, int> defaultFrame() {
     const Size design = Context::current().identity().designSize;
@@ -226,7 +247,13 @@ std::pair<int, int> defaultFrame() {
 }
 
 int runHost(Host& host, Application& app, const HostOptions& options) {
-    return Run(host, app, options)();
+    HostRun run(host, app, options);
+    if (!run.start()) {
+        return 1;
+    }
+    while (run.frame()) {
+    }
+    return run.finish();
 }
 
 }  // namespace engine

@@ -53,6 +53,8 @@ class MixerAudioPlayer : public AudioPlayer {
     // Opens the default device now if not tried yet; false when there is none.
     bool openDevice();
     bool isDeviceOpen() const { return state_ == State::Open; }
+    // The music loaded last ("" when none is).
+    const std::string& musicPath() const { return musicPath_; }
     std::size_t cachedEffectCount() const { return chunks_.size(); }
 
   private:

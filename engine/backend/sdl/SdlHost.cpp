@@ -156,6 +156,8 @@ void SdlHost::launched(KeyBindings* bindings) {
     Director* director = Director::getInstance();
     director->setRenderer(&session_.renderer());
     input_.emplace(bindings);
+    // Play goes on with keys and mouse where no pad can be used.
+    SdlInput::startControllers();
     pacer_.setInterval(director->getAnimationInterval());
 }
 

@@ -36,6 +36,7 @@ TEST(OptionsTest, EveryOptionInBothSpellings) {
     EXPECT_FALSE(none.window.has_value());
     EXPECT_FALSE(none.seed.has_value());
     EXPECT_EQ(parsed({"--seed", "1", "--seed", "2"}).seed, 2u) << "the last one wins";
+    EXPECT_EQ(parsed({"--date", "2028-02-29"}).date, "2028-02-29");
 }
 
 TEST(OptionsTest, BadArgumentsGiveOneLine) {
@@ -56,6 +57,9 @@ TEST(OptionsTest, BadArgumentsGiveOneLine) {
         {{"--seed", "-1"}, "--seed wants a whole number"},
         {{"--seed", "4294967296"}, "--seed wants a whole number"},
         {{"--seed", "12abc"}, "--seed wants a whole number"},
+        {{"--date", "2027-02-29"}, "--date wants a day as YYYY-MM-DD"},
+        {{"--date", "2027-1-2"}, "--date wants a day as YYYY-MM-DD"},
+        {{"--date", "1969-12-31"}, "--date wants a day as YYYY-MM-DD"},
         {{"--script="}, "--script needs a value"},
         {{"--headless=yes"}, "--headless takes no value"},
     };

@@ -55,7 +55,7 @@ TEST_F(PlayOptionTest, AnUnknownLevelIsOneLineAndStatusTwo) {
         const Outcome out = play(id);
         EXPECT_EQ(out.status, 2) << id;
         EXPECT_EQ(out.err, std::string("velomind: no level '") + id +
-                               "' in worldData.json (--play quick or a level id)\n");
+                               "' in worldData.json (--play quick, daily or a level id)\n");
     }
 }
 
@@ -101,6 +101,13 @@ TEST_F(PlayOptionTest, TheQuickGameAndALevelStartAtOnce) {
                                "expect Text_Countdown text 3\n"
                                "expect Panel_ImgPila opacity 0\n");
     EXPECT_EQ(level.status, 0) << level.err;
+    // The day's challenge: ten to go, whatever the seed; a bad day is refused before launch.
+    const Outcome daily = play("daily --date 2027-01-02 --seed 5",
+                               "wait 1.6\n"
+                               "expect Text_Countdown text 3\n"
+                               "expect Text_Niveles text 10\n");
+    EXPECT_EQ(daily.status, 0) << daily.err;
+    EXPECT_EQ(play("daily --date 2027-13-01").status, 2);
 }
 
 }  // namespace

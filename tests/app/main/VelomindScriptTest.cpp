@@ -227,6 +227,46 @@ TEST_F(VelomindScriptTest, ALockThatIsNotAFileIsRefused) {
                          " is a folder, not a file; remove it to play on this folder\n");
 }
 
+// The player's data: a quick game played, exported, imported into another folder twice (its
+// game once), its answers as CSV; and no import while a game runs on the folder.
+TEST_F(VelomindScriptTest, ExportImportAndCsvOfAPlayedGame) {
+    firstScene_ = "--play quick --seed 3";
+    ASSERT_EQ(run("wait 6\ntap Panel_Tutorial\nwait 0.5\ntap Panel_Tutorial\nwait 50\n"
+                  "expect Text_GameOver text Game Over\n")
+                  .status,
+              0);
+    firstScene_.clear();
+    const std::string file = (dir_ / "export.json").string();
+    RunResult r = run("", "--export '" + file + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "velomind: wrote " + file + "\n");
+    const std::string text = slurp(file);
+    EXPECT_NE(text.find("\"mode\": \"quick\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"timeUp\", "), std::string::npos) << text;
+
+    const fs::path other = dir_ / "data";
+    fs::rename(other, dir_ / "played");
+    for (const char* added : {"1 games added, 0 already there", "0 games added, 1 already there"}) {
+        r = run("", "--import '" + file + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(added), std::string::npos) << r.out;
+    }
+    const std::string csv = (dir_ / "answers.csv").string();
+    ASSERT_EQ(run("", "--export-csv '" + csv + "'").status, 0);
+    const std::string rows = slurp(csv);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 4) << rows;  // three time-ups
+
+    r = run("", "--import '" + (dir_ / "nowhere.json").string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("nowhere.json is not a file that can be read"), std::string::npos);
+
+    ASSERT_TRUE(engine::SettingsStore::lockDataDirectory(other.string()));
+    r = run("", "--import '" + file + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "velomind: another game is running on the data folder " + other.string() + "\n");
+}
+
 // The resources travel with the executable; without them the game says what is missing.
 TEST_F(VelomindScriptTest, MissingOrIncompleteResourcesEndTheRunWithOneLine) {
     const fs::path partial = dir_ / "partial";

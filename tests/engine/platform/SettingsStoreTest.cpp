@@ -15,9 +15,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "engine/core/WallClock.h"
 #include "tests/support/TempDir.h"
@@ -143,6 +147,40 @@ TEST(SettingsStoreTest, FlushPersistsAndCloseCommitsTheRest) {
     EXPECT_EQ(store.getIntegerForKey("c"), 3);
 }
 
+// A host whose files live in memory saves them when told: after each commit to a file, not
+// after a flush with nothing to commit, a failed one or one in memory.
+int flushesHeard = 0;
+void hearFlush() {
+    ++flushesHeard;
+}
+
+TEST(SettingsStoreTest, TheFlushObserverHearsEveryCommitToAFile) {
+    test::TempDir dir;
+    flushesHeard = 0;
+    SettingsStore::setFlushObserver(hearFlush);
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.open(dir.str()));
+        store.setIntegerForKey("a", 1);
+        EXPECT_TRUE(store.flush());
+        EXPECT_EQ(flushesHeard, 1);
+        EXPECT_TRUE(store.flush());  // nothing to commit
+        EXPECT_EQ(flushesHeard, 1);
+        store.limitPagesForTesting(1);
+        store.setStringForKey("big", std::string(std::size_t{64} * 1024, 'x'));
+        EXPECT_FALSE(store.flush());
+        EXPECT_EQ(flushesHeard, 1);
+    }
+    {
+        SettingsStore memory;
+        memory.openInMemory();
+        memory.setIntegerForKey("a", 1);
+        EXPECT_TRUE(memory.flush());
+        EXPECT_EQ(flushesHeard, 1);
+    }
+    SettingsStore::setFlushObserver(nullptr);
+}
+
 TEST(SettingsStoreTest, UnflushedSetsAreInvisibleToOtherReaders) {
     test::TempDir dir;
     SettingsStore writer;
@@ -178,7 +216,8 @@ TEST(SettingsStoreTest, FileUsesWalWithFullSyncAndOurIdentity) {
     auto pragma = [&](const char* sql) { return queryOnce(store.path(), sql); };
     EXPECT_EQ(pragma("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(pragma("PRAGMA application_id"), std::to_string(0x564C4D44));
-    EXPECT_EQ(pragma("PRAGMA user_version"), "1");
+    EXPECT_EQ(pragma("PRAGMA user_version"),
+              std::to_string(1 + Context::current().identity().storeSchema.size()));
 }
 
 TEST(SettingsStoreTest, NotAStoreIsMovedAsideAndAFreshStoreStarts) {
@@ -347,6 +386,124 @@ TEST(SettingsStoreTest, AFailedFlushKeepsTheValuesAndRetries) {
     ASSERT_TRUE(store.open(dir.str()));
     EXPECT_EQ(store.getIntegerForKey("energy"), 4);
     EXPECT_EQ(store.getStringForKey("big").size(), 64u * 1024u);
+}
+
+// The game's tables: a context whose identity names schema steps of its own.
+class SchemaSteps {
+  public:
+    explicit SchemaSteps(std::vector<std::string> steps)
+        : context_(identityWith(std::move(steps))) {}
+
+  private:
+    static GameIdentity identityWith(std::vector<std::string> steps) {
+        GameIdentity identity = Context::current().identity();
+        identity.storeSchema = std::move(steps);
+        return identity;
+    }
+    Context context_;
+};
+
+std::string fileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A store of an earlier version gains the steps it lacks, in order and once, keeping every
+// value; one written by a newer game is left byte for byte where it is and the run is in
+// memory, with one line.
+TEST(SettingsStoreTest, SchemaStepsUpgradeAnOlderStoreAndLeaveANewerOneAlone) {
+    test::TempDir dir;
+    {
+        SchemaSteps none({});
+        SettingsStore store;
+        ASSERT_TRUE(store.open(dir.str()));
+        store.setIntegerForKey("neurons", 42);
+        ASSERT_TRUE(store.flush());
+    }
+    const std::string file = (dir.path() / SettingsStore::kFileName).string();
+    EXPECT_EQ(queryOnce(file, "PRAGMA user_version"), "1");
+    {
+        SchemaSteps two({"CREATE TABLE a (x)", "CREATE TABLE b (y); INSERT INTO b VALUES (7)"});
+        SettingsStore store;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(store.open(dir.str()));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(store.schemaVersion(), 3);
+        EXPECT_EQ(store.getIntegerForKey("neurons"), 42);
+        store.close();
+        // Opening again runs nothing twice.
+        ASSERT_TRUE(store.open(dir.str()));
+        EXPECT_EQ(queryOnce(file, "SELECT count(*) FROM b"), "1");
+    }
+    EXPECT_EQ(queryOnce(file, "PRAGMA user_version"), "3");
+
+    // This game knows one step only: the store is a newer game's.
+    SchemaSteps one({"CREATE TABLE a (x)"});
+    SettingsStore store;
+    const std::string before = fileBytes(file);
+    const std::string copyBefore = fileBytes(file + ".last-good");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(store.open(dir.str()));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesIn(err), 1) << err;
+    EXPECT_NE(err.find("newer version"), std::string::npos) << err;
+    EXPECT_TRUE(store.isInMemory());
+    store.setIntegerForKey("neurons", 1);
+    store.flush();
+    store.close();
+    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_TRUE(asideFiles(dir.path()).empty());
+    EXPECT_EQ(fileBytes(file + ".last-good"), copyBefore);
+    EXPECT_EQ(queryOnce(file, "SELECT value FROM settings WHERE key = 'neurons'"), "42");
+}
+
+// Staged rows reach the file with the flush; a failed commit keeps the work and writes it at
+// the next commit that can; work that fails on its own is undone and dropped.
+TEST(SettingsStoreTest, StagedWorkIsCommittedWithTheSettingsAndRetried) {
+    SchemaSteps rows({"CREATE TABLE rows (id INTEGER PRIMARY KEY, text TEXT)"});
+    test::TempDir dir;
+    SettingsStore store;
+    ASSERT_TRUE(store.open(dir.str()));
+    auto insert = [](int id, std::size_t size) {
+        return [id, size](sqlite3* db) {
+            const std::string sql = "INSERT OR IGNORE INTO rows VALUES (" + std::to_string(id) +
+                                    ", '" + std::string(size, 'x') + "')";
+            return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        };
+    };
+    store.setIntegerForKey("energy", 3);
+    ASSERT_TRUE(store.stage(insert(1, 10)));
+    EXPECT_EQ(queryOnce(store.path(), "SELECT count(*) FROM rows"), "0");
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(queryOnce(store.path(), "SELECT count(*) FROM rows"), "1");
+
+    EXPECT_FALSE(store.stage([](sqlite3* db) {
+        sqlite3_exec(db, "INSERT INTO rows VALUES (5, 'half')", nullptr, nullptr, nullptr);
+        return sqlite3_exec(db, "INSERT INTO nowhere VALUES (1)", nullptr, nullptr, nullptr) ==
+               SQLITE_OK;
+    }));
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(queryOnce(store.path(), "SELECT count(*) FROM rows WHERE id = 5"), "0");
+
+    const int pages = std::stoi(queryOnce(store.path(), "PRAGMA page_count"));
+    store.limitPagesForTesting(pages);
+    testing::internal::CaptureStderr();
+    store.setIntegerForKey("energy", 4);
+    store.stage(insert(2, std::size_t{64} * 1024));
+    EXPECT_FALSE(store.flush());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(queryOnce(store.path(), "SELECT count(*) FROM rows"), "1");
+
+    store.limitPagesForTesting(1 << 20);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(store.flush());
+    testing::internal::GetCapturedStderr();
+    store.close();
+    EXPECT_EQ(
+        queryOnce((dir.path() / SettingsStore::kFileName).string(), "SELECT count(*) FROM rows"),
+        "2");
+    ASSERT_TRUE(store.open(dir.str()));
+    EXPECT_EQ(store.getIntegerForKey("energy"), 4);
 }
 
 // What a child process wrote to stderr and the status it ended with.

@@ -4,6 +4,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/script/NodeLookup.h"
+#include "engine/ui/FocusRing.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/Text.h"
 #include "tests/support/EngineTest.h"
@@ -209,6 +210,17 @@ TEST_F(ScriptRunnerTest, KeyOfABoundKeyTapsItsNodeLikeTheKeyboard) {
     ASSERT_EQ(events_.size(), 2u);
     EXPECT_EQ(events_[0], Widget::TouchEventType::BEGAN);
     EXPECT_EQ(events_[1], Widget::TouchEventType::ENDED);
+}
+
+TEST_F(ScriptRunnerTest, KeysMoveTheFocusAndPressAndATapHidesIt) {
+    bindings_ = KeyBindings::parse("", "k", nullptr);
+    ASSERT_TRUE(bindings_);
+    EXPECT_EQ(run("key tab\nexpect FocusRing visible true\nkey enter\n"),
+              ScriptRunner::Status::Finished);
+    EXPECT_EQ(events_, (std::vector<Widget::TouchEventType>{Widget::TouchEventType::BEGAN,
+                                                            Widget::TouchEventType::ENDED}));
+    EXPECT_EQ(run("touch 10 10\nexpect FocusRing visible false\n"), ScriptRunner::Status::Finished);
+    FocusRing::setShowing(false);
 }
 
 TEST(NodeLookupTest, DepthFirstPreOrderFindsTheFirstInDrawOrder) {

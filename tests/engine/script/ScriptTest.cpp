@@ -122,6 +122,12 @@ TEST(ScriptTest, KeyNamesCoverTheBackKeysAndDigits) {
     EXPECT_EQ(keyCodeForName("backspace"), KeyCode::Backspace);
     EXPECT_EQ(keyCodeForName("0"), KeyCode::Digit0);
     EXPECT_EQ(keyCodeForName("9"), KeyCode::Digit9);
+    // The focus's keys and the pause key.
+    EXPECT_EQ(keyCodeForName("tab"), KeyCode::Tab);
+    EXPECT_EQ(keyCodeForName("shift+tab"), KeyCode::BackTab);
+    EXPECT_EQ(keyCodeForName("backtab"), KeyCode::BackTab);
+    EXPECT_EQ(keyCodeForName("down"), KeyCode::Down);
+    EXPECT_EQ(keyCodeForName("pause"), KeyCode::Pause);
     EXPECT_FALSE(keyCodeForName("10").has_value());
     EXPECT_FALSE(keyCodeForName("").has_value());
 }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "engine/script/KeyBindings.h"
+#include "engine/ui/FocusRing.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/ScrollView.h"
 #include "tests/support/EngineTest.h"
@@ -213,6 +217,150 @@ TEST_F(SdlInputTest, BoundKeysTapTheirNodeInsteadOfReachingLayers) {
     EXPECT_EQ(events_, (std::vector<T>{T::BEGAN, T::ENDED}));
 }
 
+// Keyboard and gamepad over the focus: the panel above, a second one beneath it.
+class SdlInputFocusTest : public SdlInputTest {
+  protected:
+    void SetUp() override {
+        SdlInputTest::SetUp();
+        panel_->setName("Top");
+        lower_ = Panel::create();
+        lower_->setName("Low");
+        lower_->setContentSize({100, 100});
+        lower_->setPosition({200, 200});
+        lower_->addTouchEventListener([](Ref*, Widget::TouchEventType) {});
+        scene_->addChild(lower_);
+        table_ = KeyBindings::parse("pause Low\n", "k", nullptr);
+        ASSERT_TRUE(table_);
+        focusInput_.emplace(&*table_);
+    }
+    void TearDown() override {
+        focusInput_.reset();
+        FocusRing::setShowing(false);
+        SdlInputTest::TearDown();
+    }
+    void feed(const SDL_Event& e) {
+        EXPECT_TRUE(focusInput_->handle(e, mapping_));
+        test::tickFrames(1);
+    }
+    static std::string focused() {
+        Widget* w = FocusNavigator::focused();
+        return w != nullptr ? w->getName() : "";
+    }
+
+    Panel* lower_ = nullptr;
+    std::optional<KeyBindings> table_;
+    std::optional<SdlInput> focusInput_;
+};
+
+SDL_Event padButton(Uint32 type, Uint8 button) {
+    SDL_Event e{};
+    e.type = type;
+    e.cbutton.button = button;
+    return e;
+}
+
+TEST_F(SdlInputFocusTest, KeysMoveTheRingPressAndMouseInputHidesIt) {
+    feed(key(SDL_KEYDOWN, SDLK_DOWN));
+    feed(key(SDL_KEYUP, SDLK_DOWN));
+    EXPECT_EQ(focused(), "Top");
+    feed(key(SDL_KEYDOWN, SDLK_TAB));
+    feed(key(SDL_KEYUP, SDLK_TAB));
+    EXPECT_EQ(focused(), "Low");
+    SDL_Event backTab = key(SDL_KEYDOWN, SDLK_TAB);
+    backTab.key.keysym.mod = KMOD_LSHIFT;
+    feed(backTab);
+    EXPECT_EQ(focused(), "Top");
+    feed(key(SDL_KEYDOWN, SDLK_RETURN));
+    feed(key(SDL_KEYUP, SDLK_RETURN));
+    EXPECT_EQ(events_, (std::vector<T>{T::BEGAN, T::ENDED}));
+    feed(mouseMotion(10, 10));
+    EXPECT_EQ(focused(), "") << "the mouse hides the ring";
+}
+
+// Every key a keyboard layer is given, pressed (false) or released (true).
+struct KeyLog : Layer {
+    std::vector<std::pair<KeyCode, bool>> seen;
+    void onKeyPressed(KeyCode c, Event*) override { seen.push_back({c, false}); }
+    void onKeyReleased(KeyCode c, Event*) override { seen.push_back({c, true}); }
+};
+
+KeyLog* keyLogOn(Scene* scene) {
+    auto* log = new KeyLog();
+    log->autorelease();
+    log->setKeyboardEnabled(true);
+    scene->addChild(log);
+    return log;
+}
+
+using KeyEvent = std::pair<KeyCode, bool>;
+
+TEST_F(SdlInputFocusTest, TheGamepadMovesPressesGoesBackAndPauses) {
+    KeyLog* log = keyLogOn(scene_);
+    feed(padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    feed(padButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    EXPECT_EQ(focused(), "Top");
+    feed(padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A));
+    feed(padButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A));
+    EXPECT_EQ(events_, (std::vector<T>{T::BEGAN, T::ENDED})) << "A presses";
+    feed(padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_B));
+    feed(padButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_B));
+    EXPECT_EQ(log->seen, (std::vector<KeyEvent>{{KeyCode::Escape, false}, {KeyCode::Escape, true}}))
+        << "B is back";
+    // Start is the pause key, bound here to the lower panel: it taps it.
+    int lowTaps = 0;
+    lower_->addTouchEventListener([&lowTaps](Ref*, Widget::TouchEventType t) {
+        lowTaps += t == Widget::TouchEventType::ENDED ? 1 : 0;
+    });
+    feed(padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_START));
+    feed(padButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_START));
+    EXPECT_EQ(lowTaps, 1);
+    // Other buttons are nobody's.
+    feed(padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_X));
+    EXPECT_EQ(log->seen.size(), 2u);
+}
+
+TEST_F(SdlInputTest, APadPluggedInIsOpenedAndItsStickHoldsOneArrowAtATime) {
+    // A virtual pad: what SDL reports for a real one, without the hardware.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    const int index = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+    KeyLog* log = keyLogOn(scene_);
+    auto pump = [this] {
+        SDL_Event e;
+        while (SDL_PollEvent(&e) != 0) {
+            if (e.type >= SDL_CONTROLLERAXISMOTION && e.type <= SDL_CONTROLLERDEVICEREMAPPED) {
+                input_.handle(e, mapping_);
+            }
+        }
+        test::tickFrames(1);
+    };
+    EXPECT_EQ(SDL_GameControllerFromInstanceID(id), nullptr);
+    pump();
+    SDL_GameController* pad = SDL_GameControllerFromInstanceID(id);
+    ASSERT_NE(pad, nullptr) << "opened as it was plugged in";
+    SDL_Joystick* stick = SDL_GameControllerGetJoystick(pad);
+    // Down past the mark, a wobble that stays above the lower one, back to rest, then up.
+    for (const int y : {20000, 12000, 24000, 0, -30000, 0}) {
+        SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(y));
+        SDL_JoystickUpdate();
+        pump();
+    }
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_B, 1);
+    SDL_JoystickUpdate();
+    pump();
+    EXPECT_EQ(log->seen, (std::vector<KeyEvent>{{KeyCode::Down, false},
+                                                {KeyCode::Down, true},
+                                                {KeyCode::Up, false},
+                                                {KeyCode::Up, true},
+                                                {KeyCode::Escape, false}}));
+    SDL_JoystickDetachVirtual(index);
+    pump();
+    EXPECT_EQ(SDL_GameControllerFromInstanceID(id), nullptr) << "closed as it was pulled out";
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
 TEST(SdlInputKeys, KeyCodeTable) {
     struct Case {
         SDL_Keycode sdl;
@@ -223,9 +371,11 @@ TEST(SdlInputKeys, KeyCodeTable) {
           Case{SDLK_BACKSPACE, KeyCode::Backspace}, Case{SDLK_RETURN, KeyCode::Enter},
           Case{SDLK_0, KeyCode::Digit0}, Case{SDLK_9, KeyCode::Digit9},
           Case{SDLK_KP_0, KeyCode::Digit0}, Case{SDLK_KP_9, KeyCode::Digit9},
-          Case{SDLK_a, KeyCode::A}, Case{SDLK_z, KeyCode::Z}, Case{SDLK_F1, KeyCode::Unknown}}) {
+          Case{SDLK_a, KeyCode::A}, Case{SDLK_z, KeyCode::Z}, Case{SDLK_F1, KeyCode::Unknown},
+          Case{SDLK_TAB, KeyCode::Tab}, Case{SDLK_PAUSE, KeyCode::Pause}}) {
         EXPECT_EQ(SdlInput::keyCodeFor(c.sdl), c.engine) << c.sdl;
     }
+    EXPECT_EQ(SdlInput::keyCodeFor(SDLK_TAB, KMOD_RSHIFT), KeyCode::BackTab);
 }
 
 }  // namespace
