@@ -116,7 +116,16 @@ SDL_Rect opaqueRect(SDL_Surface* surface) {
         }
     }
     SDL_FreeSurface(argb);
-    return x1 < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    if (x1 < 0) {
+        return SDL_Rect{0, 0, 0, 0};
+    }
+    // A margin of transparent texels stays, so a filtered edge still fades into it.
+    constexpr int kMargin = 2;
+    x0 = std::max(0, x0 - kMargin);
+    y0 = std::max(0, y0 - kMargin);
+    x1 = std::min(surface->w - 1, x1 + kMargin);
+    y1 = std::min(surface->h - 1, y1 + kMargin);
+    return SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
 SDL_FPoint apply(const AffineTransform& t, float x, float y) {
