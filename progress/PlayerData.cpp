@@ -419,8 +419,10 @@ std::variant<Merged, std::string> merge(engine::SettingsStore& store, const Cont
     };
     for (const auto& [key, value] : contents.values) {
         const auto& keys = valueKeys();
-        const bool wallet = std::any_of(keys.begin(), keys.end(), [&key](const ValueKey& k) {
-            return k.wallet && key == k.key;
+        // clang 14 cannot capture a structured binding.
+        const std::string& name = key;
+        const bool wallet = std::any_of(keys.begin(), keys.end(), [&name](const ValueKey& k) {
+            return k.wallet && name == k.key;
         });
         if (!wallet) {
             raise(key, value);
