@@ -398,8 +398,8 @@ SDL_Rect SdlRenderer::damage() const {
         const int* ib = now.indices.data() + b.firstIndex;
         const SDL_Vertex* va = was.vertices.data() + a.firstVertex;
         const SDL_Vertex* vb = now.vertices.data() + b.firstVertex;
-        const std::uint32_t ta = a.indexCount / 3;
-        const std::uint32_t tb = b.indexCount / 3;
+        const std::size_t ta = a.indexCount / 3;
+        const std::size_t tb = b.indexCount / 3;
         const auto clipped = [&](SDL_Rect r) {
             SDL_Rect inside;
             if (a.clipped) {
@@ -408,7 +408,7 @@ SDL_Rect SdlRenderer::damage() const {
             }
             return r;
         };
-        for (std::uint32_t k = 0; k < std::max(ta, tb); ++k) {
+        for (std::size_t k = 0; k < std::max(ta, tb); ++k) {
             SDL_FPoint corners[6];
             int count = 0;
             if (k < ta && k < tb) {
