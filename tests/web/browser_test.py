@@ -340,7 +340,8 @@ async def play(page, tabs, url, game_shot=None):
     if game_shot:
         await asyncio.sleep(0.5)  # the panels' entrance is over
         await screenshot(page, game_shot)
-    # Hidden, the game goes to the background and its clock stops; shown, it runs again.
+    # Hidden, the game goes to the background and its clock stops; shown, the pause menu is up
+    # (as after a minimised window), and Continue runs the clock again.
     await page.set_visibility("hidden")
     await asyncio.sleep(0.2)
     stopped = await page.prop("RadialTimer", "percentage")
@@ -348,6 +349,11 @@ async def play(page, tabs, url, game_shot=None):
     if await page.prop("RadialTimer", "percentage") != stopped:
         raise Failure("the mini-game's clock ran on while the page was hidden")
     await page.set_visibility("visible")
+    await page.wait_for("the pause menu after the page came back",
+                        lambda: page.point("Panel_Continuar"))
+    if await page.prop("RadialTimer", "percentage") != stopped:
+        raise Failure("the mini-game's clock ran on behind the pause menu")
+    await page.tap("Panel_Continuar")
 
     async def running():
         return await page.prop("RadialTimer", "percentage") != stopped

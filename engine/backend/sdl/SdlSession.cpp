@@ -95,10 +95,13 @@ bool SdlSession::start() {
     // With neither an X nor a Wayland display named, a Wayland probe can only fail, and says
     // so on stderr ("XDG_RUNTIME_DIR is invalid ...") before the game's own line: the probe is
     // left out. A driver the user or the host named is kept.
+    // (A desktop's concern only: a browser or a phone has its own single driver.)
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
     if (std::getenv("SDL_VIDEODRIVER") == nullptr && SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr &&
         std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen,dummy");
     }
+#endif
     started_ = true;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "%s: cannot start the video system: %s\n", logPrefix(),

@@ -93,6 +93,9 @@ bool WebHost::open(Application& app, const HostOptions& options) {
 
 void WebHost::launched(KeyBindings* bindings) {
     session_.launched();
+    // Drawing by damage is measured and checked for the desktop's window only: the page keeps
+    // drawing every frame whole, as it was built and tested.
+    session_.renderer().setDamageTracking(false);
     Director::getInstance()->setRenderer(&session_.renderer());
     input_.emplace(bindings);
 }
