@@ -37,7 +37,8 @@ class TempFolder {
 
 constexpr int kKeys = 60;
 
-void BM_SettingsSetFlush(benchmark::State& state) {
+// One key of a store of kKeys set and flushed, every round.
+void setAndFlush(benchmark::State& state) {
     TempFolder folder;
     engine::SettingsStore store;
     if (!store.open(folder.path())) {
@@ -54,6 +55,10 @@ void BM_SettingsSetFlush(benchmark::State& state) {
         store.flush();
     }
 }
+
+void BM_SettingsSetFlush(benchmark::State& state) {
+    setAndFlush(state);
+}
 BENCHMARK(BM_SettingsSetFlush)->Repetitions(10)->ReportAggregatesOnly(true)->UseRealTime();
 
 // The same write when it also keeps the last good copy (once a minute in play; here at every
@@ -65,22 +70,7 @@ void BM_SettingsSetFlushWithCopy(benchmark::State& state) {
         mutable std::int64_t now = 0;
     } clock;
     engine::setWallClock(&clock);
-    TempFolder folder;
-    engine::SettingsStore store;
-    if (!store.open(folder.path())) {
-        state.SkipWithError("cannot open the store");
-        return;
-    }
-    for (int i = 0; i < kKeys; ++i) {
-        store.setIntegerForKey("key" + std::to_string(i), i);
-    }
-    store.flush();
-    int value = 0;
-    for (auto _ : state) {
-        store.setIntegerForKey("key7", ++value);
-        store.flush();
-    }
-    store.close();
+    setAndFlush(state);
     engine::setWallClock(nullptr);
 }
 BENCHMARK(BM_SettingsSetFlushWithCopy)->Repetitions(10)->ReportAggregatesOnly(true)->UseRealTime();
