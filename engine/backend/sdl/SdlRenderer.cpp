@@ -155,13 +155,14 @@ void SdlRenderer::lose(Lost what) {
     }
     prescaled_.clear();
     // The kept and scratch frames are render targets too: drawn whole again.
-    for (SDL_Texture** frame : {&kept_, &scratch_}) {
+    for (SDL_Texture** frame : {&kept_, &scratch_, &under_}) {
         if (*frame != nullptr) {
             SDL_DestroyTexture(*frame);
             *frame = nullptr;
         }
     }
     lastValid_ = false;
+    underValid_ = false;
     last_.clear();
     if (what == Lost::TargetContents) {
         return;
@@ -234,6 +235,7 @@ void SdlRenderer::render(Scene* running) {
     flush();
     recording_ = false;
     damage_ = lastValid_ ? damage() : SDL_Rect{0, 0, keptW_, keptH_};
+    const std::size_t same = lastValid_ ? samePrefix() : 0;
     changed_ = damage_.w > 0 && damage_.h > 0;
     if (!changed_) {
         return;
@@ -241,7 +243,7 @@ void SdlRenderer::render(Scene* running) {
     if (kept != nullptr) {
         SDL_SetRenderTarget(renderer_, kept);
     }
-    if (!replay(damage_)) {
+    if (!replay(damage_, same)) {
         // No scratch frame: the whole frame, drawn again from the scene.
         renderWhole(running);
         damage_ = SDL_Rect{0, 0, keptW_, keptH_};
@@ -366,28 +368,28 @@ void SdlRenderer::stampClip(Op& op) const {
     }
 }
 
+bool SdlRenderer::sameShape(const Op& a, const Op& b) {
+    return a.copy == b.copy && a.texture == b.texture && a.blend == b.blend &&
+           a.clipped == b.clipped && (!a.clipped || sameRect(a.clip, b.clip));
+}
+
+bool SdlRenderer::sameCopy(const Op& a, const Op& b) {
+    return sameRect(a.src, b.src) && a.dst.x == b.dst.x && a.dst.y == b.dst.y &&
+           a.dst.w == b.dst.w && a.dst.h == b.dst.h && a.angle == b.angle && a.flip == b.flip &&
+           a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b &&
+           a.color.a == b.color.a;
+}
+
 SDL_Rect SdlRenderer::damage() const {
     const Recording& was = last_;
     const Recording& now = frameRecord_;
     // Two calls are paired when all but their vertices agree; then their triangles are
     // compared one by one. Calls that match from the start and from the end are paired; what
     // lies between (calls that came, went or changed kind) is damaged whole.
-    const auto shaped = [](const Op& a, const Op& b) {
-        if (a.copy != b.copy || a.texture != b.texture || a.blend != b.blend ||
-            a.clipped != b.clipped || (a.clipped && !sameRect(a.clip, b.clip))) {
-            return false;
-        }
-        return true;
-    };
     SDL_Rect out{0, 0, 0, 0};
     const auto pair = [&](const Op& a, const Op& b) {
         if (a.copy) {
-            const bool same = sameRect(a.src, b.src) && a.dst.x == b.dst.x && a.dst.y == b.dst.y &&
-                              a.dst.w == b.dst.w && a.dst.h == b.dst.h && a.angle == b.angle &&
-                              a.flip == b.flip && a.color.r == b.color.r &&
-                              a.color.g == b.color.g && a.color.b == b.color.b &&
-                              a.color.a == b.color.a;
-            if (!same) {
+            if (!sameCopy(a, b)) {
                 out = unite(out, unite(a.bounds, b.bounds));
             }
             return;
@@ -435,13 +437,13 @@ SDL_Rect SdlRenderer::damage() const {
     const std::size_t n = was.ops.size();
     const std::size_t m = now.ops.size();
     std::size_t head = 0;
-    while (head < n && head < m && shaped(was.ops[head], now.ops[head])) {
+    while (head < n && head < m && sameShape(was.ops[head], now.ops[head])) {
         pair(was.ops[head], now.ops[head]);
         ++head;
     }
     std::size_t tail = 0;
     while (tail < n - head && tail < m - head &&
-           shaped(was.ops[n - 1 - tail], now.ops[m - 1 - tail])) {
+           sameShape(was.ops[n - 1 - tail], now.ops[m - 1 - tail])) {
         pair(was.ops[n - 1 - tail], now.ops[m - 1 - tail]);
         ++tail;
     }
@@ -456,44 +458,114 @@ SDL_Rect SdlRenderer::damage() const {
     return SDL_IntersectRect(&out, &frame, &inside) == SDL_TRUE ? inside : SDL_Rect{0, 0, 0, 0};
 }
 
-SDL_Texture* SdlRenderer::scratchFrame() {
-    if (scratch_ != nullptr && (scratchW_ != keptW_ || scratchH_ != keptH_)) {
-        SDL_DestroyTexture(scratch_);
-        scratch_ = nullptr;
+SDL_Texture* SdlRenderer::frameSized(SDL_Texture*& slot, int& w, int& h) {
+    if (slot != nullptr && (w != keptW_ || h != keptH_)) {
+        SDL_DestroyTexture(slot);
+        slot = nullptr;
     }
-    if (scratch_ == nullptr) {
-        scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                     keptW_, keptH_);
-        scratchW_ = keptW_;
-        scratchH_ = keptH_;
-        if (scratch_ != nullptr) {
-            SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_NONE);
-            SDL_SetTextureScaleMode(scratch_, SDL_ScaleModeNearest);
+    if (slot == nullptr) {
+        slot = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                 keptW_, keptH_);
+        w = keptW_;
+        h = keptH_;
+        if (slot != nullptr) {
+            SDL_SetTextureBlendMode(slot, SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(slot, SDL_ScaleModeNearest);
         }
     }
-    return scratch_;
+    return slot;
 }
 
-bool SdlRenderer::replay(const SDL_Rect& damage) {
+std::size_t SdlRenderer::samePrefix() const {
+    const Recording& was = last_;
+    const Recording& now = frameRecord_;
+    const auto alike = [&](const Op& a, const Op& b) {
+        if (!sameShape(a, b)) {
+            return false;
+        }
+        if (a.copy) {
+            return sameCopy(a, b);
+        }
+        if (a.vertexCount != b.vertexCount || a.indexCount != b.indexCount ||
+            a.quadsOnly != b.quadsOnly) {
+            return false;
+        }
+        const SDL_Vertex* va = was.vertices.data() + a.firstVertex;
+        const SDL_Vertex* vb = now.vertices.data() + b.firstVertex;
+        for (std::uint32_t i = 0; i < a.vertexCount; ++i) {
+            if (!sameVertex(va[i], vb[i])) {
+                return false;
+            }
+        }
+        return std::equal(was.indices.begin() + a.firstIndex,
+                          was.indices.begin() + a.firstIndex + a.indexCount,
+                          now.indices.begin() + b.firstIndex);
+    };
+    std::size_t k = 0;
+    while (k < was.ops.size() && k < now.ops.size() && alike(was.ops[k], now.ops[k])) {
+        ++k;
+    }
+    return k;
+}
+
+bool SdlRenderer::replay(const SDL_Rect& damage, std::size_t same) {
     // A picture stretched over a rectangle is sampled from where its rectangle begins, and a
     // clip that cuts the rectangle moves that start (SDL's software copies): such calls are
     // drawn uncut, into a scratch frame, so each pixel of the damage comes out exactly as in
     // a whole frame; then only the damage is copied, pixel for pixel, onto the kept frame.
     SDL_Texture* destination = SDL_GetRenderTarget(renderer_);
-    SDL_Texture* scratch = scratchFrame();
-    if (scratch == nullptr || SDL_SetRenderTarget(renderer_, scratch) != 0) {
+    SDL_Texture* scratch = frameSized(scratch_, scratchW_, scratchH_);
+    if (scratch == nullptr) {
+        return false;
+    }
+    // The calls that stayed alike over two frames are drawn once, whole, into a layer of their
+    // own (again when more of them come to stay alike); from then on their part of the damage is
+    // copied from it (a card behind a turning clock hand is not drawn again every frame).
+    if (underValid_ && underCount_ > same) {
+        underValid_ = false;
+    }
+    if ((!underValid_ || underCount_ < same) && same > 0 && same == lastSame_ &&
+        frameSized(under_, underW_, underH_) != nullptr &&
+        SDL_SetRenderTarget(renderer_, under_) == 0) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, 255);
+        SDL_RenderClear(renderer_);
+        drawOps(0, same, nullptr);
+        underCount_ = same;
+        underValid_ = true;
+    }
+    lastSame_ = same;
+    if (SDL_SetRenderTarget(renderer_, scratch) != 0) {
+        SDL_SetRenderTarget(renderer_, destination);
         return false;
     }
     SDL_RenderSetClipRect(renderer_, &damage);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, 255);
-    // SDL_RenderClear ignores the clip rectangle.
-    SDL_RenderFillRect(renderer_, &damage);
+    std::size_t first = 0;
+    if (underValid_) {
+        SDL_RenderCopy(renderer_, under_, &damage, &damage);
+        first = underCount_;
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, 255);
+        // SDL_RenderClear ignores the clip rectangle.
+        SDL_RenderFillRect(renderer_, &damage);
+    }
+    drawOps(first, frameRecord_.ops.size(), &damage);
+    SDL_SetRenderTarget(renderer_, destination);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, scratch, &damage, &damage);
+    return true;
+}
+
+void SdlRenderer::drawOps(std::size_t first, std::size_t last, const SDL_Rect* damage) {
+    const SDL_Rect whole{0, 0, keptW_, keptH_};
+    const SDL_Rect& area = damage != nullptr ? *damage : whole;
     const Recording& r = frameRecord_;
-    const auto touches = [&damage](const SDL_Rect& box) {
-        return SDL_HasIntersection(&box, &damage) == SDL_TRUE;
+    const auto touches = [&area](const SDL_Rect& box) {
+        return SDL_HasIntersection(&box, &area) == SDL_TRUE;
     };
-    for (const Op& op : r.ops) {
+    for (std::size_t i = first; i < last; ++i) {
+        const Op& op = r.ops[i];
         if (!touches(op.bounds)) {
             continue;
         }
@@ -501,7 +573,7 @@ bool SdlRenderer::replay(const SDL_Rect& damage) {
         SDL_Rect clip = op.clipped ? op.clip : SDL_Rect{0, 0, keptW_, keptH_};
         if (op.texture == nullptr && !op.copy) {
             SDL_Rect inside;
-            if (SDL_IntersectRect(&clip, &damage, &inside) != SDL_TRUE) {
+            if (SDL_IntersectRect(&clip, &area, &inside) != SDL_TRUE) {
                 continue;
             }
             clip = inside;
@@ -518,7 +590,7 @@ bool SdlRenderer::replay(const SDL_Rect& damage) {
         }
         const int* indices = r.indices.data() + op.firstIndex;
         int indexCount = static_cast<int>(op.indexCount);
-        if (op.quadsOnly && op.texture != nullptr) {
+        if (op.quadsOnly && op.texture != nullptr && damage != nullptr) {
             // Whole quads that touch the damage, in their order: the rest changes no pixel.
             const SDL_Vertex* v = r.vertices.data() + op.firstVertex;
             replayIndices_.clear();
@@ -549,10 +621,6 @@ bool SdlRenderer::replay(const SDL_Rect& damage) {
             reportedDrawError_ = true;
         }
     }
-    SDL_SetRenderTarget(renderer_, destination);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_RenderCopy(renderer_, scratch, &damage, &damage);
-    return true;
 }
 
 void SdlRenderer::recordCopy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst,

@@ -25,6 +25,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -179,9 +180,19 @@ class SdlRenderer : public Renderer {
     void renderWhole(Scene* running);
     // The rectangle covering what differs between the last frame drawn and the recording.
     SDL_Rect damage() const;
+    // Calls alike but for their vertices; single copies alike in every respect.
+    static bool sameShape(const Op& a, const Op& b);
+    static bool sameCopy(const Op& a, const Op& b);
+    // How many calls from the start the recording and the last frame have exactly alike.
+    std::size_t samePrefix() const;
     // Draws the recording's damage onto the current target; false without a scratch frame.
-    bool replay(const SDL_Rect& damage);
-    SDL_Texture* scratchFrame();
+    // `same` calls from the start are known to draw as they did in the last frame.
+    bool replay(const SDL_Rect& damage, std::size_t same);
+    // The recording's calls [first, last) onto the current target, each uncut by the damage
+    // (solid fills excepted); all of them, and whole, when `damage` is null.
+    void drawOps(std::size_t first, std::size_t last, const SDL_Rect* damage);
+    // A target texture of the kept frame's size in `slot` (made anew when the size changed).
+    SDL_Texture* frameSized(SDL_Texture*& slot, int& w, int& h);
     void recordCopy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, double angle,
                     SDL_RendererFlip flip, SDL_Color color, SDL_BlendMode blend);
     void stampClip(Op& op) const;
@@ -232,6 +243,13 @@ class SdlRenderer : public Renderer {
     SDL_Texture* kept_ = nullptr;
     SDL_Texture* scratch_ = nullptr;
     int scratchW_ = 0, scratchH_ = 0;
+    // The whole frame as drawn by its first underCount_ calls alone, while they stay unchanged:
+    // the still part beneath something small that moves, copied instead of drawn again.
+    SDL_Texture* under_ = nullptr;
+    int underW_ = 0, underH_ = 0;
+    std::size_t underCount_ = 0;
+    bool underValid_ = false;
+    std::size_t lastSame_ = 0;
     std::vector<int> replayIndices_;
     bool batchHasFan_ = false;
     int keptW_ = 0, keptH_ = 0;
