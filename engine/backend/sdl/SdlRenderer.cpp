@@ -569,9 +569,10 @@ void SdlRenderer::drawOps(std::size_t first, std::size_t last, const SDL_Rect* d
         if (!touches(op.bounds)) {
             continue;
         }
-        // Solid colours are filled exactly under any clip; pictures keep their own clip only.
+        // Solid colours and fans' triangles (sampled texel by texel) come out exactly under any
+        // clip; stretched pictures keep their own clip only.
         SDL_Rect clip = op.clipped ? op.clip : SDL_Rect{0, 0, keptW_, keptH_};
-        if (op.texture == nullptr && !op.copy) {
+        if (!op.copy && (op.texture == nullptr || op.fansOnly)) {
             SDL_Rect inside;
             if (SDL_IntersectRect(&clip, &area, &inside) != SDL_TRUE) {
                 continue;
@@ -984,6 +985,7 @@ void SdlRenderer::quad(SDL_Texture* texture, const AffineTransform& t, const Rec
         }
     }
     vertices_.insert(vertices_.end(), std::begin(corners), std::end(corners));
+    batchHasQuad_ = true;
     // The software renderer copies an upright quad split from its bottom-left to its top-right
     // corner one texel row and column short (the underscore of small text vanished): split it
     // from the top-left (smallest x + y on screen) to the bottom-right instead.
@@ -1081,6 +1083,7 @@ void SdlRenderer::flush() {
     if (indices_.empty()) {
         vertices_.clear();
         batchHasFan_ = false;
+        batchHasQuad_ = false;
         return;
     }
     ++stats_.geometryCalls;
@@ -1089,6 +1092,7 @@ void SdlRenderer::flush() {
         op.texture = batch_.texture;
         op.blend = batch_.blend;
         op.quadsOnly = !batchHasFan_;
+        op.fansOnly = batchHasFan_ && !batchHasQuad_;
         Recording& r = frameRecord_;
         op.firstVertex = static_cast<std::uint32_t>(r.vertices.size());
         op.vertexCount = static_cast<std::uint32_t>(vertices_.size());
@@ -1107,6 +1111,7 @@ void SdlRenderer::flush() {
         vertices_.clear();
         indices_.clear();
         batchHasFan_ = false;
+        batchHasQuad_ = false;
         return;
     }
     if (batch_.texture != nullptr) {
@@ -1125,6 +1130,7 @@ void SdlRenderer::flush() {
     vertices_.clear();
     indices_.clear();
     batchHasFan_ = false;
+    batchHasQuad_ = false;
 }
 
 void SdlRenderer::pushClip(const SDL_Rect& rect) {

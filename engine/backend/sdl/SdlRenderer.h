@@ -131,6 +131,7 @@ class SdlRenderer : public Renderer {
     struct Op {
         bool copy = false;
         bool quadsOnly = true;  // a batch of whole quads (6 indices each), no fan
+        bool fansOnly = false;  // a batch of fans' triangles only, none of them a quad
         SDL_Texture* texture = nullptr;
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
         SDL_Rect clip{0, 0, 0, 0};
@@ -252,6 +253,7 @@ class SdlRenderer : public Renderer {
     std::size_t lastSame_ = 0;
     std::vector<int> replayIndices_;
     bool batchHasFan_ = false;
+    bool batchHasQuad_ = false;
     int keptW_ = 0, keptH_ = 0;
     SDL_Texture* outTarget_ = nullptr;
     int outTargetW_ = 0, outTargetH_ = 0;
