@@ -8,20 +8,11 @@
 
 #include "engine/core/Context.h"
 #include "engine/platform/SettingsStore.h"
+#include "fuzz/OneLine.h"
 #include "progress/HistorySchema.h"
 #include "progress/PlayerData.h"
 
 namespace {
-
-bool isOneCleanLine(const std::string& line) {
-    for (char c : line) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            return false;
-        }
-    }
-    return !line.empty();
-}
 
 engine::GameIdentity withHistory() {
     engine::GameIdentity identity;
@@ -35,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     auto read = PlayerData::read(text, "fuzz.json");
     if (const auto* error = std::get_if<std::string>(&read)) {
-        if (!isOneCleanLine(*error)) {
+        if (!fuzz::isOneCleanLine(*error)) {
             __builtin_trap();
         }
         return 0;

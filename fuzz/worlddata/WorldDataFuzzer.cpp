@@ -6,28 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/OneLine.h"
 #include "progress/WorldData.h"
 #include "puzzle/Gameplay.h"
-
-namespace {
-
-bool isOneCleanLine(const std::string& line) {
-    for (char c : line) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            return false;
-        }
-    }
-    return !line.empty();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const WorldData world = WorldData::parse(text);
     for (const std::string& problem : world.getProblems()) {
-        if (!isOneCleanLine(problem)) {
+        if (!fuzz::isOneCleanLine(problem)) {
             __builtin_trap();
         }
     }
